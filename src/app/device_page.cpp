@@ -1,0 +1,90 @@
+#include "app/device_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#include "app/dialog_builder.h"
+#include "app/drive_tracking.h"
+#include "app/drop_list.h"
+#include "app/page_exchange.h"
+#include "device/device_block.h"
+#include "device/device_summary.h"
+#include "firmware/firmware_deployment.h"
+#include "firmware/update_check.h"
+#include "platform/file_dialogs.h"
+#include "platform/services.h"
+#include "platform/settings_store.h"
+#include "resources/dialog_tables.h"
+
+CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
+    BuildDialog(this, DevicePageDialog());
+    driveList_ = Control<CDropList>(this, 1258);
+    packagePath_ = Control<QLineEdit>(this, 1261);
+    const int infoIds[6] = {1315, 1316, 1317, 1318, 1335, 1320};
+    for (int i = 0; i < 6; ++i) {
+        info_[i] = Control<QLabel>(this, infoIds[i]);
+        info_[i]->setStyleSheet("color: rgb(112, 48, 160);");
+    }
+    connect(driveList_, &CDropList::aboutToOpen, this, &CDevicePage::FillDriveList);
+    connect(driveList_, &QComboBox::currentIndexChanged, this, &CDevicePage::OnSelectionChanged);
+    connect(Control<QPushButton>(this, 1262), &QPushButton::clicked, this, &CDevicePage::OnBrowse);
+    connect(Control<QPushButton>(this, 1263), &QPushButton::clicked, this, &CDevicePage::OnStore);
+    connect(Control<QPushButton>(this, 1264), &QPushButton::clicked, this, [] { OpenUpdatePage(); });
+    DeviceBlockReset(SharedDeviceBlock());
+}
+
+void CDevicePage::InitialUpdate() {
+    if (!pollTimer_.isActive()) {
+        pollTimer_.start(1000, this);
+        FillDriveList();
+        packagePath_->setText(QString::fromLocal8Bit(
+            services().settings->ReadString("Device", "Firmware", "").c_str()));
+    }
+    FillInformation();
+}
+
+void CDevicePage::FillInformation() {
+    for (int i = 0; i < 6; ++i) info_[i]->setText(QString::fromLocal8Bit(SummarySlot(i).c_str()));
+}
+
+void CDevicePage::FillDriveList() {
+    filling_ = true;
+    driveList_->clear();
+    DriveList list = ReloadDriveList();
+    for (const std::string& entry : list.entries) driveList_->addItem(QString::fromStdString(entry));
+    driveList_->setCurrentIndex(list.selected);
+    filling_ = false;
+}
+
+void CDevicePage::OnSelectionChanged(int index) {
+    if (filling_ || index < 0) return;
+    ChooseDrive(driveList_->itemText(index).toStdString());
+}
+
+void CDevicePage::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != pollTimer_.timerId()) return;
+    unsigned flags = PollCardDrive();
+    if (flags & PollDriveRestored) FillDriveList();
+    if (flags & PollDriveLost) {
+        filling_ = true;
+        driveList_->setCurrentIndex(-1);
+        filling_ = false;
+    }
+    if (flags & PollDriveChanged) FillInformation();
+}
+
+void CDevicePage::OnBrowse() {
+    std::string text = packagePath_->text().toLocal8Bit().toStdString();
+    if (!text.empty() && (text.back() == '\\' || text.back() == '/')) text += "*.zip";
+    auto chosen = services().dialogs->OpenOne({"Firmware files (*.zip)|*.zip||", "zip", text});
+    if (chosen) packagePath_->setText(QString::fromLocal8Bit(chosen->c_str()));
+}
+
+void CDevicePage::OnStore() {
+    std::string path = packagePath_->text().toLocal8Bit().toStdString();
+    services().settings->WriteString("Device", "Firmware", path);
+    std::string root = driveList_->currentIndex() < 0 ? "" : driveList_->currentText().toStdString();
+    StoreFirmwarePackage(path, root, [](const std::string& message) { ShowMessage(message); });
+}

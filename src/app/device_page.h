@@ -1,0 +1,32 @@
+#pragma once
+#include <QBasicTimer>
+
+#include "app/page.h"
+
+class CDropList;
+class QLabel;
+class QLineEdit;
+
+// The "Device" tab: the card's drive, what its device.dat says, and the firmware package.
+class CDevicePage : public CPage {
+    Q_OBJECT
+public:
+    explicit CDevicePage(QWidget* parent);
+    void InitialUpdate() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void FillDriveList();
+    void FillInformation();
+    void OnSelectionChanged(int index);
+    void OnBrowse();
+    void OnStore();
+
+    CDropList* driveList_;
+    QLineEdit* packagePath_;
+    QLabel* info_[6];
+    QBasicTimer pollTimer_;
+    bool filling_ = false;
+};

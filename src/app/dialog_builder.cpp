@@ -1,0 +1,87 @@
+#include "app/dialog_builder.h"
+
+#include "app/drop_list.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+
+namespace {
+
+QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
+    QString text = QString::fromUtf8(c.text);
+    switch (c.kind) {
+        case ControlKind::GroupBox: return new QGroupBox(text, page);
+        case ControlKind::Frame: {
+            auto* f = new QFrame(page);
+            f->setFrameShape(QFrame::Box);
+            f->setFrameShadow(QFrame::Sunken);
+            return f;
+        }
+        case ControlKind::Label: return new QLabel(text, page);
+        case ControlKind::RightLabel: {
+            auto* l = new QLabel(text, page);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return l;
+        }
+        case ControlKind::Edit: {
+            auto* e = new QLineEdit(page);
+            if (c.style & StyleNoBorder) e->setFrame(false);
+            if (c.style & StyleRightAlign) e->setAlignment(Qt::AlignRight);
+            return e;
+        }
+        case ControlKind::DropList:
+        case ControlKind::ComboEdit: {
+            QComboBox* box = c.kind == ControlKind::DropList ? new CDropList(page) : new QComboBox(page);
+            box->setEditable(c.kind == ControlKind::ComboEdit);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            if (!text.isEmpty()) box->addItems(text.split('\n'));
+            box->setCurrentIndex(-1);
+            return box;
+        }
+        case ControlKind::ListBox: return new QListWidget(page);
+        case ControlKind::Button: return new QPushButton(text, page);
+        case ControlKind::CheckBox: return new QCheckBox(text, page);
+        case ControlKind::Picture: {
+            auto* l = new QLabel(page);
+            QSvgRenderer svg(text);
+            QSize size = svg.defaultSize();
+            QPixmap pixmap(size);
+            pixmap.fill(Qt::white);
+            QPainter painter(&pixmap);
+            svg.render(&painter);
+            l->setPixmap(pixmap);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QFont DialogFont() {
+    QFont f = QWidget().font();
+    f.setPointSize(8);
+    return f;
+}
+
+void BuildDialog(QWidget* page, const DialogSpec& spec) {
+    page->setFont(DialogFont());
+    for (const ControlSpec& c : spec.controls) {
+        QWidget* w = MakeControl(page, c);
+        int height = c.height;
+        if (c.kind == ControlKind::DropList || c.kind == ControlKind::ComboEdit) height = 12;
+        w->setGeometry(DluX(c.x), DluY(c.y), DluX(c.width), DluY(height));
+        if (c.id) w->setObjectName(QString::number(c.id));
+        if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::Frame) w->lower();
+        if (c.style & StyleHidden) w->hide();
+    }
+}

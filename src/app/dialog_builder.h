@@ -1,0 +1,20 @@
+#pragma once
+#include <QWidget>
+
+#include "resources/dialog_tables.h"
+
+// Dialog units to pixels, with the fixed base units of the classic 8-point dialog font.
+inline int DluX(int x) { return x * 6 / 4; }
+inline int DluY(int y) { return y * 13 / 8; }
+
+// Makes the widgets of a dialog table as children of `page`. Every numbered control gets its
+// number in decimal as its objectName, so pages and tests find it with Control<T>(page, id).
+void BuildDialog(QWidget* page, const DialogSpec& spec);
+
+template <typename T>
+T* Control(QWidget* page, int id) {
+    return page->findChild<T*>(QString::number(id));
+}
+
+// The 8-point dialog font of the pages.
+QFont DialogFont();

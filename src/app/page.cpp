@@ -1,0 +1,17 @@
+#include "app/page.h"
+
+#include <QPainter>
+
+CPage::CPage(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(false);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Button, Qt::white);
+    setPalette(p);
+}
+
+void CPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+}

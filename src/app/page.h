@@ -1,0 +1,16 @@
+#pragma once
+#include <QWidget>
+
+// What the tab host asks of every page: it is made as a child of the tab control, gets one
+// initial update that fills its fields, is asked to save and validate before it is left (and
+// may refuse after telling the user why), and is then destroyed.
+class CPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPage(QWidget* parent);
+    virtual void InitialUpdate() {}
+    virtual bool SaveAndValidate() { return true; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;  // white background
+};

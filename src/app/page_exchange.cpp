@@ -1,0 +1,57 @@
+#include "app/page_exchange.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+
+#include "platform/prompt.h"
+#include "platform/services.h"
+
+namespace {
+
+bool Fail(QLineEdit* field, const std::string& message) {
+    ShowMessage(message);
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
+}  // namespace
+
+void ShowMessage(const std::string& text) { services().prompt->Show(text); }
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char buffer[2048];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+bool ExchangeIntFromField(QLineEdit* field, int& value) {
+    std::string text = field->text().toLocal8Bit().left(63).toStdString();
+    const char* start = text.c_str();
+    while (*start == ' ' || *start == '\t') ++start;
+    char* end = nullptr;
+    errno = 0;
+    long parsed = std::strtol(start, &end, 10);
+    if (end == start || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+        return Fail(field, "Please enter an integer.");
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool CheckIntRange(QLineEdit* field, int value, int low, int high) {
+    if (value >= low && value <= high) return true;
+    return Fail(field, "Please enter an integer between " + std::to_string(low) + " and " +
+                           std::to_string(high) + ".");
+}
+
+bool CheckMaxChars(QLineEdit* field, int limit) {
+    if (field->text().size() <= limit) return true;
+    return Fail(field, "Please enter no more than " + std::to_string(limit) + " characters.");
+}

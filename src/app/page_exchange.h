@@ -1,0 +1,21 @@
+#pragma once
+#include <QLineEdit>
+
+// Moving values between fields and data, with the messages every page uses. On a failure the
+// message is shown, the focus goes to the field and the function returns false.
+
+// Reads a signed decimal integer from the field's first 63 characters (leading blanks skipped,
+// anything after the number ignored): "Please enter an integer." when it does not start with one.
+bool ExchangeIntFromField(QLineEdit* field, int& value);
+
+// "Please enter an integer between %1 and %2." when the value lies outside.
+bool CheckIntRange(QLineEdit* field, int value, int low, int high);
+
+// "Please enter no more than %1 characters." when the field holds more than `limit`.
+bool CheckMaxChars(QLineEdit* field, int limit);
+
+// Shows a text with OK through the program's prompt.
+void ShowMessage(const std::string& text);
+
+// printf-style formatting for messages with "%s", "%u" and "%i".
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,11 @@
+#include "app/process_data.h"
+
+#include "app/drive_tracking.h"
+#include "device/device_block.h"
+#include "device/device_summary.h"
+
+void ResetProcessData() {
+    ResetDriveTracking();
+    DeviceBlockReset(SharedDeviceBlock());
+    ClearDeviceSummary();
+}

@@ -1,0 +1,50 @@
+#include "app/vel_app.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <ctime>
+
+#include "app/main_frame.h"
+#include "app/vel_view.h"
+#include "platform/mount_table_drives.h"
+#include "platform/qt_file_dialogs.h"
+#include "platform/qt_prompt.h"
+#include "platform/qt_settings_store.h"
+#include "platform/services.h"
+
+struct CVelApp::Parts {
+    QtSettingsStore settings;
+    MountTableDrives drives;
+    QtPrompt prompt;
+    QtFileDialogs dialogs;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(app) {
+    QCoreApplication::setOrganizationName("VELRange");
+    QCoreApplication::setApplicationName("Ludrin");
+    Services& s = services();
+    s.settings = &parts_->settings;
+    s.drives = &parts_->drives;
+    s.prompt = &parts_->prompt;
+    s.dialogs = &parts_->dialogs;
+    s.openUrl = [](const std::string& url) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    };
+    s.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
+    s.executableDir = QCoreApplication::applicationDirPath().toStdString();
+
+    parts_->frame = std::make_unique<CMainFrame>();
+    parts_->prompt.SetOwner(parts_->frame.get());
+    parts_->dialogs.SetOwner(parts_->frame.get());
+    parts_->frame->view()->InitialUpdate();
+}
+
+CVelApp::~CVelApp() { parts_->frame.reset(); }
+
+int CVelApp::Run() {
+    parts_->frame->ShowAsStored();
+    parts_->frame->repaint();
+    return app_.exec();
+}

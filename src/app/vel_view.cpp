@@ -1,0 +1,89 @@
+#include "app/vel_view.h"
+
+#include <FreeImage.h>
+
+#include <QPainter>
+
+#include "app/device_page.h"
+#include "app/device_picture.h"
+#include "app/qt_bitmap.h"
+#include "labels/labels_page.h"
+#include "params/parameter_page.h"
+#include "platform/services.h"
+#include "resources/strings.h"
+#include "slideshow/images_page.h"
+
+namespace {
+constexpr int kBandHeight = 85;
+}
+
+CVelView::CVelView(QWidget* parent, PageFactory factory)
+    : QWidget(parent), factory_(factory ? factory : MakeStandardPage), tabs_(new CPageTabCtrl(this)) {
+    FreeImage_Initialise(FALSE);
+    picture_ = LoadDevicePicture(services().executableDir);
+    pictureImage_ = ToQImage(picture_);
+    connect(tabs_->bar(), &QTabBar::currentChanged, this, &CVelView::OnTabChanged);
+}
+
+CVelView::~CVelView() {
+    delete page_;
+    page_ = nullptr;
+    if (picture_) FreeImage_Unload(picture_);
+    FreeImage_DeInitialise();
+}
+
+CPage* CVelView::MakeStandardPage(int index, QWidget* parent) {
+    switch (index) {
+        case 0: return new CDevicePage(parent);
+        case 1: return new CParameterPage(parent);
+        case 2: return new CImagesPage(parent);
+        default: return new CLabelsPage(parent);
+    }
+}
+
+void CVelView::InitialUpdate() {
+    initialised_ = true;
+    springingBack_ = true;  // inserting tabs is no user's choice
+    for (const char* text : {IDS_TAB_DEVICE, IDS_TAB_PARAMETER, IDS_TAB_IMAGES, IDS_TAB_LABELS})
+        tabs_->bar()->addTab(text);
+    springingBack_ = false;
+    CreatePage(0);
+    Layout(width(), height());
+    page_->InitialUpdate();
+}
+
+void CVelView::CreatePage(int index) {
+    current_ = index;
+    page_ = factory_(index, tabs_);
+    page_->show();
+}
+
+void CVelView::OnTabChanged(int index) {
+    if (springingBack_ || !initialised_ || index == current_) return;
+    if (!page_->SaveAndValidate()) {
+        springingBack_ = true;
+        tabs_->bar()->setCurrentIndex(current_);
+        springingBack_ = false;
+        return;
+    }
+    delete page_;
+    page_ = nullptr;
+    CreatePage(index);
+    page_->InitialUpdate();
+    Layout(width(), height());
+}
+
+void CVelView::Layout(int cx, int cy) {
+    if (!initialised_) return;
+    tabs_->setGeometry(0, kBandHeight, cx, cy);
+    int rows = tabs_->RowCount();
+    if (page_) page_->setGeometry(5, rows * 18 + 7, cx - 10, cy - rows * 18 - 95);
+}
+
+void CVelView::resizeEvent(QResizeEvent*) { Layout(width(), height()); }
+
+void CVelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!pictureImage_.isNull()) painter.drawImage(0, 0, pictureImage_);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "app/page.h"
+#include "app/tab_ctrl.h"
+
+struct FIBITMAP;
+
+// The view inside the main window: the device picture band over the tab control, which holds
+// exactly one page at a time.
+class CVelView : public QWidget {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<CPage*(int index, QWidget* parent)>;
+
+    explicit CVelView(QWidget* parent, PageFactory factory = {});
+    ~CVelView() override;
+
+    void InitialUpdate();
+    CPageTabCtrl* tabs() const { return tabs_; }
+    CPage* currentPage() const { return page_; }
+    int currentIndex() const { return current_; }
+    bool hasDevicePicture() const { return picture_ != nullptr; }
+    QSize devicePictureSize() const { return pictureImage_.size(); }
+
+    static CPage* MakeStandardPage(int index, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnTabChanged(int index);
+    void CreatePage(int index);
+    void Layout(int cx, int cy);
+
+    PageFactory factory_;
+    CPageTabCtrl* tabs_;
+    int current_ = 0;
+    bool initialised_ = false;
+    CPage* page_ = nullptr;
+    FIBITMAP* picture_ = nullptr;
+    QImage pictureImage_;
+    bool springingBack_ = false;
+};

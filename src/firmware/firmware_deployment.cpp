@@ -1,0 +1,166 @@
+#include "firmware/firmware_deployment.h"
+
+#include <strings.h>
+#include <unzip.h>
+
+#include <climits>
+#include <cstring>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr size_t kNameBufferSize = 256;
+
+bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
+}
+
+std::string Printf(const char* format, const std::string& a) {
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, format, a.c_str());
+    return buffer;
+}
+
+std::string Printf(const char* format, int code) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, code);
+    return buffer;
+}
+
+std::string SavedMessage(unsigned count) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%u files saved to SD card", count);
+    return buffer;
+}
+
+std::string CouldNotWrite(const std::string& target) {
+    return Printf("File '%s' could not be written\n", target);
+}
+
+// One member: read whole, checked by its CRC at close, then written. False ends the loop.
+bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, const MessageCallback& message,
+                         unsigned& count) {
+    char name[kNameBufferSize] = {};
+    unz_file_info info{};
+    int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    if (err != UNZ_OK) {
+        message(Printf("unzGetCurrentFileInfo error %i\n", err));
+        return false;
+    }
+    std::string target = FirmwareTargetPath(cardRoot, name);
+    if (info.size_filename >= kNameBufferSize) {
+        message(CouldNotWrite(target));  // a name that does not fit is never cut and written
+        return true;
+    }
+    err = unzOpenCurrentFile(zip);
+    if (err != UNZ_OK) {
+        message(Printf("unzOpenCurrentFile error %i\n", err));
+        return false;
+    }
+    std::unique_ptr<char[]> buffer;
+    bool readOk = false;
+    if (info.uncompressed_size <= static_cast<uLong>(INT_MAX))
+        buffer.reset(new (std::nothrow) char[info.uncompressed_size ? info.uncompressed_size : 1]);
+    if (!buffer) {
+        message("Out of memory\n");
+    } else {
+        int got = unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
+        readOk = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
+        if (!readOk) message(Printf("unzReadCurrentFile error %i\n", got));
+    }
+    err = unzCloseCurrentFile(zip);
+    if (err != UNZ_OK) message(Printf("unzCloseCurrentFile error %i\n", err));
+    if (!readOk || err != UNZ_OK) return false;
+
+    if (!MemberNameIsConfined(name) ||
+        WriteWholeFile(target, buffer.get(), info.uncompressed_size) != 0)
+        message(CouldNotWrite(target));
+    else
+        ++count;
+    return true;
+}
+
+}  // namespace
+
+bool MemberNameIsConfined(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    if (name.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name) {
+    bool picture = name.size() >= 4 && EndsWithIgnoringCase(name, ".bmp");
+    return cardRoot + (picture ? "\\firmware\\img\\" : "\\firmware\\") + name;
+}
+
+void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
+                          const MessageCallback& message) {
+    if (packagePath.empty()) {
+        message("Please enter a file name or directory first");
+        return;
+    }
+    for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
+        if (!MakeDirectory(dir)) {
+            message(Printf("Failed to create directory '%s'", dir));
+            return;
+        }
+    }
+    if (EndsWithIgnoringCase(packagePath, ".zip"))
+        UnpackFirmwareZip(packagePath, cardRoot, message);
+    else
+        CopyFirmwareDirectory(packagePath, cardRoot, message);
+}
+
+void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
+                           const MessageCallback& message) {
+    unsigned count = 0;
+    for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath))) {
+        if (entry.isDirectory) continue;
+        std::string target = FirmwareTargetPath(cardRoot, entry.name);
+        if (CopyFileReplacing(entry.fullPath, target)) {
+            ++count;
+        } else {
+            char buffer[2048];
+            std::snprintf(buffer, sizeof buffer, "Failed to copy '%s' to '%s'", entry.fullPath.c_str(),
+                          target.c_str());
+            message(buffer);
+        }
+    }
+    if (count == 0)
+        message("The directory does not contain any file or copy failed");
+    else
+        message(SavedMessage(count));
+}
+
+void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
+                       const MessageCallback& message) {
+    unzFile zip = unzOpen(NativePath(packagePath).c_str());
+    if (!zip) {
+        message(Printf("Failed to open '%s'", packagePath));
+        return;
+    }
+    unsigned count = 0;
+    int err = unzGoToFirstFile(zip);
+    if (err != UNZ_OK) {
+        message(Printf("unzGoToFirstFile error %i\n", err));
+    } else {
+        while (UnpackCurrentMember(zip, cardRoot, message, count) && unzGoToNextFile(zip) == UNZ_OK) {
+        }
+    }
+    if (count > 0) message(SavedMessage(count));
+    unzClose(zip);
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "labels/labels_file.h"
+
+// The steps behind the Labels page's buttons that do not touch a field. Each shows its own
+// messages through the program's prompt.
+
+// Reads and decodes the file into `labels`; "Could not read file!" or "Wrong labels file!"
+// and false on failure, with `labels` unchanged.
+bool LoadLabels(const std::string& path, LabelSet& labels);
+
+// Encodes and writes `labels`; `failureText` on failure, else "Labels written successfully".
+bool SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText);
+
+// The card's labels file, or "" with "SD card not inserted or no drive selected" shown.
+std::string CardLabelsPath();

@@ -1,0 +1,56 @@
+#include "labels/labels_file.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace {
+constexpr int kFirstSlot = 4;
+constexpr int kSlotSize = 16;
+}  // namespace
+
+int LabelLimit(int index) { return index >= 13 ? 15 : 10; }
+
+LabelSet DefaultLabels() {
+    return {"ambient", "chilled", "sparkling", "hot", "CO2", "empty", "classic", "medium",
+            "1,0 l", "0,5 l", "0,2 l", "extra hot", "hot", "Preheating", "Ready to use"};
+}
+
+LabelsRecord EncodeLabels(const LabelSet& labels) {
+    LabelsRecord record{};
+    record[0] = 8;
+    record[1] = 1;
+    for (int i = 0; i < LABEL_COUNT; ++i) {
+        size_t n = std::min(labels[i].size(), static_cast<size_t>(LabelLimit(i)));
+        std::copy_n(labels[i].begin(), n, record.begin() + kFirstSlot + kSlotSize * i);
+    }
+    return record;
+}
+
+std::optional<LabelSet> DecodeLabels(const uint8_t* data, size_t size) {
+    if (size < 2 || data[0] != 8 || data[1] != 1) return std::nullopt;
+    size = std::min(size, static_cast<size_t>(LABELS_RECORD_SIZE));
+    LabelSet labels;
+    for (int i = 0; i < LABEL_COUNT; ++i) {
+        size_t start = kFirstSlot + kSlotSize * i;
+        size_t end = start;
+        while (end < size && data[end] != 0) ++end;
+        labels[i] = start < size ? std::string(data + start, data + end) : std::string();
+    }
+    return labels;
+}
+
+int ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size) {
+    FILE* f = OpenFile(path, "rb");
+    if (!f) return LABELS_ERR_OPEN;
+    record.fill(0);
+    size = std::fread(record.data(), 1, record.size(), f);
+    std::fclose(f);
+    return LABELS_OK;
+}
+
+int WriteLabelsFile(const std::string& path, const LabelsRecord& record) {
+    int result = WriteWholeFile(path, record.data(), record.size());
+    return result == 0 ? LABELS_OK : result == -1 ? LABELS_ERR_OPEN : LABELS_ERR_WRITE;
+}

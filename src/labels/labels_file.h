@@ -1,0 +1,32 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// labels.dat: the fifteen display texts of the dispenser, 244 bytes.
+
+constexpr int LABEL_COUNT = 15;
+constexpr int LABELS_RECORD_SIZE = 244;
+
+using LabelSet = std::array<std::string, LABEL_COUNT>;  // one byte per character
+using LabelsRecord = std::array<uint8_t, LABELS_RECORD_SIZE>;
+
+// Most bytes text i may hold: 10, or 15 for the two preheating texts.
+int LabelLimit(int index);
+
+LabelSet DefaultLabels();
+
+LabelsRecord EncodeLabels(const LabelSet& labels);
+
+// The texts of a record of `size` bytes (bytes past the end read as zero), or nothing when
+// the mark bytes are wrong or fewer than two bytes are present.
+std::optional<LabelSet> DecodeLabels(const uint8_t* data, size_t size);
+
+enum LabelsFileResult { LABELS_OK = 0, LABELS_ERR_OPEN = -1, LABELS_ERR_WRITE = -3 };
+
+// Reads up to 244 bytes; LABELS_ERR_OPEN when the file cannot be opened.
+int ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size);
+
+// Writes the 244 bytes; LABELS_ERR_WRITE when not all of them reached the file.
+int WriteLabelsFile(const std::string& path, const LabelsRecord& record);

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The PC's drives as letters A: to Z:. Bit n of the mask is set when drive A + n exists.
+class Drives {
+public:
+    virtual ~Drives() = default;
+    virtual uint32_t LogicalDriveMask() = 0;
+    // The native directory that stands for the drive's root, or "" when the drive does not exist.
+    virtual std::string RootOf(char letter) = 0;
+};

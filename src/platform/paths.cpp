@@ -1,0 +1,41 @@
+#include "platform/paths.h"
+
+#include <cctype>
+
+#include "platform/drives.h"
+#include "platform/services.h"
+
+std::string NativePath(const std::string& path) {
+    bool hasDrive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                    path[1] == ':';
+    if (!hasDrive) return !path.empty() && path[0] == '\\' ? std::string() : path;
+    std::string root = services().drives ? services().drives->RootOf(path[0]) : std::string();
+    if (root.empty()) return "";
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::string rest = path.substr(2);
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    if (rest.empty()) return root;
+    if (rest[0] != '/') rest = "/" + rest;
+    return root == "/" ? rest : root + rest;
+}
+
+size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
+
+std::string FileNamePart(const std::string& path) {
+    size_t p = LastSeparator(path);
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string DirectoryPart(const std::string& path) {
+    size_t p = LastSeparator(path);
+    return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+
+std::string WithTrailingSeparator(const std::string& path) {
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) return path;
+    bool cardForm = (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                     path[1] == ':') ||
+                    (!path.empty() && path[0] == '\\');
+    return path + (cardForm ? '\\' : '/');
+}

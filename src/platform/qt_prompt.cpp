@@ -1,0 +1,24 @@
+#include "platform/qt_prompt.h"
+
+#include <QMessageBox>
+
+PromptAnswer QtPrompt::Ask(const std::string& text, PromptButtons buttons) {
+    QMessageBox::StandardButtons set = QMessageBox::Ok;
+    switch (buttons) {
+        case PromptButtons::Ok: set = QMessageBox::Ok; break;
+        case PromptButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+        case PromptButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case PromptButtons::YesNoCancel:
+            set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
+    }
+    QMessageBox box(QMessageBox::Warning, "Ludrin", QString::fromLocal8Bit(text.c_str()), set, owner_);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return PromptAnswer::Yes;
+        case QMessageBox::No: return PromptAnswer::No;
+        case QMessageBox::Cancel: return PromptAnswer::Cancel;
+        default: return buttons == PromptButtons::Ok ? PromptAnswer::Ok
+                        : buttons == PromptButtons::YesNo ? PromptAnswer::No
+                                                          : PromptAnswer::Cancel;
+    }
+}

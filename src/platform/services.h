@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <string>
+
+class SettingsStore;
+class Drives;
+class Prompt;
+class FileDialogs;
+
+// The seams between the program's logic and the machine it runs on. The application fills
+// them with the real implementations at start-up; tests fill them with doubles.
+struct Services {
+    SettingsStore* settings = nullptr;
+    Drives* drives = nullptr;
+    Prompt* prompt = nullptr;
+    FileDialogs* dialogs = nullptr;
+    std::function<void(const std::string& url)> openUrl;
+    std::function<long long()> nowSeconds;
+    std::string executableDir;  // ends without a separator
+};
+
+Services& services();

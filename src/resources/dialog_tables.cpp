@@ -1,0 +1,162 @@
+#include "resources/dialog_tables.h"
+
+using K = ControlKind;
+
+const DialogSpec& DevicePageDialog() {
+    static const DialogSpec d{171, 402, 133, {
+        {0, K::GroupBox, "Drive", 7, 7, 218, 34},
+        {0, K::Label, "SD card drive:", 19, 22, 49, 8},
+        {1258, K::DropList, "", 80, 20, 38, 77, StyleSorted},
+        {0, K::GroupBox, "Software", 7, 50, 218, 72},
+        {0, K::Label, "New software:", 19, 63, 54, 8},
+        {1261, K::Edit, "", 17, 76, 172, 14},
+        {1262, K::Button, "...", 195, 76, 23, 14},
+        {1263, K::Button, "Store on SD card", 19, 98, 82, 14},
+        {1264, K::Button, "Check for updates", 117, 98, 82, 14},
+        {0, K::GroupBox, "Information", 237, 7, 158, 115},
+        {0, K::Label, "Device code", 250, 21, 44, 8},
+        {1315, K::RightLabel, " ", 323, 21, 58, 8},
+        {0, K::Label, "Software version", 250, 38, 54, 8},
+        {1316, K::RightLabel, " ", 323, 38, 58, 8},
+        {0, K::Label, "Hardware version", 250, 55, 56, 8},
+        {1317, K::RightLabel, " ", 323, 55, 58, 8},
+        {0, K::Label, "First use", 250, 72, 27, 8},
+        {1318, K::RightLabel, " ", 323, 72, 58, 8},
+        {0, K::Label, "Total runtime", 250, 89, 42, 8},
+        {1335, K::RightLabel, " ", 323, 89, 58, 8},
+        {0, K::Label, "Total water output", 250, 106, 58, 8},
+        {1320, K::RightLabel, " ", 323, 106, 58, 8},
+    }};
+    return d;
+}
+
+namespace {
+
+// One row of the totals: frame, caption, value and unit.
+void TotalRow(std::vector<ControlSpec>& c, int id, const char* caption, const char* unit, int y) {
+    c.push_back({0, K::Frame, "", 12, y - 4, 176, 15});
+    c.push_back({0, K::Label, caption, 20, y, 80, 8});
+    c.push_back({id, K::RightLabel, "", 115, y, 50, 8});
+    c.push_back({0, K::Label, unit, 170, y, 14, 8});
+}
+
+// One row of an edited value: frame, caption(s), edit and unit.
+void ValueRow(std::vector<ControlSpec>& c, int id, const char* caption, int smallId,
+              const char* small, const char* unit, int y) {
+    c.push_back({0, K::Frame, "", 205, y - 3, 178, 14});
+    c.push_back({0, K::Label, caption, 212, y, smallId ? 8 : 110, 8});
+    if (smallId) c.push_back({smallId, K::Label, small, 220, y, 100, 9});
+    c.push_back({id, K::Edit, "", 331, y - 1, 30, 10, StyleNoBorder});
+    c.push_back({0, K::Label, unit, 364, y, 16, 8});
+}
+
+void OptionRow(std::vector<ControlSpec>& c, int id, const char* caption, const char* items, int y) {
+    c.push_back({0, K::Frame, "", 205, y - 3, 178, 15});
+    c.push_back({0, K::Label, caption, 212, y, 110, 8});
+    c.push_back({id, K::ComboEdit, items, 327, y - 2, 52, 60});
+}
+
+std::vector<ControlSpec> ParameterControls() {
+    std::vector<ControlSpec> c;
+    c.push_back({0, K::GroupBox, "Total amounts", 6, 7, 187, 130});
+    TotalRow(c, 1328, "Ambient", "l", 22);
+    TotalRow(c, 1329, "Chilled", "l", 36);
+    TotalRow(c, 1330, "Sparkling", "l", 50);
+    TotalRow(c, 1331, "Hot", "l", 63);
+    TotalRow(c, 1332, "Sum", "l", 87);
+    TotalRow(c, 1333, "Operating time", "h", 116);
+
+    c.push_back({0, K::GroupBox, "Parameters", 199, 7, 190, 195});
+    ValueRow(c, 1266, "T", 1301, "Cold", "\u00b0C", 22);
+    ValueRow(c, 1268, "T", 1302, "Hot", "\u00b0C", 36);
+    ValueRow(c, 1267, "T", 1303, "Hot preheating", "\u00b0C", 50);
+    ValueRow(c, 1376, "T", 1321, "Extra hot", "\u00b0C", 64);
+    ValueRow(c, 1269, "Max. output", 0, "", "ml", 78);
+    ValueRow(c, 1377, "Eco mode delay", 0, "", "min", 92);
+    OptionRow(c, 1370, "Extra Hot", "Off\nOn", 112);
+    OptionRow(c, 1371, "ECO-Mode", "Off\nAuto", 126);
+    OptionRow(c, 1372, "CO2 Customizing", "Off\nOn", 140);
+    OptionRow(c, 1373, "Portion Customizing", "Off\nStandard\nAdapted", 155);
+    OptionRow(c, 1374, "Touch tones", "Off\nOn", 169);
+    OptionRow(c, 1190, "Language", "English\nFrench\nGerman\nItalian\nRussian\nSpanish", 184);
+
+    c.push_back({0, K::GroupBox, "Working times", 6, 210, 270, 138});
+    c.push_back({1296, K::CheckBox, "24h", 21, 224, 40, 10});
+    c.push_back({0, K::Label, "Start", 148, 232, 25, 8});
+    c.push_back({0, K::Label, "End", 183, 232, 25, 8});
+    const char* days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    for (int d = 0; d < 7; ++d) {
+        int y = 243 + 14 * d;
+        c.push_back({0, K::Frame, "", 14, y - 3, 200, 14});
+        c.push_back({0, K::Label, days[d], 21, y, 60, 8});
+        c.push_back({1278 + 2 * d, K::Edit, "", 148, y - 1, 25, 10, StyleNoBorder});
+        c.push_back({1279 + 2 * d, K::Edit, "", 183, y - 1, 25, 10, StyleNoBorder});
+    }
+
+    c.push_back({1313, K::Button, "Save to PC", 286, 218, 92, 14});
+    c.push_back({1314, K::Button, "Load from PC", 286, 240, 92, 14});
+    c.push_back({1311, K::Button, "Check for factory settings", 286, 269, 92, 14, StyleHidden});
+    c.push_back({1315, K::Button, "Load from SD card", 286, 301, 92, 14});
+    c.push_back({1312, K::Button, "Store on SD card", 286, 323, 92, 14});
+    return c;
+}
+
+}  // namespace
+
+const DialogSpec& ParameterPageDialog() {
+    static const DialogSpec d{172, 396, 355, ParameterControls()};
+    return d;
+}
+
+const DialogSpec& ImagesPageDialog() {
+    static const DialogSpec d{173, 416, 392, {
+        {1373, K::GroupBox, "Preview", 61, 7, 179, 214},
+        {0, K::Label, "Image file list:", 7, 222, 43, 8},
+        {1365, K::ListBox, "", 7, 234, 290, 151},
+        {1366, K::Button, "Load image(s) from PC", 308, 234, 101, 14},
+        {1367, K::Button, "Delete image", 308, 254, 101, 14},
+        {1370, K::Button, "Move up", 308, 283, 101, 14},
+        {1371, K::Button, "Move down", 308, 303, 101, 14},
+        {1368, K::Button, "Load slideshow from PC", 308, 331, 101, 14},
+        {1369, K::Button, "Save slideshow to PC", 307, 351, 102, 14},
+        {1372, K::Button, "Save slideshow to SD card", 307, 371, 102, 14},
+    }};
+    return d;
+}
+
+const DialogSpec& LabelsPageDialog() {
+    static const DialogSpec d{181, 491, 401, {
+        {0, K::Label, "Main", 23, 20, 135, 10},
+        {0, K::Picture, ":/screens/main.svg", 25, 32, 135, 166},
+        {0, K::Label, "CO2 customizing", 181, 19, 133, 10},
+        {0, K::Picture, ":/screens/co2_customizing.svg", 180, 32, 135, 82},
+        {0, K::Label, "CO2 empty", 181, 132, 133, 10},
+        {0, K::Picture, ":/screens/co2_empty.svg", 181, 145, 135, 52},
+        {0, K::Label, "Portion customizing", 333, 17, 135, 10},
+        {0, K::Picture, ":/screens/portion_customizing.svg", 333, 30, 135, 166},
+        {0, K::Label, "Hot water", 25, 204, 135, 10},
+        {0, K::Picture, ":/screens/hot_water.svg", 26, 217, 135, 166},
+        {0, K::Label, "Preheating", 186, 205, 132, 10},
+        {0, K::Picture, ":/screens/preheating.svg", 181, 218, 135, 166},
+        {1376, K::Edit, "", 91, 46, 51, 16},
+        {1377, K::Edit, "", 92, 86, 53, 16},
+        {1378, K::Edit, "", 93, 126, 49, 16},
+        {1379, K::Edit, "", 95, 167, 50, 16},
+        {1380, K::Edit, "", 257, 156, 43, 16},
+        {1381, K::Edit, "", 257, 172, 43, 16},
+        {1382, K::Edit, "", 248, 44, 51, 16},
+        {1383, K::Edit, "", 248, 85, 52, 16},
+        {1384, K::Edit, "", 400, 44, 52, 16},
+        {1385, K::Edit, "", 401, 84, 52, 16},
+        {1386, K::Edit, "", 402, 126, 51, 16},
+        {1387, K::Edit, "", 95, 230, 50, 16, StyleRightAlign},
+        {1388, K::Edit, "", 95, 271, 49, 16, StyleRightAlign},
+        {1389, K::Edit, "", 215, 226, 65, 16},
+        {1390, K::Edit, "", 243, 244, 66, 16},
+        {1313, K::Button, "Save to PC", 373, 236, 92, 14},
+        {1314, K::Button, "Load from PC", 373, 254, 92, 14},
+        {1315, K::Button, "Load from SD card", 375, 335, 92, 14},
+        {1312, K::Button, "Store on SD card", 375, 352, 92, 14},
+    }};
+    return d;
+}

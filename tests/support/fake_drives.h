@@ -1,0 +1,21 @@
+#pragma once
+#include <cctype>
+#include <map>
+#include <string>
+
+#include "platform/drives.h"
+
+// Drives made up by a test: each letter stands for a directory of its choosing.
+class FakeDrives : public Drives {
+public:
+    uint32_t LogicalDriveMask() override {
+        uint32_t mask = 0;
+        for (const auto& [letter, root] : roots) mask |= 1u << (letter - 'A');
+        return mask;
+    }
+    std::string RootOf(char letter) override {
+        auto it = roots.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+        return it == roots.end() ? std::string() : it->second;
+    }
+    std::map<char, std::string> roots;
+};

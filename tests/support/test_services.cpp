@@ -1,0 +1,32 @@
+#include "support/test_services.h"
+
+#include <filesystem>
+
+#include "app/drive_tracking.h"
+#include "device/device_block.h"
+#include "device/device_summary.h"
+#include "app/process_data.h"
+
+TestServices::TestServices() {
+    Services& s = services();
+    s.settings = &settings;
+    s.drives = &drives;
+    s.prompt = &prompt;
+    s.dialogs = &dialogs;
+    s.openUrl = [this](const std::string& url) { openedUrls.push_back(url); };
+    s.nowSeconds = [this] { return now; };
+    s.executableDir = dir.path();
+    ResetProcessData();
+}
+
+TestServices::~TestServices() {
+    ResetProcessData();
+    services() = Services{};
+}
+
+std::string TestServices::AddCard(char letter) {
+    std::string root = dir / (std::string("card_") + letter);
+    std::filesystem::create_directories(root);
+    drives.roots[letter] = root;
+    return root;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/memory_settings_store.h"
+#include "platform/scripted_file_dialogs.h"
+#include "platform/scripted_prompt.h"
+#include "platform/services.h"
+#include "support/fake_drives.h"
+#include "support/temp_dir.h"
+
+// Installs the doubles of every platform seam for the life of a test and puts the process-wide
+// data back to its start-up state, so tests do not see each other's selections or blocks.
+class TestServices {
+public:
+    TestServices();
+    ~TestServices();
+
+    // Makes the drive letter stand for a fresh directory inside the test's own directory.
+    std::string AddCard(char letter);
+
+    MemorySettingsStore settings;
+    FakeDrives drives;
+    ScriptedPrompt prompt;
+    ScriptedFileDialogs dialogs;
+    std::vector<std::string> openedUrls;
+    long long now = 1000;
+    TempDir dir;
+};
