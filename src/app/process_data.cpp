@@ -3,9 +3,13 @@
 #include "app/drive_tracking.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
+#include "params/parameter_set.h"
+#include "slideshow/slide_list.h"
 
 void ResetProcessData() {
     ResetDriveTracking();
     DeviceBlockReset(SharedDeviceBlock());
     ClearDeviceSummary();
+    ResetParameterSet();
+    SharedSlideList().Clear();
 }

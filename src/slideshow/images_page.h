@@ -1,8 +1,41 @@
 #pragma once
+#include <QImage>
+
 #include "app/page.h"
 
+class QListWidget;
+class QPushButton;
+
+// The "Images" tab: the slide list, a preview of the selected slide at the display's size,
+// and the buttons that import, delete, move, save and load slides.
 class CImagesPage : public CPage {
     Q_OBJECT
 public:
-    explicit CImagesPage(QWidget* parent) : CPage(parent) {}
+    explicit CImagesPage(QWidget* parent);
+    void InitialUpdate() override;
+    // Where the preview's top-left corner lies: centred in the "Preview" box, 5 pixels lower.
+    QPoint PreviewOrigin() const;
+    bool HasPreview() const { return !preview_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void RefreshSelection();
+    void ForgetPreview();
+    void EnableSaveButtons();
+    void OnLoadImages();
+    void OnDelete();
+    void OnMove(int step);
+    void OnLoadSlideshow();
+    void OnSaveToPc();
+    void OnSaveToCard();
+
+    QListWidget* list_;
+    QPushButton* deleteButton_;
+    QPushButton* upButton_;
+    QPushButton* downButton_;
+    QPushButton* saveToPc_;
+    QPushButton* saveToCard_;
+    QImage preview_;
 };

@@ -1,0 +1,62 @@
+#include "net/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool ResolveIPv4(const std::string& host, uint32_t& address) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+int ConnectTcp(uint32_t address, uint16_t port) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return kInvalidSocket;
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    peer.sin_addr.s_addr = address;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        ::close(s);
+        return kInvalidSocket;
+    }
+    return s;
+}
+
+bool SetNonBlocking(int socket) {
+    int flags = ::fcntl(socket, F_GETFL, 0);
+    return flags >= 0 && ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+long SendSome(int socket, const char* data, size_t size) {
+    return static_cast<long>(::send(socket, data, size, MSG_NOSIGNAL));
+}
+
+long ReceiveSome(int socket, char* buffer, size_t size) {
+    ssize_t n = ::recv(socket, buffer, size, 0);
+    if (n > 0) return static_cast<long>(n);
+    if (n == 0) return RECEIVE_CLOSED;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? RECEIVE_WOULD_BLOCK : RECEIVE_ERROR;
+}
+
+void WaitReadable(int socket, int milliseconds) {
+    pollfd p{socket, POLLIN, 0};
+    ::poll(&p, 1, milliseconds);
+}
+
+void CloseSocket(int socket) {
+    if (socket != kInvalidSocket) ::close(socket);
+}

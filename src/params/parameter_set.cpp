@@ -1,0 +1,81 @@
+#include "params/parameter_set.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+ParameterSet& SharedParameterSet() {
+    static ParameterSet set;
+    return set;
+}
+
+void ResetParameterSet() { SharedParameterSet() = ParameterSet{}; }
+
+void SetInternalDefaults() {
+    ParameterSet& p = SharedParameterSet();
+    ParameterFields& f = p.fields;
+    f.CwTemp = 8;
+    f.HwPreTemp = 70;
+    f.HwTemp = 70;
+    f.Portion = 200;
+    f.Co2Cust = 0;
+    f.PortionCust = 0;
+    f.TouchTones = 1;
+    f.Language = 0;
+    f.WorkingTimer = 1;
+    f.ExtraHot = 0;
+    f.EcoMode = 0;
+    p.extra.ExtraHotTemp = 80;
+    p.extra.EcoModeDelay = 30;
+    for (int i = 0; i < WORKING_TIME_COUNT; ++i) p.workingTimeTexts[i] = i % 2 == 0 ? "06:00" : "23:00";
+}
+
+namespace {
+
+constexpr int kMaxDigits = 15;
+
+struct DigitGroup {
+    uint64_t value = 0;
+    int digits = 0;
+};
+
+}  // namespace
+
+int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute, std::string& normalised) {
+    DigitGroup groups[2];
+    int begun = 0;
+    int length = 0;  // of the current group
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int position = static_cast<int>(i) + 1;
+        if (c >= 'A' && c <= 127) return position + 1;
+        if (c >= '0' && c <= '9') {
+            if (length == 0) {
+                if (++begun == 3) return position + 11;
+            }
+            ++length;
+            DigitGroup& g = groups[begun - 1];
+            if (++g.digits <= kMaxDigits) g.value = g.value * 10 + (c - '0');
+        } else {
+            length = 0;
+        }
+    }
+    if (begun == 0) return static_cast<int>(text.size()) + 22;
+    auto stored = [](const DigitGroup& g) {
+        return static_cast<int32_t>(std::min<uint64_t>(g.value, INT32_MAX));
+    };
+    hour = stored(groups[0]);
+    minute = begun > 1 ? stored(groups[1]) : 0;
+    bool tooLong = groups[0].digits > kMaxDigits || groups[1].digits > kMaxDigits;
+    if (tooLong || groups[0].value >= 24 || groups[1].value >= 60) return 1;
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02u:%02u", unsigned(groups[0].value), unsigned(groups[1].value));
+    normalised = buffer;
+    return 0;
+}
+
+std::string WorkingTimeErrorText(int32_t hour, int32_t minute, int errorNumber) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "Error in time %i:%i at char %i", hour, minute, errorNumber);
+    return buffer;
+}

@@ -1,0 +1,162 @@
+#include "slideshow/images_page.h"
+
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cstdio>
+
+#include "app/dialog_builder.h"
+#include "app/qt_bitmap.h"
+#include "platform/file_dialogs.h"
+#include "platform/prompt.h"
+#include "platform/services.h"
+#include "resources/dialog_tables.h"
+#include "resources/strings.h"
+#include "slideshow/picture_import.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+
+namespace {
+const char* kSlideshowFilter = "Slide show files|*.txt|All files|*.*||";
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+}  // namespace
+
+CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
+    BuildDialog(this, ImagesPageDialog());
+    list_ = Control<QListWidget>(this, 1365);
+    deleteButton_ = Control<QPushButton>(this, 1367);
+    upButton_ = Control<QPushButton>(this, 1370);
+    downButton_ = Control<QPushButton>(this, 1371);
+    saveToPc_ = Control<QPushButton>(this, 1369);
+    saveToCard_ = Control<QPushButton>(this, 1372);
+    connect(list_, &QListWidget::currentRowChanged, this, &CImagesPage::RefreshSelection);
+    connect(Control<QPushButton>(this, 1366), &QPushButton::clicked, this, &CImagesPage::OnLoadImages);
+    connect(deleteButton_, &QPushButton::clicked, this, &CImagesPage::OnDelete);
+    connect(upButton_, &QPushButton::clicked, this, [this] { OnMove(-1); });
+    connect(downButton_, &QPushButton::clicked, this, [this] { OnMove(+1); });
+    connect(Control<QPushButton>(this, 1368), &QPushButton::clicked, this, &CImagesPage::OnLoadSlideshow);
+    connect(saveToPc_, &QPushButton::clicked, this, &CImagesPage::OnSaveToPc);
+    connect(saveToCard_, &QPushButton::clicked, this, &CImagesPage::OnSaveToCard);
+}
+
+void CImagesPage::InitialUpdate() {
+    const SlideList& slides = SharedSlideList();
+    for (size_t i = 0; i < slides.Count(); ++i) list_->addItem(Local(slides.DisplayText(i)));
+    if (slides.Count() == 0) {
+        for (QPushButton* b : {deleteButton_, upButton_, downButton_, saveToPc_, saveToCard_})
+            b->setEnabled(false);
+    } else {
+        list_->setCurrentRow(0);
+        RefreshSelection();
+    }
+}
+
+void CImagesPage::RefreshSelection() {
+    int sel = list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
+    const SlideList& slides = SharedSlideList();
+    bool hadPreview = HasPreview();
+    preview_ = sel >= 0 && static_cast<size_t>(sel) < slides.Count() ? ToQImage(slides.Picture(sel)) : QImage();
+    if (hadPreview || HasPreview()) update();
+    deleteButton_->setEnabled(sel >= 0);
+    upButton_->setEnabled(sel > 0);
+    downButton_->setEnabled(sel >= 0 && sel < static_cast<int>(slides.Count()) - 1);
+}
+
+void CImagesPage::ForgetPreview() {
+    preview_ = QImage();
+    update();
+}
+
+void CImagesPage::EnableSaveButtons() {
+    bool any = SharedSlideList().Count() > 0;
+    saveToPc_->setEnabled(any);
+    saveToCard_->setEnabled(any);
+}
+
+QPoint CImagesPage::PreviewOrigin() const {
+    QRect g = Control<QGroupBox>(const_cast<CImagesPage*>(this), 1373)->geometry();
+    return {g.left() + (g.width() - 240) / 2, g.top() + (g.height() - 320) / 2 + 5};
+}
+
+void CImagesPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (HasPreview()) painter.drawImage(PreviewOrigin(), preview_);
+}
+
+void CImagesPage::OnLoadImages() {
+    for (const std::string& path : services().dialogs->OpenMany({IDS_IMAGE_FILTER, ".bmp", ""})) {
+        FIBITMAP* picture = ImportPicture(path);
+        if (!picture) continue;
+        SlideText text = MakeDisplayText(path);
+        list_->addItem(Local(text.display));
+        SharedSlideList().Insert(static_cast<size_t>(list_->count() - 1), text, picture);
+        list_->setCurrentRow(list_->count() - 1);
+        RefreshSelection();
+        EnableSaveButtons();
+    }
+}
+
+void CImagesPage::OnDelete() {
+    int sel = list_->currentRow();
+    if (sel < 0 || !list_->currentItem()->isSelected()) return;
+    char question[2048];
+    std::snprintf(question, sizeof question, IDS_DELETE_IMAGE, SharedSlideList().DisplayText(sel).c_str());
+    if (services().prompt->Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) return;
+    preview_ = QImage();
+    SharedSlideList().Delete(static_cast<size_t>(sel));
+    {
+        QSignalBlocker block(list_);
+        delete list_->takeItem(sel);
+        list_->setCurrentRow(-1);
+        list_->clearSelection();
+    }
+    for (QPushButton* b : {deleteButton_, upButton_, downButton_}) b->setEnabled(false);
+    EnableSaveButtons();
+    update();
+}
+
+void CImagesPage::OnMove(int step) {
+    int sel = list_->currentRow();
+    int target = sel + step;
+    SlideList& slides = SharedSlideList();
+    if (sel < 0 || target < 0 || target >= static_cast<int>(slides.Count())) return;
+    QSignalBlocker block(list_);
+    auto entry = slides.Remove(static_cast<size_t>(sel));
+    QListWidgetItem* item = list_->takeItem(sel);
+    slides.Insert(static_cast<size_t>(target), entry.first, entry.second);
+    list_->insertItem(target, item);
+    list_->setCurrentRow(target);
+    upButton_->setEnabled(target > 0);
+    downButton_->setEnabled(target < static_cast<int>(slides.Count()) - 1);
+}
+
+void CImagesPage::OnLoadSlideshow() {
+    auto path = services().dialogs->OpenOne({kSlideshowFilter, "txt", "slidshow.txt"});
+    if (!path) return;
+    bool read = ReadSlideshow(*path, [this] {
+        QSignalBlocker block(list_);
+        list_->clear();
+        ForgetPreview();
+        repaint();
+    });
+    if (!read) return;
+    QSignalBlocker block(list_);
+    list_->clear();
+    const SlideList& slides = SharedSlideList();
+    for (size_t i = 0; i < slides.Count(); ++i) list_->addItem(Local(slides.DisplayText(i)));
+    if (list_->count() > 0) list_->setCurrentRow(0);
+    block.unblock();
+    RefreshSelection();
+    EnableSaveButtons();
+}
+
+void CImagesPage::OnSaveToPc() {
+    auto path = services().dialogs->Save({kSlideshowFilter, "txt", "slidshow.txt"});
+    if (path) WriteSlideshow(*path, SlideshowTarget::Pc);
+}
+
+void CImagesPage::OnSaveToCard() { SaveSlideshowToCard(); }

@@ -1,0 +1,113 @@
+#include "slideshow/picture_import.h"
+
+#include <FreeImage.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/prompt.h"
+#include "platform/services.h"
+#include "slideshow/slide_list.h"
+
+namespace {
+
+constexpr uint64_t kDisplayRatio = 49152;  // 3:4 in 16.16 fixed point
+
+FIBITMAP* Refuse(const char* format, const std::string& path, unsigned a = 0, unsigned b = 0) {
+    char text[2048];
+    std::snprintf(text, sizeof text, format, path.c_str(), a, b);
+    services().prompt->Show(text);
+    return nullptr;
+}
+
+// Refuses a picture below the display's size; true when it was refused.
+bool RefuseTooSmall(const std::string& path, unsigned w, unsigned h) {
+    if (w < SLIDE_WIDTH && h < SLIDE_HEIGHT)
+        Refuse("'%s' is too small.\nWidth is %u (min. 240), height is %u (min. 320)", path, w, h);
+    else if (w < SLIDE_WIDTH)
+        Refuse("'%s' is too small.\nWidth is %u, min. 240 required", path, w);
+    else if (h < SLIDE_HEIGHT)
+        Refuse("'%s' is too small.\nHeight is %u, min. 320 required", path, h);
+    else
+        return false;
+    return true;
+}
+
+// The 240 x 320 centre of a 24-bit picture at least that large, copied row by row.
+FIBITMAP* CropToCentre(FIBITMAP* source) {
+    FIBITMAP* slide = FreeImage_Allocate(SLIDE_WIDTH, SLIDE_HEIGHT, 24, 0, 0, 0);
+    if (!slide) return nullptr;
+    unsigned x0 = (FreeImage_GetWidth(source) - SLIDE_WIDTH) / 2;
+    unsigned y0 = (FreeImage_GetHeight(source) - SLIDE_HEIGHT) / 2;
+    const BYTE* from = FreeImage_GetBits(source);
+    BYTE* to = FreeImage_GetBits(slide);
+    unsigned fromPitch = FreeImage_GetPitch(source), toPitch = FreeImage_GetPitch(slide);
+    for (unsigned k = 0; k < SLIDE_HEIGHT; ++k)
+        std::memcpy(to + k * toPitch, from + (y0 + k) * fromPitch + x0 * 3, SLIDE_WIDTH * 3);
+    return slide;
+}
+
+// Scales a 24-bit picture of at least 240 x 320 to fill the display, keeping its proportions
+// (straight to 240 x 320 when it is exactly 3:4), then cuts it to the centre.
+FIBITMAP* FitToDisplay(FIBITMAP* picture, unsigned w, unsigned h) {
+    uint64_t ratio = static_cast<uint64_t>(w) * 65536 / h;
+    if (h != SLIDE_HEIGHT && ratio == kDisplayRatio) {
+        FIBITMAP* scaled = FreeImage_Rescale(picture, SLIDE_WIDTH, SLIDE_HEIGHT, FILTER_BOX);
+        FreeImage_Unload(picture);
+        return scaled;
+    }
+    unsigned W = w, H = h;
+    if (h != SLIDE_HEIGHT && ratio > kDisplayRatio) {
+        W = static_cast<unsigned>(static_cast<uint64_t>(w) * SLIDE_HEIGHT / h);
+        H = SLIDE_HEIGHT;
+    } else if (w != SLIDE_WIDTH && ratio < kDisplayRatio) {
+        W = SLIDE_WIDTH;
+        H = static_cast<unsigned>(static_cast<uint64_t>(h) * SLIDE_WIDTH / w);
+    }
+    if (W != w || H != h) {
+        FIBITMAP* scaled = FreeImage_Rescale(picture, static_cast<int>(W), static_cast<int>(H), FILTER_BOX);
+        FreeImage_Unload(picture);
+        if (!scaled) return nullptr;
+        picture = scaled;
+    }
+    FIBITMAP* slide = CropToCentre(picture);
+    FreeImage_Unload(picture);
+    return slide;
+}
+
+}  // namespace
+
+FIBITMAP* ImportPicture(const std::string& path) {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (format == FIF_UNKNOWN) return Refuse("'%s' is no image!", path);
+    FIBITMAP* picture = FreeImage_Load(format, NativePath(path).c_str(), 0);
+    if (!picture) return Refuse("'%s' can not be loaded!", path);
+    unsigned w = FreeImage_GetWidth(picture), h = FreeImage_GetHeight(picture);
+    if (FreeImage_GetBPP(picture) != 24 || FreeImage_GetImageType(picture) != FIT_BITMAP) {
+        FIBITMAP* converted = FreeImage_ConvertTo24Bits(picture);
+        FreeImage_Unload(picture);
+        picture = converted;
+    }
+    if (RefuseTooSmall(path, w, h)) {
+        if (picture) FreeImage_Unload(picture);
+        return nullptr;
+    }
+    if (!picture) return Refuse("'%s' can not be converted!", path);
+    FIBITMAP* slide = FitToDisplay(picture, w, h);
+    if (!slide) return Refuse("'%s' can not be converted!", path);
+    return slide;
+}
+
+bool SavePictureBmp(FIBITMAP* picture, const std::string& path) {
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    if (!memory) return false;
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    bool ok = FreeImage_SaveToMemory(FIF_BMP, picture, memory, BMP_DEFAULT) &&
+              FreeImage_AcquireMemory(memory, &data, &size) &&
+              WriteWholeFile(path, data, size) == 0;
+    FreeImage_CloseMemory(memory);
+    return ok;
+}

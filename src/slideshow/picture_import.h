@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+struct FIBITMAP;
+
+// Turns a picture file of any format the image library reads into a 240 x 320, 24-bit slide
+// picture: scaled to fill the display with its proportions kept, then cut to the centre.
+// Returns the new picture (the caller owns it), or null after showing one message saying why.
+FIBITMAP* ImportPicture(const std::string& path);
+
+// Writes the picture as an uncompressed BMP file; false when not every byte reached the file.
+bool SavePictureBmp(FIBITMAP* picture, const std::string& path);

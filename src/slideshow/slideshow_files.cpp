@@ -1,0 +1,147 @@
+#include "slideshow/slideshow_files.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/drive_tracking.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/prompt.h"
+#include "platform/services.h"
+#include "slideshow/picture_import.h"
+#include "slideshow/slide_list.h"
+
+namespace {
+
+constexpr size_t kLinePiece = 291;
+
+void Show(const std::string& text) { services().prompt->Show(text); }
+
+std::string WithPath(const char* format, const std::string& path) {
+    char text[2048];
+    std::snprintf(text, sizeof text, format, path.c_str());
+    return text;
+}
+
+void DeleteOldPictures(const std::string& dir) {
+    for (const DirectoryEntry& e : ListDirectory(dir)) {
+        bool bmp = e.name.size() >= 4 && strcasecmp(e.name.c_str() + e.name.size() - 4, ".bmp") == 0;
+        if (bmp && !e.isDirectory) DeleteFile(e.fullPath);
+    }
+}
+
+// The lines of a text file as a text-mode read with a 292-character buffer gives them:
+// CR LF or LF ends a line, and a longer line comes in pieces of 291 characters.
+std::vector<std::string> ReadLines(FILE* file) {
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (size_t p = 0; p < line.size() || p == 0; p += kLinePiece) {
+            lines.push_back(line.substr(p, kLinePiece));
+            if (line.empty()) break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A slide from one play list line "pictNNNN.bmp[source]"; false for a line without "[".
+bool ReadLine(const std::string& line, const std::string& dir) {
+    size_t bracket = line.find('[');
+    if (bracket == std::string::npos) return false;
+    std::string name = line.substr(0, bracket);
+    std::string source = line.substr(bracket + 1);
+    while (!source.empty() && static_cast<unsigned char>(source.back()) < 32) source.pop_back();
+    if (!source.empty() && source.back() == ']') source.pop_back();
+    FIBITMAP* picture = ImportPicture(dir + name);
+    if (!picture) return false;
+    SharedSlideList().Append(MakeListDisplayText(name, source), picture);
+    return true;
+}
+
+}  // namespace
+
+std::string PictureFileName(unsigned index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pict%04u.bmp", index);
+    return name;
+}
+
+bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
+    FILE* playList = OpenFile(playListPath, "wb");
+    if (!playList) {
+        Show("Could not write to SD card!");
+        return false;
+    }
+    std::string dir = DirectoryPart(playListPath);
+    if (target == SlideshowTarget::Card) DeleteOldPictures(dir);
+    std::string lines = "Time=5\r\n";
+    bool pictureFailed = false;
+    const SlideList& slides = SharedSlideList();
+    for (unsigned i = 0; i < slides.Count(); ++i) {
+        std::string picturePath = dir + PictureFileName(i);
+        if (!SavePictureBmp(slides.Picture(i), picturePath)) {
+            Show(WithPath("Failed to save '%s'", picturePath));
+            pictureFailed = true;
+            continue;
+        }
+        lines += PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
+    }
+    bool written = std::fwrite(lines.data(), 1, lines.size(), playList) == lines.size();
+    if (!CloseWrittenFile(playList) || !written) {
+        Show("Could not write to SD card!");
+        return false;
+    }
+    if (pictureFailed) return false;
+    Show(WithPath("Saved slideshow to '%s'", dir));
+    return true;
+}
+
+bool SaveSlideshowToCard() {
+    if (SelectedDrive().empty()) {
+        Show("SD card not inserted or no drive selected");
+        return false;
+    }
+    std::string dir = SelectedDrive() + "\\pictures";
+    if (!MakeDirectory(dir)) {
+        Show(WithPath("Failed to create directory '%s'", dir));
+        return false;
+    }
+    return WriteSlideshow(dir + "\\slidshow.txt", SlideshowTarget::Card);
+}
+
+bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared) {
+    FILE* file = OpenFile(playListPath, "rb");
+    if (!file) {
+        Show("File could not be opened!");
+        return false;
+    }
+    SlideList& slides = SharedSlideList();
+    if (slides.Count() > 0) {
+        PromptAnswer answer = services().prompt->Ask("Delete current image list?", PromptButtons::YesNoCancel);
+        if (answer == PromptAnswer::Cancel) {
+            std::fclose(file);
+            return false;
+        }
+        if (answer == PromptAnswer::Yes) {
+            slides.Clear();
+            if (cleared) cleared();
+        }
+    }
+    std::vector<std::string> lines = ReadLines(file);
+    std::fclose(file);
+    std::string dir = DirectoryPart(playListPath);
+    for (const std::string& line : lines) ReadLine(line, dir);
+    return true;
+}

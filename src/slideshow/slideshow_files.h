@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// A slideshow on disk: a play list ("Time=5", then one "pictNNNN.bmp[source]" line per slide,
+// CR LF line ends) beside one 240 x 320 BMP file per slide.
+
+enum class SlideshowTarget { Card, Pc };
+
+// "pict0000.bmp" for slide 0.
+std::string PictureFileName(unsigned index);
+
+// Writes the whole slide list with its play list at `playListPath`, the pictures beside it.
+// On the card every older *.bmp in that directory is deleted first; on the PC only files of
+// the same names are replaced. Reports its outcome itself; true when all was written.
+bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target);
+
+// "Save slideshow to SD card": \pictures\slidshow.txt on the selected drive.
+bool SaveSlideshowToCard();
+
+// Reads a play list and appends its slides to the slide list. When slides are there already it
+// asks "Delete current image list?": Cancel stops, Yes clears them (and calls `cleared`), No
+// keeps them. False when the file cannot be opened or the user cancelled.
+bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared);
