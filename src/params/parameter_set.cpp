@@ -33,6 +33,7 @@ void SetInternalDefaults() {
 namespace {
 
 constexpr int kMaxDigits = 15;
+constexpr uint64_t kSaturated = 1000000000000000000ull;  // far past any valid time
 
 struct DigitGroup {
     uint64_t value = 0;
@@ -55,7 +56,8 @@ int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute, st
             }
             ++length;
             DigitGroup& g = groups[begun - 1];
-            if (++g.digits <= kMaxDigits) g.value = g.value * 10 + (c - '0');
+            ++g.digits;
+            g.value = std::min<uint64_t>(g.value * 10 + (c - '0'), kSaturated);
         } else {
             length = 0;
         }

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+
+#include "firmware/firmware_deployment.h"
+#include "support/test_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Member {
+    std::string name;
+    std::string data;
+};
+
+// Writes a zip archive with minizip's own writer.
+void MakeZip(const std::string& path, const std::vector<Member>& members) {
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const Member& m : members) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(zip, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        if (!m.data.empty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, m.data.data(), static_cast<unsigned>(m.data.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+class Firmware : public ::testing::Test {
+protected:
+    void SetUp() override { card = s.AddCard('E'); }
+    void Store(const std::string& package, const std::string& root = "E:") {
+        StoreFirmwarePackage(package, root, [this](const std::string& m) { messages.push_back(m); });
+    }
+    std::vector<std::string> Files(const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TestServices s;
+    std::string card;
+    std::vector<std::string> messages;
+};
+
+TEST_F(Firmware, TargetPathsByExtension) {
+    EXPECT_EQ(FirmwareTargetPath("E:", "app.bin"), "E:\\firmware\\app.bin");
+    EXPECT_EQ(FirmwareTargetPath("E:", "LOGO.BMP"), "E:\\firmware\\img\\LOGO.BMP");
+    EXPECT_EQ(FirmwareTargetPath("E:", "img/logo.bmp"), "E:\\firmware\\img\\img/logo.bmp");
+    EXPECT_EQ(FirmwareTargetPath("E:", "bmp"), "E:\\firmware\\bmp");
+}
+
+TEST_F(Firmware, DirectoryPackageWithAndWithoutTrailingSeparator) {
+    std::string package = s.dir / "package";
+    fs::create_directories(package + "/old");
+    WriteText(package + "/app.bin", "binary");
+    WriteText(package + "/LOGO.BMP", "picture");
+    WriteText(package + "/old/skip.bin", "x");
+    for (const std::string& path : {package, package + "/"}) {
+        messages.clear();
+        Store(path);
+        EXPECT_EQ(messages, std::vector<std::string>{"2 files saved to SD card"}) << path;
+        EXPECT_EQ(Files(card), (std::vector<std::string>{"firmware/app.bin", "firmware/img/LOGO.BMP"}));
+        EXPECT_EQ(ReadText(card + "/firmware/img/LOGO.BMP"), "picture");
+    }
+}
+
+TEST_F(Firmware, NotAZipAndNoDirectoryReportsEmptyResult) {
+    WriteText(s.dir / "fw.zip.bak", "whatever");
+    Store(s.dir / "fw.zip.bak");
+    EXPECT_EQ(messages, std::vector<std::string>{"The directory does not contain any file or copy failed"});
+}
+
+TEST_F(Firmware, EmptyPathAsksForOne) {
+    Store("");
+    EXPECT_EQ(messages, std::vector<std::string>{"Please enter a file name or directory first"});
+    EXPECT_FALSE(Exists(card + "/firmware"));
+}
+
+TEST_F(Firmware, NoDriveSelectedWritesNothingAnywhere) {
+    std::string package = s.dir / "package";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", "x");
+    Store(package, "");
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to create directory '\\firmware'"});
+    EXPECT_FALSE(Exists("/firmware"));
+    EXPECT_FALSE(Exists(card + "/firmware"));
+}
+
+TEST_F(Firmware, ZipPackageWithCapitalExtensionAndMemberInFolder) {
+    std::string zip = s.dir / "FW_2.1.ZIP";
+    MakeZip(zip, {{"app.bin", std::string(100000, 'a')}, {"img/", ""}, {"img/logo.bmp", "L"},
+                  {"empty.txt", ""}, {"LOGO.BMP", "BM"}});
+    Store(zip);
+    std::string folder = "E:\\firmware\\img\\img/logo.bmp";
+    EXPECT_EQ(messages, (std::vector<std::string>{"File 'E:\\firmware\\img/' could not be written\n",
+                                                  "File '" + folder + "' could not be written\n",
+                                                  "3 files saved to SD card"}));
+    EXPECT_EQ(Files(card), (std::vector<std::string>{"firmware/app.bin", "firmware/empty.txt",
+                                                     "firmware/img/LOGO.BMP"}));
+    EXPECT_EQ(ReadText(card + "/firmware/app.bin").size(), 100000u);
+}
+
+TEST_F(Firmware, CorruptedMemberStopsAfterEarlierOnes) {
+    std::string zip = s.dir / "fw.zip";
+    MakeZip(zip, {{"a.bin", "first member"}, {"b.bin", std::string(5000, 'b')}, {"c.bin", "third"}});
+    // Flip a byte inside b.bin's stored data, so its CRC no longer matches.
+    std::vector<uint8_t> bytes = ReadBytes(zip);
+    std::string all(bytes.begin(), bytes.end());
+    size_t at = all.find("b.bin");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5 + 3] ^= 0x01;
+    WriteBytes(zip, bytes);
+    Store(zip);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].rfind("unzCloseCurrentFile error ", 0) == 0 ||
+                messages[0].rfind("unzReadCurrentFile error ", 0) == 0)
+        << messages[0];
+    EXPECT_EQ(messages[1], "1 files saved to SD card");
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/a.bin"});
+}
+
+TEST_F(Firmware, EveryMemberFailingShowsNoCount) {
+    std::string zip = s.dir / "fw.zip";
+    MakeZip(zip, {{"sub/a.bin", "a"}, {"sub/b.bin", "b"}});
+    Store(zip);
+    EXPECT_EQ(messages, (std::vector<std::string>{"File 'E:\\firmware\\sub/a.bin' could not be written\n",
+                                                  "File 'E:\\firmware\\sub/b.bin' could not be written\n"}));
+}
+
+TEST_F(Firmware, MembersLeavingTheFirmwareDirectoryAreNeverWritten) {
+    std::string zip = s.dir / "fw.zip";
+    MakeZip(zip, {{"../x", "1"}, {"/abs", "2"}, {"C:\\x", "3"}, {"..\\y", "4"}, {"ok/../../z", "5"},
+                  {"fine.bin", "6"}});
+    Store(zip);
+    EXPECT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages.back(), "1 files saved to SD card");
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/fine.bin"});
+    EXPECT_EQ(Files(s.dir.path()).size(), Files(card).size() + 1);  // the archive itself
+}
+
+TEST_F(Firmware, OverlongMemberNameIsRefused) {
+    std::string zip = s.dir / "fw.zip";
+    std::string longName(300, 'n');
+    MakeZip(zip, {{longName, "x"}, {"after.bin", "y"}});
+    Store(zip);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("File 'E:\\firmware\\nnnn", 0), 0u);
+    EXPECT_EQ(messages[1], "1 files saved to SD card");
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/after.bin"});
+}
+
+TEST_F(Firmware, UnopenableArchive) {
+    WriteText(s.dir / "broken.zip", "not a zip at all");
+    Store(s.dir / "broken.zip");
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to open '" + (s.dir / "broken.zip") + "'"});
+    Store(s.dir / "missing.zip");
+    EXPECT_EQ(messages.back(), "Failed to open '" + (s.dir / "missing.zip") + "'");
+}
+
+TEST_F(Firmware, ExistingFilesAreReplaced) {
+    fs::create_directories(card + "/firmware");
+    WriteText(card + "/firmware/app.bin", "old old old");
+    WriteText(card + "/firmware/keep.bin", "stays");
+    std::string zip = s.dir / "fw.zip";
+    MakeZip(zip, {{"app.bin", "new"}});
+    Store(zip);
+    EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "new");
+    EXPECT_EQ(ReadText(card + "/firmware/keep.bin"), "stays");
+}
+
+TEST(MemberNames, Confinement) {
+    struct { const char* name; bool ok; } cases[] = {
+        {"app.bin", true}, {"img/logo.bmp", true}, {"a..b", true}, {"..", false}, {"../x", false},
+        {"a/../b", false}, {"..\\x", false}, {"/abs", false}, {"\\abs", false}, {"C:\\x", false},
+        {"c:x", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(MemberNameIsConfined(c.name), c.ok) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "app/drive_tracking.h"
+#include "device/device_block.h"
+#include "device/parameter_records.h"
+#include "params/parameter_page.h"
+#include "params/parameter_set.h"
+#include "support/page_fixture.h"
+
+namespace {
+
+class ParameterPage : public ::testing::Test, public PageFixture<CParameterPage> {
+protected:
+    void SetUp() override { card = s.AddCard('E'); }
+    void SelectCard() { ChooseDrive("E:"); }
+    std::vector<uint8_t> Record(const std::vector<uint8_t>& file, int type) {
+        for (size_t at = 0; at < file.size(); at += RecordLength(file[at]))
+            if (file[at] == type) return {file.begin() + at, file.begin() + at + RecordLength(type)};
+        return {};
+    }
+    std::string card;
+};
+
+TEST_F(ParameterPage, FirstOpeningShowsDefaults) {
+    Open();
+    EXPECT_EQ(Edit(1266)->text(), "8");
+    EXPECT_EQ(Edit(1268)->text(), "70");
+    EXPECT_EQ(Edit(1269)->text(), "200");
+    EXPECT_EQ(Edit(1376)->text(), "80");
+    EXPECT_EQ(Edit(1377)->text(), "30");
+    EXPECT_EQ(Edit(1278)->text(), "06:00");
+    EXPECT_EQ(Edit(1291)->text(), "23:00");
+    EXPECT_EQ(Get<QComboBox>(1374)->currentIndex(), 1);
+    EXPECT_EQ(Get<QComboBox>(1190)->currentText(), "English");
+    EXPECT_FALSE(Get<QCheckBox>(1296)->isChecked());
+    EXPECT_TRUE(Get<QPushButton>(1311)->isHidden());
+}
+
+TEST_F(ParameterPage, StoreOnFreshBlockWritesRecordsFourAndSeven) {
+    Open();
+    SelectCard();
+    SetText(1266, "12");
+    SetText(1269, "1500");
+    Click(1312);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Parameters written successfully"});
+    std::vector<uint8_t> file = ReadBytes(card + "/velparam.dat");
+    ASSERT_EQ(file.size(), 94u);
+    EXPECT_EQ(file[0], 4);
+    EXPECT_EQ(file[29], 12);
+    EXPECT_EQ(file[32], 220);
+    EXPECT_EQ(file[33], 5);
+    EXPECT_EQ(file[41], 7);
+    EXPECT_EQ(file[42], 80);
+    EXPECT_EQ(file[43], 30);
+}
+
+TEST_F(ParameterPage, StoreWithoutDriveShowsOnlyTheDriveMessage) {
+    Open();
+    SetText(1266, "abc");
+    Click(1312);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
+}
+
+TEST_F(ParameterPage, SaveToPcWithInvalidFieldShowsItsMessageAndNoDialog) {
+    Open();
+    SetText(1269, "1501");
+    Click(1313);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 1500."});
+    EXPECT_TRUE(s.dialogs.requests.empty());
+    EXPECT_TRUE(Edit(1269)->hasFocus() || QApplication::focusWidget() == nullptr);
+}
+
+TEST_F(ParameterPage, ValidationMessagesAndValuesTakenBeforeTheFailure) {
+    Open();
+    struct { int id; const char* text; const char* message; } cases[] = {
+        {1266, "101", "Please enter an integer between 0 and 100."},
+        {1266, "x12", "Please enter an integer."},
+        {1376, "96", "Please enter an integer between 0 and 95."},
+        {1377, "-1", "Please enter an integer between 0 and 250."},
+    };
+    for (const auto& c : cases) {
+        ResetParameterSet();  // the failing value itself was taken over by the last round
+        Open();
+        s.prompt.texts.clear();
+        SetText(1268, "55");
+        SetText(c.id, c.text);
+        EXPECT_FALSE(page->SaveAndValidate()) << c.text;
+        EXPECT_EQ(s.prompt.texts, std::vector<std::string>{c.message});
+        EXPECT_EQ(Edit(c.id)->text(), c.text);  // entries stay on screen
+        SetText(c.id, "5");
+        SetText(1268, "70");
+    }
+    Open();
+    SetText(1266, " 12 kg");
+    SetText(1268, "55");
+    SetText(1269, "bad");
+    s.prompt.texts.clear();
+    EXPECT_FALSE(page->SaveAndValidate());
+    EXPECT_EQ(SharedParameterSet().fields.CwTemp, 12);  // read before the failing field
+    EXPECT_EQ(SharedParameterSet().fields.HwTemp, 55);
+    EXPECT_EQ(SharedParameterSet().fields.Portion, 200);
+}
+
+TEST_F(ParameterPage, WorkingTimesNormalisedAndErrorsStopTheExchange) {
+    Open();
+    SetText(1278, "7.5");
+    SetText(1279, "7h");
+    EXPECT_FALSE(page->SaveAndValidate());
+    EXPECT_EQ(Edit(1278)->text(), "07:05");
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 23:0 at char 3"});
+    SetText(1279, "24:00");
+    s.prompt.texts.clear();
+    EXPECT_FALSE(page->SaveAndValidate());
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 24:0 at char 1"});
+}
+
+TEST_F(ParameterPage, LeavingAWorkingTimeFieldReadsTheFields) {
+    Open();
+    SetText(1266, "101");
+    Edit(1280)->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(s.prompt.texts.empty());  // the temperature field itself does not react
+    Edit(1281)->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(s.prompt.texts.empty());
+    EXPECT_EQ(s.prompt.texts.front(), "Please enter an integer between 0 and 100.");
+}
+
+TEST_F(ParameterPage, ContinuousBoxDisablesTimesAndStoresZero) {
+    Open();
+    SelectCard();
+    QTest::mouseClick(Get<QCheckBox>(1296), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(Get<QCheckBox>(1296)->isChecked());
+    for (int id = 1278; id <= 1291; ++id) EXPECT_FALSE(Edit(id)->isEnabled()) << id;
+    SetText(1278, "05:30");
+    Click(1312);
+    std::vector<uint8_t> file = ReadBytes(card + "/velparam.dat");
+    ASSERT_EQ(file.size(), 94u);
+    EXPECT_EQ(file[40], 0);
+    EXPECT_EQ(file[1], 5);
+    EXPECT_EQ(file[2], 30);
+}
+
+TEST_F(ParameterPage, LoadWithoutRecordFourKeepsFieldsButLaterStoreAddsRecords) {
+    std::vector<uint8_t> id(25, 0);
+    id[0] = 1;
+    id[1] = 'Q';
+    WriteBytes(s.dir / "ident.par", id);
+    Open();
+    SetText(1266, "9");
+    s.dialogs.answers = {s.dir / "ident.par"};
+    Click(1314);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"No correct parameters in file!"});
+    EXPECT_EQ(Edit(1266)->text(), "9");
+    s.dialogs.answers = {s.dir / "out.par"};
+    Click(1313);
+    std::vector<uint8_t> out = ReadBytes(s.dir / "out.par");
+    ASSERT_EQ(out.size(), 25u + 41 + 53);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 25), id);
+    EXPECT_EQ(out[25 + 29], 9);
+}
+
+TEST_F(ParameterPage, LoadRecordFourOnlyKeepsExtraValues) {
+    DeviceBlock b;
+    ParameterFields f;
+    for (auto& pair : f.workingTimes) pair[0] = 8, pair[1] = 30;
+    f.CwTemp = 6;
+    f.Language = 2;
+    f.WorkingTimer = 1;
+    EncodeParameterRecord(b, f);
+    DeviceBlockWrite(b, card + "/velparam.dat");
+    Open();
+    SetText(1376, "90");
+    SetText(1377, "45");
+    ASSERT_TRUE(page->SaveAndValidate());
+    SelectCard();
+    Click(1315);
+    EXPECT_TRUE(s.prompt.texts.empty());
+    EXPECT_EQ(Edit(1266)->text(), "6");
+    EXPECT_EQ(Edit(1376)->text(), "90");
+    EXPECT_EQ(Edit(1377)->text(), "45");
+    EXPECT_EQ(Edit(1278)->text(), "08:30");
+    EXPECT_EQ(Get<QComboBox>(1190)->currentText(), "German");
+}
+
+TEST_F(ParameterPage, LoadedHourOf25FillsUpToItThenReportsIt) {
+    DeviceBlock b;
+    ParameterFields f;
+    for (auto& pair : f.workingTimes) pair[0] = 9;
+    f.workingTimes[3][0] = 25;
+    f.CwTemp = 7;
+    f.WorkingTimer = 1;
+    EncodeParameterRecord(b, f);
+    DeviceBlockWrite(b, s.dir / "bad.par");
+    Open();
+    s.dialogs.answers = {s.dir / "bad.par"};
+    Click(1314);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
+    EXPECT_EQ(Edit(1280)->text(), "09:00");
+    EXPECT_EQ(Edit(1281)->text(), "25:00");
+    EXPECT_EQ(Edit(1282)->text(), "06:00");  // not reached
+}
+
+TEST_F(ParameterPage, UnknownLanguageSelectsNothingAndStores255) {
+    DeviceBlock b;
+    ParameterFields f;
+    f.CwTemp = 8;
+    f.Language = 9;
+    f.WorkingTimer = 1;
+    EncodeParameterRecord(b, f);
+    DeviceBlockWrite(b, s.dir / "lang.par");
+    Open();
+    s.dialogs.answers = {s.dir / "lang.par", s.dir / "out.par"};
+    Click(1314);
+    EXPECT_EQ(Get<QComboBox>(1190)->currentIndex(), -1);
+    Click(1313);
+    EXPECT_EQ(Record(ReadBytes(s.dir / "out.par"), 4)[39], 255);
+}
+
+TEST_F(ParameterPage, RecordThreeKeepsItsOwnBytesThroughAStore) {
+    std::vector<uint8_t> r3(49);
+    r3[0] = 3;
+    for (int i = 1; i < 49; ++i) r3[i] = static_cast<uint8_t>(100 + i);
+    WriteBytes(card + "/velparam.dat", r3);
+    SelectCard();
+    Open();
+    Click(1315);  // loading fails: no record 4, but the block now holds record 3
+    s.prompt.texts.clear();
+    Click(1312);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Parameters written successfully"});
+    std::vector<uint8_t> stored = Record(ReadBytes(card + "/velparam.dat"), 3);
+    ASSERT_EQ(stored.size(), 49u);
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 32, stored.end()),
+              std::vector<uint8_t>(r3.begin() + 32, r3.end()));
+    EXPECT_EQ(stored[1], 6);
+    EXPECT_EQ(stored[29], 8);
+}
+
+TEST_F(ParameterPage, CardFailuresAreReported) {
+    Open();
+    Click(1315);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
+    SelectCard();
+    s.prompt.texts.clear();
+    Click(1315);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not read file!"});
+    s.drives.roots['E'] = card + "/vanished";
+    s.prompt.texts.clear();
+    Click(1312);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
+}
+
+TEST_F(ParameterPage, ColdTemperatureZeroBringsDefaultsOnNextOpening) {
+    Open();
+    SetText(1266, "0");
+    SetText(1269, "300");
+    ASSERT_TRUE(page->SaveAndValidate());
+    Open();
+    EXPECT_EQ(Edit(1266)->text(), "8");
+    EXPECT_EQ(Edit(1269)->text(), "200");
+}
+
+}  // namespace

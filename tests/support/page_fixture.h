@@ -1,0 +1,47 @@
+#pragma once
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "app/dialog_builder.h"
+#include "app/page.h"
+#include "support/test_services.h"
+
+// A page made and shown offscreen as the tab host makes it, with the doubles installed.
+template <typename Page>
+class PageFixture {
+public:
+    PageFixture() : host(std::make_unique<QWidget>()) { host->resize(800, 760); }
+    Page& Open() {
+        page.reset();
+        page = std::make_unique<Page>(host.get());
+        page->setGeometry(5, 25, 780, 700);
+        host->show();
+        page->show();
+        page->InitialUpdate();
+        return *page;
+    }
+    template <typename T>
+    T* Get(int id) {
+        T* control = Control<T>(page.get(), id);
+        if (!control) throw std::runtime_error("no control " + std::to_string(id));
+        return control;
+    }
+    QLineEdit* Edit(int id) { return Get<QLineEdit>(id); }
+    void Click(int id) { QTest::mouseClick(Get<QPushButton>(id), Qt::LeftButton); }
+    void Type(int id, const QString& text) {
+        Edit(id)->selectAll();
+        QTest::keyClicks(Edit(id), text);
+    }
+    void SetText(int id, const QString& text) { Edit(id)->setText(text); }
+
+    TestServices s;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<Page> page;
+};
