@@ -13,6 +13,16 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
+// The screen pictures are compiled into the program's static UI library, whose resources
+// must be registered by hand.
+static void RegisterResources() {
+    static bool done = false;
+    if (!done) {
+        Q_INIT_RESOURCE(resources);
+        done = true;
+    }
+}
+
 namespace {
 
 QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
@@ -74,6 +84,7 @@ QFont DialogFont() {
 }
 
 void BuildDialog(QWidget* page, const DialogSpec& spec) {
+    RegisterResources();
     page->setFont(DialogFont());
     for (const ControlSpec& c : spec.controls) {
         QWidget* w = MakeControl(page, c);

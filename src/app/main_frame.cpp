@@ -24,7 +24,8 @@ CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullpt
     setCentralWidget(view_);
     statusBar()->showMessage("Ready");
     setMenuBar(nullptr);
-    setGeometry(x, y, w, h);
+    move(x, y);  // the window's outer top-left corner, as it is saved
+    resize(w, h);
     titleTimer_ = startTimer(100);
 }
 
@@ -48,6 +49,8 @@ void CMainFrame::SavePlacement() {
     int command = isMinimized() ? 2 : isMaximized() ? 3 : 1;
     QRect normal = command == 1 ? geometry() : normalGeometry();
     if (!normal.isValid()) normal = geometry();
+    // Saved as the outer top-left corner (frame included) and the inner size, as restored.
+    normal.moveTopLeft(normal.topLeft() - (geometry().topLeft() - pos()));
     s.WriteInt(kSection, "cmd", command);
     s.WriteInt(kSection, "x", normal.x());
     s.WriteInt(kSection, "y", normal.y());

@@ -19,17 +19,19 @@ constexpr int kFirstField = 1376;
 // in by a load stays whole and can still be shortened.
 class LabelValidator : public QValidator {
 public:
-    LabelValidator(QLineEdit* field, int limit) : QValidator(field), field_(field), limit_(limit) {}
+    LabelValidator(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& t) { accepted_ = t.size(); });
+    }
     State validate(QString& input, int&) const override {
         for (QChar c : input)
             if (c.unicode() > 0xFF) return Invalid;
-        if (input.size() > limit_ && input.size() > field_->text().size()) return Invalid;
+        if (input.size() > limit_ && input.size() > accepted_) return Invalid;
         return Acceptable;
     }
 
 private:
-    QLineEdit* field_;
     int limit_;
+    qsizetype accepted_ = 0;  // length of the text the field holds
 };
 
 }  // namespace

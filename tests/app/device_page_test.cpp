@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/device_page.h"
+#include "app/drop_list.h"
+#include "device/device_summary.h"
+#include "support/page_fixture.h"
+
+namespace {
+
+class DevicePage : public ::testing::Test, public PageFixture<CDevicePage> {
+protected:
+    // A card whose device.dat holds a device code and counters.
+    std::string AddCardWithDevice(char letter, const std::string& code) {
+        std::string root = s.AddCard(letter);
+        std::vector<uint8_t> bytes(25 + 34, 0);
+        bytes[0] = 1;
+        std::memcpy(&bytes[1], code.data(), code.size());
+        bytes[25] = 5;
+        std::memcpy(&bytes[26], "V1.02", 5);
+        std::memcpy(&bytes[32], "H3", 2);
+        bytes[25 + 13] = 5, bytes[25 + 14] = 3, bytes[25 + 15] = 13;
+        bytes[25 + 16] = 0x10, bytes[25 + 17] = 0x27;  // runtime 10000
+        bytes[25 + 19] = 100, bytes[25 + 22] = 200, bytes[25 + 25] = 44, bytes[25 + 26] = 1;  // 300
+        WriteBytes(root + "/device.dat", bytes);
+        return root;
+    }
+    std::vector<QString> Information() {
+        std::vector<QString> texts;
+        for (int id : {1315, 1316, 1317, 1318, 1335, 1320}) texts.push_back(Get<QLabel>(id)->text());
+        return texts;
+    }
+    std::vector<QString> Entries() {
+        std::vector<QString> e;
+        for (int i = 0; i < Drives()->count(); ++i) e.push_back(Drives()->itemText(i));
+        return e;
+    }
+    CDropList* Drives() { return Get<CDropList>(1258); }
+    void WaitForPoll() { QTest::qWait(1150); }
+    const std::vector<QString> empty = std::vector<QString>(6, "");
+};
+
+TEST_F(DevicePage, RememberedDrivePresentShowsCardDataAfterOnePoll) {
+    AddCardWithDevice('E', "DEV-4711");
+    s.AddCard('C');
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    EXPECT_EQ(Entries(), (std::vector<QString>{"C:", "E:"}));
+    EXPECT_EQ(Drives()->currentText(), "E:");
+    EXPECT_EQ(Information(), empty);
+    WaitForPoll();
+    EXPECT_EQ(Information(), (std::vector<QString>{"DEV-4711", "V1.02", "H3", "05.03.13", "10000", "600"}));
+}
+
+TEST_F(DevicePage, CardRemovedAndBackAtTheRememberedLetter) {
+    AddCardWithDevice('E', "CARD");
+    s.AddCard('C');
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    WaitForPoll();
+    std::string root = s.drives.roots['E'];
+    s.drives.roots.erase('E');
+    WaitForPoll();
+    EXPECT_EQ(Drives()->currentIndex(), -1);
+    EXPECT_EQ(Entries(), (std::vector<QString>{"C:", "E:"}));  // entries stay until refilled
+    EXPECT_EQ(Information(), empty);
+    s.drives.roots['E'] = root;
+    WaitForPoll();
+    EXPECT_EQ(Drives()->currentText(), "E:");
+    EXPECT_EQ(Information()[0], "CARD");
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+TEST_F(DevicePage, OpeningTheListRefillsIt) {
+    s.AddCard('C');
+    Open();
+    EXPECT_EQ(Entries(), std::vector<QString>{"C:"});
+    s.AddCard('F');
+    Drives()->showPopup();
+    EXPECT_EQ(Entries(), (std::vector<QString>{"C:", "F:"}));
+    Drives()->hidePopup();
+}
+
+TEST_F(DevicePage, ChoosingADriveRemembersItAndLoadsAtTheNextTick) {
+    s.AddCard('C');
+    AddCardWithDevice('G', "GEE");
+    Open();
+    EXPECT_EQ(Drives()->currentIndex(), -1);
+    Drives()->setCurrentIndex(1);
+    EXPECT_EQ(s.settings.ReadString("Device", "Drive", ""), "G:");
+    WaitForPoll();
+    EXPECT_EQ(Information()[0], "GEE");
+    Drives()->setCurrentIndex(0);  // C: has no device.dat
+    WaitForPoll();
+    EXPECT_EQ(Information(), empty);
+}
+
+TEST_F(DevicePage, ComingBackShowsTheLastSummaryAtOnce) {
+    std::strcpy(SharedDeviceSummary().texts[0], "KEPT");
+    Open();
+    EXPECT_EQ(Information()[0], "KEPT");
+}
+
+TEST_F(DevicePage, FirmwareFieldAndStoreButton) {
+    s.settings.WriteString("Device", "Firmware", "/home/tech/fw.zip");
+    Open();
+    EXPECT_EQ(Edit(1261)->text(), "/home/tech/fw.zip");
+    Edit(1261)->setText("");
+    Click(1263);
+    EXPECT_EQ(s.settings.ReadString("Device", "Firmware", "x"), "");
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter a file name or directory first"});
+}
+
+TEST_F(DevicePage, StoreUsesTheListSelectionAsCardRoot) {
+    std::string root = s.AddCard('E');
+    std::string package = s.dir / "pkg";
+    std::filesystem::create_directories(package);
+    WriteText(package + "/app.bin", "x");
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    Edit(1261)->setText(QString::fromStdString(package));
+    Click(1263);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
+    EXPECT_EQ(ReadText(root + "/firmware/app.bin"), "x");
+    EXPECT_EQ(s.settings.ReadString("Device", "Firmware", ""), package);
+}
+
+TEST_F(DevicePage, BrowseOpensInTheFieldsDirectoryAndKeepsFieldOnCancel) {
+    Open();
+    Edit(1261)->setText("/home/tech/");
+    Click(1262);
+    ASSERT_EQ(s.dialogs.requests.size(), 1u);
+    EXPECT_EQ(s.dialogs.requests[0].initialName, "/home/tech/*.zip");
+    EXPECT_EQ(s.dialogs.requests[0].filter, "Firmware files (*.zip)|*.zip||");
+    EXPECT_EQ(Edit(1261)->text(), "/home/tech/");
+    s.dialogs.answers = {std::string("/home/tech/new.zip")};
+    Click(1262);
+    EXPECT_EQ(Edit(1261)->text(), "/home/tech/new.zip");
+    EXPECT_EQ(s.settings.ReadString("Device", "Firmware", "unset"), "unset");
+}
+
+TEST_F(DevicePage, CheckForUpdatesOpensTheFirstLink) {
+    WriteText(s.dir / "links.txt", "www.example.com/updates\n");
+    Open();
+    Click(1264);
+    EXPECT_EQ(s.openedUrls, std::vector<std::string>{"http://www.example.com/updates"});
+}
+
+}  // namespace

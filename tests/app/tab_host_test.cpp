@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTest>
+
+#include "app/device_page.h"
+#include "app/dialog_builder.h"
+#include <QLineEdit>
+#include "app/main_frame.h"
+#include "app/vel_view.h"
+#include "labels/labels_page.h"
+#include "params/parameter_page.h"
+#include "platform/qt_settings_store.h"
+#include "support/test_services.h"
+
+namespace {
+
+// A page that counts how often pages are made and refuses to be left while told to.
+struct CountingPage : CPage {
+    explicit CountingPage(QWidget* parent, int index) : CPage(parent), index(index) { ++made; }
+    bool SaveAndValidate() override { return !refuse; }
+    int index;
+    static inline int made = 0;
+    static inline bool refuse = false;
+};
+
+class TabHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CountingPage::made = 0;
+        CountingPage::refuse = false;
+    }
+    std::unique_ptr<CVelView> MakeView(CVelView::PageFactory factory = {}) {
+        auto view = std::make_unique<CVelView>(nullptr, factory);
+        view->resize(640, 700);
+        view->InitialUpdate();
+        view->show();
+        return view;
+    }
+    static CPage* Counting(int index, QWidget* parent) { return new CountingPage(parent, index); }
+    TestServices s;
+};
+
+TEST_F(TabHost, StartsOnTheDevicePage) {
+    auto view = MakeView();
+    EXPECT_EQ(view->tabs()->bar()->count(), 4);
+    EXPECT_EQ(view->tabs()->bar()->tabText(0), "Device");
+    EXPECT_EQ(view->tabs()->bar()->tabText(1), "Parameter");
+    EXPECT_EQ(view->tabs()->bar()->tabText(2), "Images");
+    EXPECT_EQ(view->tabs()->bar()->tabText(3), "Labels");
+    EXPECT_EQ(view->currentIndex(), 0);
+    EXPECT_NE(dynamic_cast<CDevicePage*>(view->currentPage()), nullptr);
+}
+
+TEST_F(TabHost, EverySwitchMakesANewPageLaidOutBelowTheTabs) {
+    auto view = MakeView(Counting);
+    for (int index : {1, 0, 3, 0}) {
+        int before = CountingPage::made;
+        view->tabs()->bar()->setCurrentIndex(index);
+        EXPECT_EQ(CountingPage::made, before + 1);
+        EXPECT_EQ(static_cast<CountingPage*>(view->currentPage())->index, index);
+        EXPECT_EQ(view->tabs()->findChildren<CPage*>().size(), 1);  // exactly one page
+    }
+    EXPECT_EQ(view->currentPage()->geometry(), QRect(5, 25, 630, 700 - 18 - 95));
+    EXPECT_EQ(view->tabs()->geometry().top(), 85);
+}
+
+TEST_F(TabHost, RefusingPageKeepsItsPlaceAndTheTabSpringsBack) {
+    auto view = MakeView(Counting);
+    view->tabs()->bar()->setCurrentIndex(1);
+    CPage* page = view->currentPage();
+    CountingPage::refuse = true;
+    view->tabs()->bar()->setCurrentIndex(3);
+    EXPECT_EQ(view->tabs()->bar()->currentIndex(), 1);
+    EXPECT_EQ(view->currentPage(), page);
+    EXPECT_EQ(view->currentIndex(), 1);
+}
+
+TEST_F(TabHost, ParameterPageWithBadValueStaysAndShowsItsMessage) {
+    auto view = MakeView();
+    view->tabs()->bar()->setCurrentIndex(1);
+    auto* page = dynamic_cast<CParameterPage*>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    Control<QLineEdit>(page, 1266)->setText("101");
+    view->tabs()->bar()->setCurrentIndex(0);
+    EXPECT_EQ(view->tabs()->bar()->currentIndex(), 1);
+    EXPECT_EQ(view->currentPage(), page);
+    EXPECT_EQ(Control<QLineEdit>(page, 1266)->text(), "101");
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
+}
+
+void WritePicture(const std::string& path, FREE_IMAGE_FORMAT format, int width, int height, int bpp) {
+    FIBITMAP* b = FreeImage_Allocate(width, height, bpp);
+    ASSERT_TRUE(FreeImage_Save(format, b, path.c_str(), 0));
+    FreeImage_Unload(b);
+}
+
+TEST_F(TabHost, FirstDevicePictureThatLoadsWins) {
+    WriteText(s.dir / "device.bmp", "not a picture");
+    WritePicture(s.dir / "device.gif", FIF_GIF, 33, 21, 8);
+    auto view = MakeView();
+    ASSERT_TRUE(view->hasDevicePicture());
+    EXPECT_EQ(view->devicePictureSize(), QSize(33, 21));
+    view.reset();
+    WritePicture(s.dir / "device.png", FIF_PNG, 44, 12, 24);
+    view = MakeView();
+    EXPECT_EQ(view->devicePictureSize(), QSize(44, 12));
+}
+
+TEST_F(TabHost, NoDevicePictureLeavesTheBandWhite) {
+    auto view = MakeView();
+    EXPECT_FALSE(view->hasDevicePicture());
+    QImage shot = view->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::white));
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.path()));
+        settings = std::make_unique<QtSettingsStore>();
+        services().settings = settings.get();
+    }
+    std::unique_ptr<CMainFrame> Frame() {
+        auto frame = std::make_unique<CMainFrame>();
+        frame->view()->InitialUpdate();
+        return frame;
+    }
+    TestServices doubles;  // every other seam
+    TempDir config;
+    std::unique_ptr<QtSettingsStore> settings;  // a real settings file in its own directory
+};
+
+TEST_F(MainWindow, FirstRunDefaultsTitleAndStatus) {
+    auto frame = Frame();
+    frame->ShowAsStored();
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    EXPECT_EQ(frame->size(), QSize(350, 550));
+    EXPECT_EQ(frame->windowTitle(), "Ludrin");
+    QTest::qWait(250);
+    EXPECT_EQ(frame->windowTitle(), "Ludrin Version 1.12");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
+    EXPECT_TRUE(frame->menuWidget() == nullptr || !frame->menuWidget()->isVisible());
+}
+
+TEST_F(MainWindow, PlacementSavedOnCloseAndRestored) {
+    {
+        auto frame = Frame();
+        frame->ShowAsStored();
+        frame->move(30, 40);
+        frame->resize(500, 600);
+        frame->close();
+    }
+    QSettings file(QSettings::NativeFormat, QSettings::UserScope, "VELRange", "Ludrin");
+    EXPECT_EQ(file.value("Main Window/x").toInt(), 30);
+    EXPECT_EQ(file.value("Main Window/h").toInt(), 600);
+    EXPECT_EQ(file.value("Main Window/cmd").toInt(), 1);
+    QtSettingsStore fresh;
+    services().settings = &fresh;
+    auto frame = Frame();
+    frame->ShowAsStored();
+    EXPECT_EQ(frame->pos(), QPoint(30, 40));
+    EXPECT_EQ(frame->size(), QSize(500, 600));
+}
+
+TEST_F(MainWindow, StoredShowStateIsUsed) {
+    settings->WriteInt("Main Window", "cmd", 3);
+    auto frame = Frame();
+    EXPECT_EQ(frame->initialShowCommand(), 3);
+    frame->ShowAsStored();
+    EXPECT_TRUE(frame->isMaximized());
+}
+
+}  // namespace
