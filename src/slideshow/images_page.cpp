@@ -24,6 +24,29 @@ const char* kSlideshowFilter = "Slide show files|*.txt|All files|*.*||";
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 }  // namespace
 
+// The selected slide, one picture pixel per screen pixel, over the "Preview" box.
+class CSlidePreview : public QWidget {
+public:
+    explicit CSlidePreview(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(SLIDE_WIDTH, SLIDE_HEIGHT);
+    }
+    void SetPicture(const QImage& picture) {
+        picture_ = picture;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (picture_.isNull()) return;
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture_);
+    }
+
+private:
+    QImage picture_;
+};
+
 CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
     BuildDialog(this, ImagesPageDialog());
     list_ = Control<QListWidget>(this, 1365);
@@ -32,6 +55,9 @@ CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
     downButton_ = Control<QPushButton>(this, 1371);
     saveToPc_ = Control<QPushButton>(this, 1369);
     saveToCard_ = Control<QPushButton>(this, 1372);
+    previewWidget_ = new CSlidePreview(this);
+    previewWidget_->move(PreviewOrigin());
+    previewWidget_->raise();
     connect(list_, &QListWidget::currentRowChanged, this, &CImagesPage::RefreshSelection);
     connect(Control<QPushButton>(this, 1366), &QPushButton::clicked, this, &CImagesPage::OnLoadImages);
     connect(deleteButton_, &QPushButton::clicked, this, &CImagesPage::OnDelete);
@@ -59,7 +85,7 @@ void CImagesPage::RefreshSelection() {
     const SlideList& slides = SharedSlideList();
     bool hadPreview = HasPreview();
     preview_ = sel >= 0 && static_cast<size_t>(sel) < slides.Count() ? ToQImage(slides.Picture(sel)) : QImage();
-    if (hadPreview || HasPreview()) update();
+    if (hadPreview || HasPreview()) previewWidget_->SetPicture(preview_);
     deleteButton_->setEnabled(sel >= 0);
     upButton_->setEnabled(sel > 0);
     downButton_->setEnabled(sel >= 0 && sel < static_cast<int>(slides.Count()) - 1);
@@ -67,7 +93,7 @@ void CImagesPage::RefreshSelection() {
 
 void CImagesPage::ForgetPreview() {
     preview_ = QImage();
-    update();
+    previewWidget_->SetPicture(preview_);
 }
 
 void CImagesPage::EnableSaveButtons() {
@@ -79,12 +105,6 @@ void CImagesPage::EnableSaveButtons() {
 QPoint CImagesPage::PreviewOrigin() const {
     QRect g = Control<QGroupBox>(const_cast<CImagesPage*>(this), 1373)->geometry();
     return {g.left() + (g.width() - 240) / 2, g.top() + (g.height() - 320) / 2 + 5};
-}
-
-void CImagesPage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    if (HasPreview()) painter.drawImage(PreviewOrigin(), preview_);
 }
 
 void CImagesPage::OnLoadImages() {
@@ -106,7 +126,7 @@ void CImagesPage::OnDelete() {
     char question[2048];
     std::snprintf(question, sizeof question, IDS_DELETE_IMAGE, SharedSlideList().DisplayText(sel).c_str());
     if (services().prompt->Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) return;
-    preview_ = QImage();
+    ForgetPreview();
     SharedSlideList().Delete(static_cast<size_t>(sel));
     {
         QSignalBlocker block(list_);
@@ -116,7 +136,6 @@ void CImagesPage::OnDelete() {
     }
     for (QPushButton* b : {deleteButton_, upButton_, downButton_}) b->setEnabled(false);
     EnableSaveButtons();
-    update();
 }
 
 void CImagesPage::OnMove(int step) {

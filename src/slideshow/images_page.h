@@ -3,6 +3,7 @@
 
 #include "app/page.h"
 
+class CSlidePreview;
 class QListWidget;
 class QPushButton;
 
@@ -16,9 +17,6 @@ public:
     // Where the preview's top-left corner lies: centred in the "Preview" box, 5 pixels lower.
     QPoint PreviewOrigin() const;
     bool HasPreview() const { return !preview_.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void RefreshSelection();
@@ -38,4 +36,5 @@ private:
     QPushButton* saveToPc_;
     QPushButton* saveToCard_;
     QImage preview_;
+    CSlidePreview* previewWidget_;
 };

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "app/drive_tracking.h"
+#include "slideshow/images_page.h"
+#include "slideshow/picture_support.h"
+#include "slideshow/slide_list.h"
+#include "support/page_fixture.h"
+
+#include <QGroupBox>
+
+namespace {
+
+class ImagesPage : public ::testing::Test, public PageFixture<CImagesPage> {
+protected:
+    std::string Picture(const std::string& name, unsigned w = 240, unsigned h = 320) {
+        std::string path = s.dir / name;
+        SaveAs(MarkedPicture(w, h), FIF_BMP, path);
+        return path;
+    }
+    QListWidget* List() { return Get<QListWidget>(1365); }
+    // Enabled state of Delete, Move up, Move down, Save to PC, Save to SD card.
+    std::vector<bool> Buttons() {
+        std::vector<bool> b;
+        for (int id : {1367, 1370, 1371, 1369, 1372}) b.push_back(Get<QPushButton>(id)->isEnabled());
+        return b;
+    }
+    void Import(const std::vector<std::string>& paths) {
+        s.dialogs.many.push_back(paths);
+        Click(1366);
+    }
+    void Select(int row) {
+        List()->setCurrentRow(row);
+    }
+};
+
+TEST_F(ImagesPage, EmptyListEnablesOnlyTheLoadButtons) {
+    Open();
+    EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
+    EXPECT_TRUE(Get<QPushButton>(1366)->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(1368)->isEnabled());
+    EXPECT_FALSE(page->HasPreview());
+    QImage shot = page->grab().toImage();
+    QPoint p = page->PreviewOrigin() + QPoint(120, 160);
+    EXPECT_GE(shot.pixelColor(p).lightness(), 245);  // nothing drawn: the light ground shows
+}
+
+TEST_F(ImagesPage, FiveFilesWithTheThirdTooSmall) {
+    Open();
+    Import({Picture("a.bmp"), Picture("b.bmp"), Picture("small.bmp", 100, 100), Picture("c.bmp", 300, 400),
+            Picture("d.bmp")});
+    EXPECT_EQ(List()->count(), 4);
+    EXPECT_EQ(s.prompt.texts.size(), 1u);
+    EXPECT_EQ(List()->item(2)->text().toStdString(), "c.bmp (" + (s.dir / "c.bmp") + ")");
+    EXPECT_EQ(List()->currentRow(), 3);
+    EXPECT_TRUE(page->HasPreview());
+    EXPECT_EQ(s.dialogs.requests[0].filter, "Images|*.bmp;*.png;*.jpg;*.gif;*.tif|All Files (*.*)|*.*||");
+    EXPECT_EQ(SharedSlideList().Count(), 4u);
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, false, true, true}));
+}
+
+TEST_F(ImagesPage, PreviewDrawnUnscaledInTheMiddleOfThePreviewBox) {
+    Open();
+    Import({Picture("a.bmp", 240, 320)});
+    QImage shot = page->grab().toImage();
+    QPoint origin = page->PreviewOrigin();
+    QRect box = Get<QGroupBox>(1373)->geometry();
+    EXPECT_EQ(origin, QPoint(box.left() + (box.width() - 240) / 2, box.top() + (box.height() - 320) / 2 + 5));
+    // Bottom-left pixel of the picture is its place (0, 0): blue 0, green 0; top-right (239, 319).
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(0, 319)), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(239, 0)), QColor(16, 319 % 256, 239));
+}
+
+TEST_F(ImagesPage, EnablingFollowsTheSelectionAndMoves) {
+    Open();
+    Import({Picture("a.bmp")});
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, false, false, true, true}));
+    Import({Picture("b.bmp"), Picture("c.bmp")});
+    Select(0);
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, false, true, true, true}));
+    Click(1371);
+    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_EQ(List()->item(1)->text().left(5), "a.bmp");
+    EXPECT_EQ(SharedSlideList().DisplayText(1).substr(0, 5), "a.bmp");
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, true, true, true}));
+    Click(1371);
+    EXPECT_EQ(List()->currentRow(), 2);
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, false, true, true}));
+    Click(1370);
+    EXPECT_EQ(SharedSlideList().DisplayText(1).substr(0, 5), "a.bmp");
+}
+
+TEST_F(ImagesPage, DeleteAsksThenLeavesNoSelection) {
+    Open();
+    Import({Picture("a.bmp"), Picture("b.bmp")});
+    s.prompt.answers = {PromptAnswer::Cancel};
+    Click(1367);
+    EXPECT_EQ(s.prompt.texts.back(), "Delete image 'b.bmp (" + (s.dir / "b.bmp") + ")'?");
+    EXPECT_EQ(s.prompt.buttons.back(), PromptButtons::OkCancel);
+    EXPECT_EQ(List()->count(), 2);
+    s.prompt.answers = {PromptAnswer::Ok};
+    Click(1367);
+    EXPECT_EQ(List()->count(), 1);
+    EXPECT_EQ(SharedSlideList().Count(), 1u);
+    EXPECT_FALSE(page->HasPreview());
+    EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, true, true}));
+    Select(0);
+    s.prompt.answers = {PromptAnswer::Ok};
+    Click(1367);
+    EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
+}
+
+TEST_F(ImagesPage, SlidesSurviveANewPageWithTheFirstSelected) {
+    Open();
+    Import({Picture("a.bmp"), Picture("b.bmp")});
+    Open();
+    EXPECT_EQ(List()->count(), 2);
+    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_TRUE(page->HasPreview());
+}
+
+TEST_F(ImagesPage, YesForAPlayListWithMissingPicturesLeavesAnEmptyPage) {
+    Open();
+    Import({Picture("a.bmp")});
+    WriteText(s.dir / "list.txt", "Time=5\r\npict0000.bmp[x]\r\n");
+    s.dialogs.answers = {s.dir / "list.txt"};
+    s.prompt.answers = {PromptAnswer::Yes};
+    Click(1368);
+    EXPECT_EQ(List()->count(), 0);
+    EXPECT_FALSE(page->HasPreview());
+    EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
+}
+
+TEST_F(ImagesPage, SaveButtonsWriteToThePcAndTheCard) {
+    std::string card = s.AddCard('E');
+    Open();
+    Import({Picture("a.bmp")});
+    s.dialogs.answers = {s.dir / "out.txt"};
+    Click(1369);
+    EXPECT_EQ(s.dialogs.requests.back().initialName, "slidshow.txt");
+    EXPECT_TRUE(Exists(s.dir / "pict0000.bmp"));
+    Click(1372);
+    EXPECT_EQ(s.prompt.texts.back(), "SD card not inserted or no drive selected");
+    ChooseDrive("E:");
+    Click(1372);
+    EXPECT_EQ(s.prompt.texts.back(), "Saved slideshow to 'E:\\pictures\\'");
+    EXPECT_TRUE(Exists(card + "/pictures/pict0000.bmp"));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "slideshow/picture_import.h"
+#include "slideshow/picture_support.h"
+#include "slideshow/slide_list.h"
+#include "support/test_services.h"
+
+namespace {
+
+class Import : public ::testing::Test {
+protected:
+    std::string Marked(unsigned w, unsigned h, const char* name = "p.bmp") {
+        std::string path = s.dir / name;
+        SaveAs(MarkedPicture(w, h), FIF_BMP, path);
+        return path;
+    }
+    TestServices s;
+};
+
+TEST_F(Import, UnscaledPicturesAreCutToTheCentre) {
+    struct Case { unsigned w, h, cutLeft, cutBottom; } cases[] = {
+        {240, 320, 0, 0}, {300, 320, 30, 0}, {301, 320, 30, 0}, {240, 400, 0, 40}, {240, 401, 0, 40},
+        {500, 320, 130, 0}};
+    for (const Case& c : cases) {
+        FIBITMAP* slide = ImportPicture(Marked(c.w, c.h));
+        ASSERT_NE(slide, nullptr) << c.w << "x" << c.h;
+        EXPECT_EQ(FreeImage_GetWidth(slide), 240u);
+        EXPECT_EQ(FreeImage_GetHeight(slide), 320u);
+        EXPECT_EQ(FreeImage_GetBPP(slide), 24u);
+        EXPECT_EQ(PlaceOf(slide, 0, 0), std::make_pair(c.cutLeft, c.cutBottom)) << c.w << "x" << c.h;
+        EXPECT_EQ(PlaceOf(slide, 239, 319), std::make_pair(c.cutLeft + 239, c.cutBottom + 319));
+        FreeImage_Unload(slide);
+    }
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+// What the import must produce for a scaled picture: the whole picture box-scaled to W x H,
+// then its centre.
+std::vector<BYTE> Expected(FIBITMAP* source, unsigned W, unsigned H) {
+    FIBITMAP* scaled = FreeImage_Rescale(source, static_cast<int>(W), static_cast<int>(H), FILTER_BOX);
+    std::vector<BYTE> bytes;
+    unsigned x0 = (W - 240) / 2, y0 = (H - 320) / 2;
+    for (unsigned k = 0; k < 320; ++k) {
+        const BYTE* row = FreeImage_GetScanLine(scaled, static_cast<int>(y0 + k)) + 3 * x0;
+        bytes.insert(bytes.end(), row, row + 720);
+    }
+    FreeImage_Unload(scaled);
+    return bytes;
+}
+
+std::vector<BYTE> Pixels(FIBITMAP* slide) {
+    std::vector<BYTE> bytes;
+    for (unsigned k = 0; k < 320; ++k) {
+        const BYTE* row = FreeImage_GetScanLine(slide, static_cast<int>(k));
+        bytes.insert(bytes.end(), row, row + 720);
+    }
+    return bytes;
+}
+
+TEST_F(Import, ScaledSizesFollowTheRatioRules) {
+    struct Case { unsigned w, h, W, H; } cases[] = {
+        {480, 640, 240, 320}, {640, 480, 426, 320}, {800, 600, 426, 320}, {1024, 768, 426, 320},
+        {1920, 1080, 568, 320}, {1000, 1000, 320, 320}, {241, 400, 240, 398}, {481, 641, 240, 320},
+        {2448, 3264, 240, 320}};
+    for (const Case& c : cases) {
+        FIBITMAP* source = MarkedPicture(c.w, c.h);
+        std::string path = s.dir / "scaled.bmp";
+        FreeImage_Save(FIF_BMP, source, path.c_str(), 0);
+        FIBITMAP* slide = ImportPicture(path);
+        ASSERT_NE(slide, nullptr) << c.w << "x" << c.h;
+        EXPECT_EQ(Pixels(slide), Expected(source, c.W, c.H)) << c.w << "x" << c.h;
+        FreeImage_Unload(slide);
+        FreeImage_Unload(source);
+    }
+}
+
+TEST_F(Import, TooSmallMessages) {
+    struct Case { unsigned w, h; std::string text; } cases[] = {
+        {239, 320, "' is too small.\nWidth is 239, min. 240 required"},
+        {239, 500, "' is too small.\nWidth is 239, min. 240 required"},
+        {240, 319, "' is too small.\nHeight is 319, min. 320 required"},
+        {200, 300, "' is too small.\nWidth is 200 (min. 240), height is 300 (min. 320)"},
+        {239, 300, "' is too small.\nWidth is 239 (min. 240), height is 300 (min. 320)"}};
+    for (const Case& c : cases) {
+        s.prompt.texts.clear();
+        std::string path = Marked(c.w, c.h);
+        EXPECT_EQ(ImportPicture(path), nullptr);
+        EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"'" + path + c.text});
+    }
+}
+
+TEST_F(Import, FormatsComeOut24Bit) {
+    FIBITMAP* gif = FreeImage_ConvertTo8Bits(MarkedPicture(300, 400));
+    SaveAs(gif, FIF_GIF, s.dir / "pal.gif");
+    FIBITMAP* png = FreeImage_ConvertTo32Bits(MarkedPicture(240, 320));
+    BYTE* px = FreeImage_GetScanLine(png, 0);
+    px[FI_RGBA_ALPHA] = 0;  // fully transparent, colour kept
+    px[FI_RGBA_RED] = 200;
+    SaveAs(png, FIF_PNG, s.dir / "alpha.png");
+    FIBITMAP* rgb16 = FreeImage_AllocateT(FIT_RGB16, 240, 320);
+    SaveAs(rgb16, FIF_TIFF, s.dir / "deep.tif");
+    for (const char* name : {"pal.gif", "alpha.png", "deep.tif"}) {
+        FIBITMAP* slide = ImportPicture(s.dir / name);
+        ASSERT_NE(slide, nullptr) << name;
+        EXPECT_EQ(FreeImage_GetBPP(slide), 24u) << name;
+        EXPECT_EQ(FreeImage_GetImageType(slide), FIT_BITMAP) << name;
+        if (std::string(name) == "alpha.png") EXPECT_EQ(FreeImage_GetScanLine(slide, 0)[FI_RGBA_RED], 200);
+        FreeImage_Unload(slide);
+    }
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+TEST_F(Import, UnconvertibleGreyscaleIsRefused) {
+    SaveAs(FreeImage_AllocateT(FIT_UINT16, 240, 320), FIF_PNG, s.dir / "grey.png");
+    SaveAs(FreeImage_AllocateT(FIT_UINT16, 100, 100), FIF_PNG, s.dir / "small.png");
+    EXPECT_EQ(ImportPicture(s.dir / "grey.png"), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "small.png"), nullptr);
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{
+                                  "'" + (s.dir / "grey.png") + "' can not be converted!",
+                                  "'" + (s.dir / "small.png") +
+                                      "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)"}));
+}
+
+TEST_F(Import, FormatComesFromTheExtension) {
+    SaveAs(MarkedPicture(240, 320), FIF_JPEG, s.dir / "photo.JPG");
+    SaveAs(MarkedPicture(240, 320), FIF_JPEG, s.dir / "photo.dat");
+    WriteText(s.dir / "fake.png", "no picture inside");
+    FIBITMAP* ok = ImportPicture(s.dir / "photo.JPG");
+    EXPECT_NE(ok, nullptr);
+    FreeImage_Unload(ok);
+    EXPECT_EQ(ImportPicture(s.dir / "photo.dat"), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "fake.png"), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "missing.bmp"), nullptr);
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"'" + (s.dir / "photo.dat") + "' is no image!",
+                                                        "'" + (s.dir / "fake.png") + "' can not be loaded!",
+                                                        "'" + (s.dir / "missing.bmp") + "' can not be loaded!"}));
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST_F(Import, SavedBmpIsTheDocumentedFile) {
+    FIBITMAP* slide = ImportPicture(Marked(1000, 1000));
+    ASSERT_NE(slide, nullptr);
+    ASSERT_TRUE(SavePictureBmp(slide, s.dir / "out.bmp"));
+    std::vector<uint8_t> b = ReadBytes(s.dir / "out.bmp");
+    ASSERT_EQ(b.size(), 230454u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(Le32(b, 2), 230454u);
+    EXPECT_EQ(Le32(b, 10), 54u);
+    EXPECT_EQ(Le32(b, 14), 40u);
+    EXPECT_EQ(Le32(b, 18), 240u);
+    EXPECT_EQ(Le32(b, 22), 320u);
+    EXPECT_EQ(b[26] | b[27] << 8, 1);
+    EXPECT_EQ(b[28] | b[29] << 8, 24);
+    EXPECT_EQ(Le32(b, 30), 0u);
+    EXPECT_EQ(0, std::memcmp(&b[54], FreeImage_GetBits(slide), 230400));
+    EXPECT_FALSE(SavePictureBmp(slide, s.dir / "no/dir/x.bmp"));
+    if (Exists("/dev/full")) {
+        EXPECT_FALSE(SavePictureBmp(slide, "/dev/full"));
+    }
+    FreeImage_Unload(slide);
+}
+
+TEST(SlideTexts, SourceKnownExactlyWhateverTheParentheses) {
+    SlideText a = MakeDisplayText("C:\\pics\\beach.jpg");
+    EXPECT_EQ(a.display, "beach.jpg (C:\\pics\\beach.jpg)");
+    SlideText b = MakeDisplayText("/home/t/a (1).jpg");
+    EXPECT_EQ(b.display, "a (1).jpg (/home/t/a (1).jpg)");
+    SlideText c = MakeListDisplayText("pict0003.bmp", "");
+    EXPECT_EQ(c.display, "pict0003.bmp ()");
+    SlideList list;
+    list.Append(b, FreeImage_Allocate(1, 1, 24));
+    list.Append(MakeListDisplayText("x (2).bmp", "src) (y"), FreeImage_Allocate(1, 1, 24));
+    list.Append(c, FreeImage_Allocate(1, 1, 24));
+    EXPECT_EQ(list.SourceOf(0), "/home/t/a (1).jpg");
+    EXPECT_EQ(list.SourceOf(1), "src) (y");
+    EXPECT_EQ(list.SourceOf(2), "");
+    auto moved = list.Remove(0);
+    list.Insert(2, moved.first, moved.second);
+    EXPECT_EQ(list.SourceOf(2), "/home/t/a (1).jpg");
+    EXPECT_EQ(list.DisplayText(0), "x (2).bmp (src) (y)");
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/drive_tracking.h"
+#include "slideshow/picture_support.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+#include "support/test_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SlideshowFiles : public ::testing::Test {
+protected:
+    void AddSlide(const std::string& source, unsigned mark = 0) {
+        FIBITMAP* b = MarkedPicture(240 + mark, 320);
+        FIBITMAP* slide = FreeImage_Copy(b, static_cast<int>(mark), 320, static_cast<int>(mark) + 240, 0);
+        FreeImage_Unload(b);
+        SharedSlideList().Append(MakeDisplayText(source), slide);
+    }
+    std::vector<std::string> Names(const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TestServices s;
+};
+
+TEST_F(SlideshowFiles, PictureNames) {
+    EXPECT_EQ(PictureFileName(0), "pict0000.bmp");
+    EXPECT_EQ(PictureFileName(9), "pict0009.bmp");
+    EXPECT_EQ(PictureFileName(10000), "pict10000.bmp");
+}
+
+TEST_F(SlideshowFiles, PlayListBytesForTwoSlides) {
+    AddSlide("C:\\pics\\beach.jpg");
+    AddSlide("C:\\pics\\a (1).jpg");
+    fs::create_directories(s.dir / "show");
+    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
+              "Time=5\r\npict0000.bmp[C:\\pics\\beach.jpg]\r\npict0001.bmp[C:\\pics\\a (1).jpg]\r\n");
+    EXPECT_EQ(ReadBytes(s.dir / "show/pict0001.bmp").size(), 230454u);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Saved slideshow to '" + (s.dir / "show/") + "'"});
+}
+
+TEST_F(SlideshowFiles, PcSaveDeletesNothingElse) {
+    AddSlide("a.jpg");
+    fs::create_directories(s.dir / "show");
+    WriteText(s.dir / "show/holiday.bmp", "keep me");
+    WriteText(s.dir / "show/pict0000.bmp", "replaced");
+    ASSERT_TRUE(WriteSlideshow(s.dir / "show/list.txt", SlideshowTarget::Pc));
+    EXPECT_EQ(Names(s.dir / "show"), (std::vector<std::string>{"holiday.bmp", "list.txt", "pict0000.bmp"}));
+    EXPECT_EQ(ReadBytes(s.dir / "show/pict0000.bmp").size(), 230454u);
+}
+
+TEST_F(SlideshowFiles, CardSaveLeavesOnlyTheNewPictures) {
+    std::string card = s.AddCard('E');
+    fs::create_directories(card + "/pictures");
+    for (const char* old : {"pict0000.bmp", "pict0007.bmp", "OLD.BMP", "notes.txt"})
+        WriteText(card + "/pictures/" + old, "old");
+    ChooseDrive("E:");
+    for (int i = 0; i < 3; ++i) AddSlide("src" + std::to_string(i));
+    ASSERT_TRUE(SaveSlideshowToCard());
+    EXPECT_EQ(Names(card + "/pictures"), (std::vector<std::string>{"notes.txt", "pict0000.bmp", "pict0001.bmp",
+                                                                   "pict0002.bmp", "slidshow.txt"}));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Saved slideshow to 'E:\\pictures\\'"});
+}
+
+TEST_F(SlideshowFiles, CardSaveCreatesThePictureDirectory) {
+    std::string card = s.AddCard('E');
+    ChooseDrive("E:");
+    AddSlide("x");
+    ASSERT_TRUE(SaveSlideshowToCard());
+    EXPECT_TRUE(Exists(card + "/pictures/pict0000.bmp"));
+}
+
+TEST_F(SlideshowFiles, CardSaveFailures) {
+    AddSlide("x");
+    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
+    std::string card = s.AddCard('E');
+    WriteText(card + "/pictures", "a file in the way");
+    ChooseDrive("E:");
+    s.prompt.texts.clear();
+    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
+    s.prompt.texts.clear();
+    EXPECT_FALSE(WriteSlideshow(s.dir / "none/slidshow.txt", SlideshowTarget::Pc));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
+}
+
+TEST_F(SlideshowFiles, PictureThatCannotBeWrittenGetsNoLineAndNoSuccess) {
+    AddSlide("first");
+    AddSlide("second");
+    AddSlide("third");
+    fs::create_directories(s.dir / "show/pict0001.bmp");  // a directory where a picture must go
+    EXPECT_FALSE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Failed to save '" + (s.dir / "show/pict0001.bmp") + "'"});
+    EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
+              "Time=5\r\npict0000.bmp[first]\r\npict0002.bmp[third]\r\n");
+}
+
+TEST_F(SlideshowFiles, SavedAndLoadedBackGivesSameSlidesAndSources) {
+    AddSlide("C:\\pics\\beach.jpg", 1);
+    AddSlide("/home/t/a (1).jpg", 2);
+    fs::create_directories(s.dir / "show");
+    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    s.prompt.answers = {PromptAnswer::Yes};
+    bool cleared = false;
+    ASSERT_TRUE(ReadSlideshow(s.dir / "show/slidshow.txt", [&] { cleared = true; }));
+    EXPECT_TRUE(cleared);
+    SlideList& list = SharedSlideList();
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.DisplayText(0), "pict0000.bmp (C:\\pics\\beach.jpg)");
+    EXPECT_EQ(list.SourceOf(1), "/home/t/a (1).jpg");
+    EXPECT_EQ(PlaceOf(list.Picture(1), 0, 0), std::make_pair(2u, 0u));  // the picture came back unchanged
+    ASSERT_TRUE(WriteSlideshow(s.dir / "show/again.txt", SlideshowTarget::Pc));
+    EXPECT_EQ(ReadText(s.dir / "show/again.txt"), ReadText(s.dir / "show/slidshow.txt"));
+}
+
+TEST_F(SlideshowFiles, LineRules) {
+    SaveAs(MarkedPicture(240, 320), FIF_BMP, s.dir / "pict0003.bmp");
+    std::string longSource(400, 's');
+    WriteText(s.dir / "list.txt",
+              "Time=5\n"
+              "pict0003.bmp[C:\\x.jpg\n"
+              "pict0003.bmp[]\n"
+              "no bracket line\n"
+              "pict0003.bmp[with]bracket]]\r\n"
+              "pict0003.bmp[" + longSource + "]\n");
+    ASSERT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
+    SlideList& list = SharedSlideList();
+    ASSERT_EQ(list.Count(), 4u);  // the rest of the long line has no "[" and is skipped
+    EXPECT_EQ(list.SourceOf(0), "C:\\x.jpg");
+    EXPECT_EQ(list.DisplayText(1), "pict0003.bmp ()");
+    EXPECT_EQ(list.SourceOf(2), "with]bracket]");
+    EXPECT_EQ(list.SourceOf(3), longSource.substr(0, 291 - 13));  // the first 291-character piece
+}
+
+TEST_F(SlideshowFiles, MissingPicturesAreReportedOneByOne) {
+    AddSlide("kept");
+    WriteText(s.dir / "list.txt", "Time=5\r\npict0000.bmp[a]\r\npict0001.bmp[b]\r\n");
+    s.prompt.answers = {PromptAnswer::Yes};
+    ASSERT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Delete current image list?",
+                                                        "'" + (s.dir / "pict0000.bmp") + "' can not be loaded!",
+                                                        "'" + (s.dir / "pict0001.bmp") + "' can not be loaded!"}));
+    EXPECT_EQ(SharedSlideList().Count(), 0u);
+}
+
+TEST_F(SlideshowFiles, CancelAndNoAnswers) {
+    SaveAs(MarkedPicture(240, 320), FIF_BMP, s.dir / "p.bmp");
+    WriteText(s.dir / "list.txt", "p.bmp[new]\n");
+    AddSlide("old");
+    s.prompt.answers = {PromptAnswer::Cancel, PromptAnswer::No};
+    EXPECT_FALSE(ReadSlideshow(s.dir / "list.txt", {}));
+    EXPECT_EQ(SharedSlideList().Count(), 1u);
+    EXPECT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
+    ASSERT_EQ(SharedSlideList().Count(), 2u);
+    EXPECT_EQ(SharedSlideList().SourceOf(0), "old");
+    EXPECT_EQ(SharedSlideList().SourceOf(1), "new");
+    s.prompt.texts.clear();
+    EXPECT_FALSE(ReadSlideshow(s.dir / "absent.txt", {}));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"File could not be opened!"});
+}
+
+}  // namespace
