@@ -2,6 +2,8 @@
 
 #include "app/drop_list.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -90,7 +92,11 @@ void BuildDialog(QWidget* page, const DialogSpec& spec) {
         QWidget* w = MakeControl(page, c);
         int height = c.height;
         if (c.kind == ControlKind::DropList || c.kind == ControlKind::ComboEdit) height = 12;
-        w->setGeometry(DluX(c.x), DluY(c.y), DluX(c.width), DluY(height));
+        int width = DluX(c.width);
+        // The toolkit's fonts run wider than the classic dialog font: a caption is never cut.
+        if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)
+            width = std::max(width, w->sizeHint().width());
+        w->setGeometry(DluX(c.x), DluY(c.y), width, DluY(height));
         if (c.id) w->setObjectName(QString::number(c.id));
         if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::Frame) w->lower();
         if (c.style & StyleHidden) w->hide();

@@ -6,7 +6,7 @@
 #include "platform/scripted_file_dialogs.h"
 #include "platform/scripted_prompt.h"
 #include "platform/services.h"
-#include "support/fake_drives.h"
+#include "platform/fixed_drives.h"
 #include "support/temp_dir.h"
 
 // Installs the doubles of every platform seam for the life of a test and puts the process-wide
@@ -20,7 +20,7 @@ public:
     std::string AddCard(char letter);
 
     MemorySettingsStore settings;
-    FakeDrives drives;
+    FixedDrives drives;
     ScriptedPrompt prompt;
     ScriptedFileDialogs dialogs;
     std::vector<std::string> openedUrls;

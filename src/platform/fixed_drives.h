@@ -5,8 +5,8 @@
 
 #include "platform/drives.h"
 
-// Drives made up by a test: each letter stands for a directory of its choosing.
-class FakeDrives : public Drives {
+// Drives whose letters stand for directories chosen by the caller (tests, page pictures).
+class FixedDrives : public Drives {
 public:
     uint32_t LogicalDriveMask() override {
         uint32_t mask = 0;
