@@ -49,7 +49,8 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, const Message
                          unsigned& count) {
     char name[kNameBufferSize] = {};
     unz_file_info info{};
-    int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    // One byte is held back: the library leaves a name that fills its buffer unterminated.
+    int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
         message(Printf("unzGetCurrentFileInfo error %i\n", err));
         return false;

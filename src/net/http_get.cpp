@@ -38,8 +38,9 @@ HttpGet* HttpGetOpen(const std::string& url) {
 void HttpGet::Connect(const std::string& host, uint16_t port, const std::string& path) {
     if (path.size() > kMaxPath) return;  // done at the first poll, nothing sent
     uint32_t address = 0;
-    if (!ResolveIPv4(host, address) || (socket_ = ConnectTcp(address, port)) == kInvalidSocket ||
-        !SetNonBlocking(socket_)) {
+    const SocketApi& api = Sockets();
+    if (!api.resolve(host, address) || (socket_ = api.connect(address, port)) == kInvalidSocket ||
+        !api.setNonBlocking(socket_)) {
         done_ = true;
         return;
     }
@@ -49,12 +50,12 @@ void HttpGet::Connect(const std::string& host, uint16_t port, const std::string&
                                "Host: %s\r\nConnection: close\r\n\r\n",
                                path.c_str(), host.c_str());
     if (length < 0 || length >= static_cast<int>(sizeof request) ||
-        SendSome(socket_, request, static_cast<size_t>(length)) != length)
+        api.send(socket_, request, static_cast<size_t>(length)) != length)
         done_ = true;
 }
 
 HttpGet::~HttpGet() {
-    CloseSocket(socket_);
+    if (socket_ != kInvalidSocket) Sockets().close(socket_);
     while (first_) {
         Chunk* next = first_->next;
         delete first_;
@@ -75,7 +76,7 @@ void HttpGet::Poll() {
         (last_ ? last_->next : first_) = chunk;
         last_ = chunk;
     }
-    long n = ReceiveSome(socket_, last_->data + last_->count, kChunkSize - last_->count);
+    long n = Sockets().receive(socket_, last_->data + last_->count, kChunkSize - last_->count);
     if (n > 0) {
         Received(static_cast<uint32_t>(n));
     } else if (n == RECEIVE_CLOSED) {
@@ -159,5 +160,5 @@ uint32_t HttpGet::Read(char* buffer, uint32_t maximum) {
 }
 
 void HttpGet::WaitForData(int milliseconds) {
-    if (!done_ && socket_ != kInvalidSocket) WaitReadable(socket_, milliseconds);
+    if (!done_ && socket_ != kInvalidSocket) Sockets().waitReadable(socket_, milliseconds);
 }

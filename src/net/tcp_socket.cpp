@@ -60,3 +60,14 @@ void WaitReadable(int socket, int milliseconds) {
 void CloseSocket(int socket) {
     if (socket != kInvalidSocket) ::close(socket);
 }
+
+const SocketApi& SystemSockets() {
+    static const SocketApi api{ResolveIPv4, ConnectTcp, SetNonBlocking, SendSome,
+                               ReceiveSome, WaitReadable, CloseSocket};
+    return api;
+}
+
+SocketApi& Sockets() {
+    static SocketApi api = SystemSockets();
+    return api;
+}

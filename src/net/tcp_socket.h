@@ -8,6 +8,20 @@
 
 constexpr int kInvalidSocket = -1;
 
+// The operations as one replaceable table, so that tests and fuzzing can feed the HTTP client
+// without a network; SystemSockets() holds the POSIX ones.
+struct SocketApi {
+    bool (*resolve)(const std::string& host, uint32_t& address);
+    int (*connect)(uint32_t address, uint16_t port);
+    bool (*setNonBlocking)(int socket);
+    long (*send)(int socket, const char* data, size_t size);
+    long (*receive)(int socket, char* buffer, size_t size);
+    void (*waitReadable)(int socket, int milliseconds);
+    void (*close)(int socket);
+};
+SocketApi& Sockets();
+const SocketApi& SystemSockets();
+
 // The first IPv4 address of the host, in network byte order; false when it does not resolve.
 bool ResolveIPv4(const std::string& host, uint32_t& address);
 

@@ -146,15 +146,16 @@ TEST_F(Firmware, MembersLeavingTheFirmwareDirectoryAreNeverWritten) {
     EXPECT_EQ(Files(s.dir.path()).size(), Files(card).size() + 1);  // the archive itself
 }
 
-TEST_F(Firmware, OverlongMemberNameIsRefused) {
+TEST_F(Firmware, MemberNamesUpTo255BytesAreWrittenLongerOnesRefused) {
     std::string zip = s.dir / "fw.zip";
-    std::string longName(300, 'n');
-    MakeZip(zip, {{longName, "x"}, {"after.bin", "y"}});
+    std::string fits(255, 'f'), tooLong(256, 'n');
+    MakeZip(zip, {{tooLong, "x"}, {fits, "y"}, {std::string(300, 'm'), "z"}});
     Store(zip);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].rfind("File 'E:\\firmware\\nnnn", 0), 0u);
-    EXPECT_EQ(messages[1], "1 files saved to SD card");
-    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/after.bin"});
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "File 'E:\\firmware\\" + std::string(255, 'n') + "' could not be written\n");
+    EXPECT_EQ(messages[1].rfind("File 'E:\\firmware\\mmmm", 0), 0u);
+    EXPECT_EQ(messages[2], "1 files saved to SD card");
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/" + fits});
 }
 
 TEST_F(Firmware, UnopenableArchive) {

@@ -92,9 +92,12 @@ TEST_F(Import, TooSmallMessages) {
 }
 
 TEST_F(Import, FormatsComeOut24Bit) {
-    FIBITMAP* gif = FreeImage_ConvertTo8Bits(MarkedPicture(300, 400));
-    SaveAs(gif, FIF_GIF, s.dir / "pal.gif");
-    FIBITMAP* png = FreeImage_ConvertTo32Bits(MarkedPicture(240, 320));
+    FIBITMAP* marked = MarkedPicture(300, 400);
+    SaveAs(FreeImage_ConvertTo8Bits(marked), FIF_GIF, s.dir / "pal.gif");
+    FreeImage_Unload(marked);
+    marked = MarkedPicture(240, 320);
+    FIBITMAP* png = FreeImage_ConvertTo32Bits(marked);
+    FreeImage_Unload(marked);
     BYTE* px = FreeImage_GetScanLine(png, 0);
     px[FI_RGBA_ALPHA] = 0;  // fully transparent, colour kept
     px[FI_RGBA_RED] = 200;

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer into build-fuzz/ and runs each for the given
+# number of seconds (default 60), starting from the seeds in fuzz/corpus/. Prints the executions
+# of each target; exits non-zero when a target finds a crash (its input is kept in build-fuzz/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+bash scripts/setup.sh >/dev/null
+missing=()
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz
+export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
+status=0
+for target in device_block labels working_time defaults links http playlist unzip import; do
+  work="build-fuzz/corpus/$target"
+  mkdir -p "$work" build-fuzz/crashes
+  cp -n fuzz/corpus/$target/* "$work"/ 2>/dev/null || true
+  log="build-fuzz/$target.log"
+  if ! (cd build-fuzz && ./fuzz_$target "corpus/$target" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix=crashes/$target- \
+        -close_fd_mask=3) >"$log" 2>&1; then
+    status=1
+    echo "$target: FAILED (see $log)"
+  fi
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  echo "$target: $runs executions in ${seconds}s"
+done
+exit $status
