@@ -1,0 +1,152 @@
+// The program's main work, one job per run, for bench/run.py to time against other tools.
+//   make-photo W H SEED OUT.jpg        a photo-like JPEG (sky, hills, texture, noise)
+//   make-package OUT.zip MEMBERS BYTES  a firmware package of mixed compressible and random data
+//   import IN OUT.bmp                  ImportPicture + SavePictureBmp, as a technician's import
+//   unzip PACKAGE.zip CARD_DIR         UnpackFirmwareZip onto a card at CARD_DIR
+//   slideshow IN N OUT_DIR             imports IN N times, then times WriteSlideshow alone (ms)
+//   window [IN N]                      the main window, optionally with N slides of IN loaded;
+//                                      exits once the window is shown
+#include <FreeImage.h>
+#include <zip.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/vel_app.h"
+#include "firmware/firmware_deployment.h"
+#include "platform/fixed_drives.h"
+#include "platform/memory_settings_store.h"
+#include "platform/scripted_prompt.h"
+#include "platform/services.h"
+#include "slideshow/picture_import.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+
+namespace {
+
+ScriptedPrompt prompt;
+MemorySettingsStore settings;
+FixedDrives drives;
+
+void QuietServices() {
+    services().prompt = &prompt;
+    services().settings = &settings;
+    services().drives = &drives;
+}
+
+int MakePhoto(int w, int h, unsigned seed, const char* out) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0, 6);
+    FIBITMAP* b = FreeImage_Allocate(w, h, 24);
+    double phase = seed * 0.7;
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = FreeImage_GetScanLine(b, y);
+        double v = double(y) / h;
+        for (int x = 0; x < w; ++x) {
+            double u = double(x) / w;
+            double hill = 0.35 + 0.12 * std::sin(u * 9 + phase) + 0.05 * std::sin(u * 31 + phase * 2);
+            double texture = 20 * std::sin(x * 0.05 + std::sin(y * 0.03) * 3) * std::cos(y * 0.021);
+            float r, g, bl;
+            if (v > hill) {  // sky
+                r = 90 + 100 * (1 - v); g = 140 + 80 * (1 - v); bl = 220 + 30 * (1 - v);
+            } else {  // land
+                r = 60 + texture + 80 * u; g = 110 + texture + 40 * v; bl = 40 + texture / 2;
+            }
+            row[3 * x + FI_RGBA_RED] = BYTE(std::clamp(r + noise(random), 0.f, 255.f));
+            row[3 * x + FI_RGBA_GREEN] = BYTE(std::clamp(g + noise(random), 0.f, 255.f));
+            row[3 * x + FI_RGBA_BLUE] = BYTE(std::clamp(bl + noise(random), 0.f, 255.f));
+        }
+    }
+    bool ok = FreeImage_Save(FIF_JPEG, b, out, JPEG_QUALITYGOOD);
+    FreeImage_Unload(b);
+    return ok ? 0 : 1;
+}
+
+int MakePackage(const char* out, int members, long total) {
+    std::mt19937 random(42);
+    zipFile zip = zipOpen(out, APPEND_STATUS_CREATE);
+    if (!zip) return 1;
+    long each = total / members;
+    std::vector<char> data(static_cast<size_t>(each));
+    for (int i = 0; i < members; ++i) {
+        bool picture = i % 5 == 0, randomData = i % 2 == 1;
+        for (long k = 0; k < each; ++k)
+            data[size_t(k)] = randomData ? char(random()) : char("firmware image block "[k % 21] + (k / 4096) % 3);
+        std::string name = picture ? "img" + std::to_string(i) + ".bmp" : "part" + std::to_string(i) + ".bin";
+        zip_fileinfo info{};
+        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
+        zipCloseFileInZip(zip);
+    }
+    return zipClose(zip, nullptr) == ZIP_OK ? 0 : 1;
+}
+
+int Import(const char* in, const char* out) {
+    QuietServices();
+    FIBITMAP* slide = ImportPicture(in);
+    bool ok = slide && SavePictureBmp(slide, out);
+    if (slide) FreeImage_Unload(slide);
+    return ok ? 0 : 1;
+}
+
+int Unzip(const char* package, const char* card) {
+    QuietServices();
+    drives.roots['E'] = card;
+    int failures = 0;
+    StoreFirmwarePackage(package, "E:", [&](const std::string& m) {
+        if (m.find("files saved") == std::string::npos) ++failures;
+    });
+    return failures ? 1 : 0;
+}
+
+int Slideshow(const char* in, int count, const char* outDir) {
+    QuietServices();
+    FIBITMAP* slide = ImportPicture(in);
+    if (!slide) return 1;
+    for (int i = 0; i < count; ++i)
+        SharedSlideList().Append(MakeDisplayText(in), FreeImage_Clone(slide));
+    FreeImage_Unload(slide);
+    auto start = std::chrono::steady_clock::now();
+    bool ok = WriteSlideshow(std::string(outDir) + "/slidshow.txt", SlideshowTarget::Pc);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.3f\n", ms);
+    SharedSlideList().Clear();
+    return ok ? 0 : 1;
+}
+
+int Window(int argc, char** argv) {
+    QApplication app(argc, argv);
+    CVelApp ludrin(app);
+    if (argc >= 4) {
+        FIBITMAP* slide = ImportPicture(argv[2]);
+        if (!slide) return 1;
+        for (int i = 0; i < std::atoi(argv[3]); ++i)
+            SharedSlideList().Append(MakeDisplayText(argv[2]), FreeImage_Clone(slide));
+        FreeImage_Unload(slide);
+    }
+    QTimer::singleShot(0, &app, [&app] { app.quit(); });  // runs once the window is up
+    int result = ludrin.Run();
+    SharedSlideList().Clear();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string job = argc > 1 ? argv[1] : "";
+    if (job == "make-photo" && argc == 6) return MakePhoto(std::atoi(argv[2]), std::atoi(argv[3]), unsigned(std::atoi(argv[4])), argv[5]);
+    if (job == "make-package" && argc == 5) return MakePackage(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
+    if (job == "import" && argc == 4) return Import(argv[2], argv[3]);
+    if (job == "unzip" && argc == 4) return Unzip(argv[2], argv[3]);
+    if (job == "slideshow" && argc == 5) return Slideshow(argv[2], std::atoi(argv[3]), argv[4]);
+    if (job == "window") return Window(argc, argv);
+    std::fprintf(stderr, "usage: see the comment at the top of bench/ludrin_bench.cpp\n");
+    return 2;
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Times the program's main work against the tools a technician would otherwise use.
+
+Each case runs ours and the anchor in alternation, several rounds, and prints the medians and
+their ratio; the figures are wall-clock times of whole processes unless a case says otherwise.
+"""
+import os
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build")
+BENCH = os.path.join(BUILD, "ludrin_bench")
+BARE = os.path.join(BUILD, "bare_window")
+ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
+
+
+def run(cmd, env=None):
+    """Wall time in seconds and peak resident memory in MiB of one whole process."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    out = proc.stdout.read()
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"failed: {' '.join(cmd)}")
+    return elapsed, usage.ru_maxrss / 1024.0, out.decode().strip()
+
+
+def fresh(parent, name):
+    path = os.path.join(parent, name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def line(case, ours, anchor_name, anchor, unit, target):
+    ratio = ours / anchor
+    verdict = "met" if ratio <= target else "MISSED"
+    print(f"{case:<34} ours {ours:9.3f} {unit:<3} {anchor_name:<14} {anchor:9.3f} {unit:<3} "
+          f"ratio {ratio:5.2f} (target <= {target}: {verdict})")
+
+
+def picture_import(work):
+    photos = []
+    for seed in range(3):
+        path = os.path.join(work, f"photo{seed}.jpg")
+        if not os.path.exists(path):
+            run([BENCH, "make-photo", "4000", "3000", str(seed + 1), path])
+        photos.append(path)
+    ours, im, vips = [], [], []
+    out = os.path.join(work, "out.bmp")
+    for _ in range(ROUNDS):
+        for p in photos:
+            ours.append(run([BENCH, "import", p, out])[0])
+            im.append(run(["convert", p, "-resize", "240x320^", "-gravity", "center", "-extent", "240x320", out])[0])
+            vips.append(run(["vipsthumbnail", p, "--size", "240x320", "--smartcrop", "centre", "-o", out])[0])
+    o = statistics.median(ours)
+    line("picture import, 12 MP JPEG", o * 1000, "ImageMagick", statistics.median(im) * 1000, "ms", 0.4)
+    line("", o * 1000, "vipsthumbnail", statistics.median(vips) * 1000, "ms", float("inf"))
+
+
+def firmware_unpack(work):
+    package = os.path.join(work, "package.zip")
+    if not os.path.exists(package):
+        run([BENCH, "make-package", package, "200", str(50 * 1024 * 1024)])
+    ours, anchor = [], []
+    for _ in range(ROUNDS):
+        card = fresh(work, "card")
+        ours.append(run([BENCH, "unzip", package, card])[0])
+        target = fresh(work, "unzipped")
+        anchor.append(run(["unzip", "-o", "-q", package, "-d", target])[0])
+    line("firmware unpack, 50 MB, 200 files", statistics.median(ours) * 1000, "unzip", statistics.median(anchor) * 1000,
+         "ms", 1.0)
+
+
+def slideshow_save(work, photo):
+    ours, anchor = [], []
+    source = fresh(work, "slides")
+    run([BENCH, "slideshow", photo, "100", source])
+    bmps = sorted(os.path.join(source, f) for f in os.listdir(source) if f.endswith(".bmp"))
+    for _ in range(ROUNDS):
+        out = fresh(work, "show")
+        ours.append(float(run([BENCH, "slideshow", photo, "100", out])[2]) / 1000.0)
+        copy = fresh(work, "copy")
+        anchor.append(run(["cp"] + bmps + [copy])[0])
+    line("slideshow save, 100 slides", statistics.median(ours) * 1000, "cp", statistics.median(anchor) * 1000, "ms", 1.2)
+
+
+def startup(photo):
+    env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
+    ours, bare, ours_mem, bare_mem, slides_mem = [], [], [], [], []
+    for _ in range(ROUNDS):
+        t, m, _ = run([BENCH, "window"], env)
+        ours.append(t)
+        ours_mem.append(m)
+        t, m, _ = run([BARE], env)
+        bare.append(t)
+        bare_mem.append(m)
+    for _ in range(max(1, ROUNDS // 2)):
+        slides_mem.append(run([BENCH, "window", photo, "100"], env)[1])
+    line("start-up to the window shown", statistics.median(ours) * 1000, "bare Qt window",
+         statistics.median(bare) * 1000, "ms", 1.5)
+    b, o, s = statistics.median(bare_mem), statistics.median(ours_mem), statistics.median(slides_mem)
+    print(f"{'peak memory':<34} ours {o:9.1f} MiB bare window {b:9.1f} MiB  "
+          f"(+{o - b:.1f} MiB; target <= +20: {'met' if o - b <= 20 else 'MISSED'})")
+    print(f"{'peak memory with 100 slides':<34} ours {s:9.1f} MiB  (+{(s - o) / 100:.3f} MiB per slide; "
+          f"target <= 0.25: {'met' if (s - o) / 100 <= 0.25 else 'MISSED'})")
+
+
+def main():
+    work = os.path.join(tempfile.gettempdir(), "ludrin-bench")
+    os.makedirs(work, exist_ok=True)
+    print(f"machine: {os.cpu_count()} cores, {os.uname().machine}, {os.uname().release}; "
+          f"{ROUNDS} rounds, medians")
+    picture_import(work)
+    firmware_unpack(work)
+    photo = os.path.join(work, "photo0.jpg")
+    slideshow_save(work, photo)
+    startup(photo)
+
+
+if __name__ == "__main__":
+    main()
