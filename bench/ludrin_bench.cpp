@@ -4,8 +4,9 @@
 //   import IN OUT.bmp                  ImportPicture + SavePictureBmp, as a technician's import
 //   unzip PACKAGE.zip CARD_DIR         UnpackFirmwareZip onto a card at CARD_DIR
 //   slideshow IN N OUT_DIR             imports IN N times, then times WriteSlideshow alone (ms)
-//   window [IN N]                      the main window, optionally with N slides of IN loaded;
-//                                      exits once the window is shown
+//   window T0 [IN N]                   the main window, optionally with N slides of IN loaded;
+//                                      prints the ms from T0 (CLOCK_MONOTONIC, ns) to the window
+//                                      shown, then exits
 #include <FreeImage.h>
 #include <zip.h>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,17 +123,27 @@ int Slideshow(const char* in, int count, const char* outDir) {
     return ok ? 0 : 1;
 }
 
+double MillisecondsSince(const char* t0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec * 1e9 + now.tv_nsec - std::atof(t0)) / 1e6;
+}
+
 int Window(int argc, char** argv) {
     QApplication app(argc, argv);
     CVelApp ludrin(app);
-    if (argc >= 4) {
-        FIBITMAP* slide = ImportPicture(argv[2]);
+    if (argc >= 5) {
+        FIBITMAP* slide = ImportPicture(argv[3]);
         if (!slide) return 1;
-        for (int i = 0; i < std::atoi(argv[3]); ++i)
-            SharedSlideList().Append(MakeDisplayText(argv[2]), FreeImage_Clone(slide));
+        for (int i = 0; i < std::atoi(argv[4]); ++i)
+            SharedSlideList().Append(MakeDisplayText(argv[3]), FreeImage_Clone(slide));
         FreeImage_Unload(slide);
     }
-    QTimer::singleShot(0, &app, [&app] { app.quit(); });  // runs once the window is up
+    const char* t0 = argv[2];
+    QTimer::singleShot(0, &app, [&app, t0] {  // runs once the window is up
+        std::printf("%.3f\n", MillisecondsSince(t0));
+        app.quit();
+    });
     int result = ludrin.Run();
     SharedSlideList().Clear();
     return result;
@@ -146,7 +158,7 @@ int main(int argc, char** argv) {
     if (job == "import" && argc == 4) return Import(argv[2], argv[3]);
     if (job == "unzip" && argc == 4) return Unzip(argv[2], argv[3]);
     if (job == "slideshow" && argc == 5) return Slideshow(argv[2], std::atoi(argv[3]), argv[4]);
-    if (job == "window") return Window(argc, argv);
+    if (job == "window" && (argc == 3 || argc == 5)) return Window(argc, argv);
     std::fprintf(stderr, "usage: see the comment at the top of bench/ludrin_bench.cpp\n");
     return 2;
 }

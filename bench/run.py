@@ -17,6 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build")
 BENCH = os.path.join(BUILD, "ludrin_bench")
 BARE = os.path.join(BUILD, "bare_window")
+BARE_FREEIMAGE = os.path.join(BUILD, "bare_window_freeimage")
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 
 
@@ -92,20 +93,30 @@ def slideshow_save(work, photo):
     line("slideshow save, 100 slides", statistics.median(ours) * 1000, "cp", statistics.median(anchor) * 1000, "ms", 1.2)
 
 
+def shown(cmd, env):
+    """Milliseconds from the launch to the window shown, as the process reports it, and its memory."""
+    t0 = str(time.monotonic_ns())
+    _, memory, out = run(cmd[:1] + cmd[1:2] + [t0] + cmd[2:] if cmd[0] == BENCH else [cmd[0], t0], env)
+    return float(out.splitlines()[-1]) / 1000.0, memory
+
+
 def startup(photo):
     env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
-    ours, bare, ours_mem, bare_mem, slides_mem = [], [], [], [], []
-    for _ in range(ROUNDS):
-        t, m, _ = run([BENCH, "window"], env)
+    ours, bare, ours_mem, bare_mem, slides_mem, freeimage = [], [], [], [], [], []
+    for _ in range(2 * ROUNDS):
+        t, m = shown([BENCH, "window"], env)
         ours.append(t)
         ours_mem.append(m)
-        t, m, _ = run([BARE], env)
+        t, m = shown([BARE], env)
         bare.append(t)
         bare_mem.append(m)
-    for _ in range(max(1, ROUNDS // 2)):
-        slides_mem.append(run([BENCH, "window", photo, "100"], env)[1])
+        freeimage.append(shown([BARE_FREEIMAGE], env)[0])
+    for _ in range(ROUNDS):
+        slides_mem.append(shown([BENCH, "window", photo, "100"], env)[1])
     line("start-up to the window shown", statistics.median(ours) * 1000, "bare Qt window",
          statistics.median(bare) * 1000, "ms", 1.5)
+    line("", statistics.median(ours) * 1000, "+ FreeImage", statistics.median(freeimage) * 1000, "ms",
+         float("inf"))
     b, o, s = statistics.median(bare_mem), statistics.median(ours_mem), statistics.median(slides_mem)
     print(f"{'peak memory':<34} ours {o:9.1f} MiB bare window {b:9.1f} MiB  "
           f"(+{o - b:.1f} MiB; target <= +20: {'met' if o - b <= 20 else 'MISSED'})")
@@ -122,7 +133,10 @@ def main():
     firmware_unpack(work)
     photo = os.path.join(work, "photo0.jpg")
     slideshow_save(work, photo)
-    startup(photo)
+    small = os.path.join(work, "small.jpg")  # the 100-slide case measures slides, not one big decode
+    if not os.path.exists(small):
+        run([BENCH, "make-photo", "1024", "768", "9", small])
+    startup(small)
 
 
 if __name__ == "__main__":

@@ -21,10 +21,8 @@ int QtSettingsStore::ReadInt(const std::string& section, const std::string& entr
 void QtSettingsStore::WriteString(const std::string& section, const std::string& entry,
                                   const std::string& value) {
     settings_.setValue(Key(section, entry), QString::fromStdString(value));
-    settings_.sync();
 }
 
 void QtSettingsStore::WriteInt(const std::string& section, const std::string& entry, int value) {
     settings_.setValue(Key(section, entry), value);
-    settings_.sync();
 }

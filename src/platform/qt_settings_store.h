@@ -4,7 +4,8 @@
 #include "platform/settings_store.h"
 
 // The settings in the per-user store of organisation "VELRange", application "Ludrin"
-// (on Linux ~/.config/VELRange/Ludrin.conf).
+// (on Linux ~/.config/VELRange/Ludrin.conf). A write is seen at once by every later read; the
+// toolkit puts it on disk when the event loop is next idle and when the program ends.
 class QtSettingsStore : public SettingsStore {
 public:
     QtSettingsStore();
