@@ -42,9 +42,10 @@ def fresh(parent, name):
 
 def line(case, ours, anchor_name, anchor, unit, target):
     ratio = ours / anchor
-    verdict = "met" if ratio <= target else "MISSED"
+    verdict = "for reference" if target is None else \
+        f"target <= {target}: {'met' if ratio <= target else 'MISSED'}"
     print(f"{case:<34} ours {ours:9.3f} {unit:<3} {anchor_name:<14} {anchor:9.3f} {unit:<3} "
-          f"ratio {ratio:5.2f} (target <= {target}: {verdict})")
+          f"ratio {ratio:5.2f} ({verdict})")
 
 
 def picture_import(work):
@@ -63,7 +64,7 @@ def picture_import(work):
             vips.append(run(["vipsthumbnail", p, "--size", "240x320", "--smartcrop", "centre", "-o", out])[0])
     o = statistics.median(ours)
     line("picture import, 12 MP JPEG", o * 1000, "ImageMagick", statistics.median(im) * 1000, "ms", 0.4)
-    line("", o * 1000, "vipsthumbnail", statistics.median(vips) * 1000, "ms", float("inf"))
+    line("", o * 1000, "vipsthumbnail", statistics.median(vips) * 1000, "ms", None)
 
 
 def firmware_unpack(work):
@@ -116,7 +117,7 @@ def startup(photo):
     line("start-up to the window shown", statistics.median(ours) * 1000, "bare Qt window",
          statistics.median(bare) * 1000, "ms", 1.5)
     line("", statistics.median(ours) * 1000, "+ FreeImage", statistics.median(freeimage) * 1000, "ms",
-         float("inf"))
+         None)
     b, o, s = statistics.median(bare_mem), statistics.median(ours_mem), statistics.median(slides_mem)
     print(f"{'peak memory':<34} ours {o:9.1f} MiB bare window {b:9.1f} MiB  "
           f"(+{o - b:.1f} MiB; target <= +20: {'met' if o - b <= 20 else 'MISSED'})")

@@ -2,6 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer into build-fuzz/ and runs each for the given
 # number of seconds (default 60), starting from the seeds in fuzz/corpus/. Prints the executions
 # of each target; exits non-zero when a target finds a crash (its input is kept in build-fuzz/).
+# Targets may be named after the seconds (default: all); FUZZ_RUNS caps the executions of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -16,13 +17,18 @@ fi
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
+# The targets write their scratch files; memory-backed storage keeps that from dominating.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
+runs_limit="${FUZZ_RUNS:--1}"
 status=0
-for target in device_block labels working_time defaults links http playlist unzip import; do
+targets=("${@:2}")
+[ ${#targets[@]} -gt 0 ] || targets=(device_block labels working_time defaults links http playlist unzip import)
+for target in "${targets[@]}"; do
   work="build-fuzz/corpus/$target"
   mkdir -p "$work" build-fuzz/crashes
   cp -n fuzz/corpus/$target/* "$work"/ 2>/dev/null || true
   log="build-fuzz/$target.log"
-  if ! (cd build-fuzz && ./fuzz_$target "corpus/$target" -max_total_time="$seconds" -timeout=10 \
+  if ! (cd build-fuzz && ./fuzz_$target "corpus/$target" -max_total_time="$seconds" -runs="$runs_limit" -timeout=10 \
         -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix=crashes/$target- \
         -close_fd_mask=3) >"$log" 2>&1; then
     status=1
