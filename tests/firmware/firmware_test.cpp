@@ -177,6 +177,24 @@ TEST_F(Firmware, ExistingFilesAreReplaced) {
     EXPECT_EQ(ReadText(card + "/firmware/keep.bin"), "stays");
 }
 
+TEST_F(Firmware, MemberDeclaring3GBIsRefusedWithoutWriting) {
+    std::string zip = s.dir / "big.zip";
+    MakeZip(zip, {{"small.bin", "fine"}, {"big.bin", "abc"}, {"after.bin", "never"}});
+    std::vector<uint8_t> bytes = ReadBytes(zip);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    std::string all(bytes.begin(), bytes.end());
+    // The uncompressed size of big.bin in its local header and in the central directory.
+    size_t local = all.find("big.bin") - 30, central = all.rfind("big.bin") - 46;
+    put32(local + 22, 3000000000u);
+    put32(central + 24, 3000000000u);
+    WriteBytes(zip, bytes);
+    Store(zip);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Out of memory\n", "1 files saved to SD card"}));
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/small.bin"});
+}
+
 TEST(MemberNames, Confinement) {
     struct { const char* name; bool ok; } cases[] = {
         {"app.bin", true}, {"img/logo.bmp", true}, {"a..b", true}, {"..", false}, {"../x", false},

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <FreeImage.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/drive_tracking.h"
+#include "firmware/firmware_deployment.h"
+#include "labels/labels_page.h"
+#include "params/parameter_page.h"
+#include "params/parameter_set.h"
+#include "platform/mount_table_drives.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+#include "support/page_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small tmpfs mounted under /media: a real card volume that the program finds by its letter
+// and that can be filled up or pulled. Needs root; tests skip without it.
+class TmpfsCard {
+public:
+    explicit TmpfsCard(const char* size) {
+        static int serial = 0;
+        mountPoint_ = "/media/ludrin-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        fs::create_directories(mountPoint_);
+        std::string options = std::string("size=") + size;
+        mounted_ = ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~TmpfsCard() {
+        Unmount();
+        std::error_code ec;
+        fs::remove(mountPoint_, ec);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return mountPoint_; }
+    void Unmount() {
+        if (mounted_) ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+    // The drive letter the program gives this volume ("F:").
+    std::string Drive() const {
+        std::ifstream in("/proc/self/mounts");
+        std::stringstream table;
+        table << in.rdbuf();
+        for (const auto& [letter, root] : AssignDriveLetters(table.str()))
+            if (root == mountPoint_) return std::string{letter, ':'};
+        return "";
+    }
+    // Writes until the volume has no room left.
+    void Fill() {
+        FILE* f = std::fopen((mountPoint_ + "/filler").c_str(), "wb");
+        std::vector<char> block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+    }
+
+private:
+    std::string mountPoint_;
+    bool mounted_ = false;
+};
+
+// Makes the page as the tab host would and clicks its button.
+template <typename Page>
+void ClickOn(int button) {
+    QWidget host;
+    Page page(&host);
+    page.InitialUpdate();
+    QTest::mouseClick(Control<QPushButton>(&page, button), Qt::LeftButton);
+}
+
+class RealCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "not root: the tests on a mounted card volume are skipped";
+        card = std::make_unique<TmpfsCard>("256k");
+        if (!card->mounted()) GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here; skipped";
+        services().drives = &drives;
+        drive = card->Drive();
+        ASSERT_FALSE(drive.empty());
+        ChooseDrive(drive);
+    }
+    std::vector<std::string> Messages() {
+        std::vector<std::string> m = s.prompt.texts;
+        s.prompt.texts.clear();
+        return m;
+    }
+    static bool AnySuccess(const std::vector<std::string>& messages) {
+        for (const std::string& m : messages)
+            if (m.find("successfully") != std::string::npos || m.find("files saved") != std::string::npos ||
+                m.find("Saved slideshow") != std::string::npos)
+                return true;
+        return false;
+    }
+    TestServices s;
+    MountTableDrives drives;
+    std::unique_ptr<TmpfsCard> card;
+    std::string drive;
+};
+
+TEST_F(RealCard, MountedVolumeIsFoundAndWritten) {
+    ClickOn<CLabelsPage>(1312);
+    EXPECT_EQ(s.prompt.texts.back(), "Labels written successfully");
+    EXPECT_EQ(fs::file_size(card->path() + "/labels.dat"), 244u);
+}
+
+TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
+    std::string package = s.dir / "fw.zip";
+    zipFile zip = zipOpen(package.c_str(), APPEND_STATUS_CREATE);
+    zip_fileinfo info{};
+    zipOpenNewFileInZip(zip, "app.bin", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
+    std::string data(20000, 'a');
+    zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+    FIBITMAP* picture = FreeImage_Allocate(240, 320, 24);
+    SharedSlideList().Append(MakeDisplayText("/home/t/a.jpg"), picture);
+    fs::create_directories(card->path() + "/pictures");
+    card->Fill();
+
+    ClickOn<CLabelsPage>(1312);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Could not write to SD card!"});
+    ClickOn<CParameterPage>(1312);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Could not write to SD card!"});
+
+    EXPECT_FALSE(SaveSlideshowToCard());
+    std::vector<std::string> slideshow = Messages();
+    EXPECT_FALSE(AnySuccess(slideshow));
+    EXPECT_EQ(slideshow, (std::vector<std::string>{"Failed to save '" + drive + "\\pictures\\pict0000.bmp'",
+                                                   "Could not write to SD card!"}));
+
+    std::vector<std::string> firmware;
+    StoreFirmwarePackage(package, drive, [&](const std::string& m) { firmware.push_back(m); });
+    EXPECT_FALSE(AnySuccess(firmware));
+    ASSERT_EQ(firmware.size(), 1u);
+    EXPECT_TRUE(firmware[0] == "File '" + drive + "\\firmware\\app.bin' could not be written\n" ||
+                firmware[0].rfind("Failed to create directory", 0) == 0)
+        << firmware[0];
+}
+
+TEST_F(RealCard, CardPulledBetweenSteps) {
+    card->Unmount();
+    ClickOn<CLabelsPage>(1312);
+    ClickOn<CLabelsPage>(1315);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
+    EXPECT_FALSE(Exists(card->path() + "/labels.dat"));  // nothing landed in the bare mount point
+    std::vector<std::string> firmware;
+    StoreFirmwarePackage(s.dir / "none", drive, [&](const std::string& m) { firmware.push_back(m); });
+    EXPECT_EQ(firmware, std::vector<std::string>{"Failed to create directory '" + drive + "\\firmware'"});
+    // The letter is gone, or (letters follow the sorted mount points) now names another volume.
+    EXPECT_NE(drives.RootOf(drive[0]), card->path());
+    unsigned flags = PollCardDrive();
+    EXPECT_TRUE((flags & PollDriveLost) || !drives.RootOf(drive[0]).empty());
+}
+
+// Not root-only: a card directory that vanished (a reader that dropped its volume).
+TEST(VanishedCard, StoresAndLoadsReportTheirFailures) {
+    TestServices s;
+    std::string root = s.AddCard('E');
+    ChooseDrive("E:");
+    fs::remove_all(root);
+    ClickOn<CParameterPage>(1312);
+    ClickOn<CParameterPage>(1315);
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
+    SharedSlideList().Append(MakeDisplayText("x"), FreeImage_Allocate(240, 320, 24));
+    s.prompt.texts.clear();
+    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
+    EXPECT_FALSE(Exists(root));
+}
+
+}  // namespace
