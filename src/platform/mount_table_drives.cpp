@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -44,7 +45,7 @@ std::string ReadAll(const std::string& file) {
 
 }  // namespace
 
-std::vector<std::pair<char, std::string>> AssignDriveLetters(const std::string& mountTable) {
+DriveLetters AssignDriveLetters(const std::string& mountTable, const DriveLetters& previous) {
     std::set<std::string> cards;
     bool hasRoot = false;
     std::istringstream lines(mountTable);
@@ -57,28 +58,36 @@ std::vector<std::pair<char, std::string>> AssignDriveLetters(const std::string& 
         if (mountPoint == "/") hasRoot = true;
         else if (IsCardMountPoint(mountPoint)) cards.insert(mountPoint);
     }
-    std::vector<std::pair<char, std::string>> drives;
-    if (hasRoot) drives.emplace_back('C', "/");
-    char letter = 'D';
-    for (const auto& m : cards) {
-        if (letter > 'Z') break;
-        drives.emplace_back(letter++, m);
+    std::map<char, std::string> letters;
+    if (hasRoot) letters['C'] = "/";
+    for (const auto& [letter, root] : previous) {
+        if (letter != 'C' && cards.erase(root)) letters[letter] = root;
     }
-    return drives;
+    char next = 'D';
+    for (const auto& m : cards) {  // the new ones, in sorted order
+        while (next <= 'Z' && letters.count(next)) ++next;
+        if (next > 'Z') break;
+        letters[next] = m;
+    }
+    return {letters.begin(), letters.end()};
 }
 
 MountTableDrives::MountTableDrives(std::string mountsFile) : mountsFile_(std::move(mountsFile)) {}
 
+DriveLetters MountTableDrives::Current() {
+    assigned_ = AssignDriveLetters(ReadAll(mountsFile_), assigned_);
+    return assigned_;
+}
+
 uint32_t MountTableDrives::LogicalDriveMask() {
     uint32_t mask = 0;
-    for (const auto& [letter, root] : AssignDriveLetters(ReadAll(mountsFile_)))
-        mask |= 1u << (letter - 'A');
+    for (const auto& [letter, root] : Current()) mask |= 1u << (letter - 'A');
     return mask;
 }
 
 std::string MountTableDrives::RootOf(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (const auto& [l, root] : AssignDriveLetters(ReadAll(mountsFile_)))
+    for (const auto& [l, root] : Current())
         if (l == letter) return root;
     return "";
 }

@@ -25,9 +25,23 @@ TEST(MountTable, RootIsCAndCardVolumesFollowInSortedOrder) {
         "tmpfs /media tmpfs rw 0 0\n"
         "/dev/sde1 /home ext4 rw 0 0\n";
     auto drives = AssignDriveLetters(table);
-    std::vector<std::pair<char, std::string>> expected = {
+    DriveLetters expected = {
         {'C', "/"}, {'D', "/media/tech/SD CARD"}, {'E', "/mnt/usb"}, {'F', "/run/media/tech/CARD"}};
     EXPECT_EQ(drives, expected);
+}
+
+TEST(MountTable, VolumesKeepTheirLettersWhileMounted) {
+    const std::string root = "/dev/sda1 / ext4 rw 0 0\n";
+    const std::string a = "/dev/sdb1 /media/a vfat rw 0 0\n", b = "/dev/sdc1 /media/b vfat rw 0 0\n",
+                      c = "/dev/sdd1 /media/c vfat rw 0 0\n";
+    DriveLetters letters = AssignDriveLetters(root + a + b);
+    EXPECT_EQ(letters, (DriveLetters{{'C', "/"}, {'D', "/media/a"}, {'E', "/media/b"}}));
+    letters = AssignDriveLetters(root + b, letters);  // /media/a pulled: /media/b stays E:
+    EXPECT_EQ(letters, (DriveLetters{{'C', "/"}, {'E', "/media/b"}}));
+    letters = AssignDriveLetters(root + b + c, letters);  // a new volume takes the freed D:
+    EXPECT_EQ(letters, (DriveLetters{{'C', "/"}, {'D', "/media/c"}, {'E', "/media/b"}}));
+    letters = AssignDriveLetters(root + a + b + c, letters);
+    EXPECT_EQ(letters, (DriveLetters{{'C', "/"}, {'D', "/media/c"}, {'E', "/media/b"}, {'F', "/media/a"}}));
 }
 
 TEST(MountTable, ReadFromFileAtEveryQuery) {

@@ -47,12 +47,10 @@ public:
         mounted_ = false;
     }
     // The drive letter the program gives this volume ("F:").
-    std::string Drive() const {
-        std::ifstream in("/proc/self/mounts");
-        std::stringstream table;
-        table << in.rdbuf();
-        for (const auto& [letter, root] : AssignDriveLetters(table.str()))
-            if (root == mountPoint_) return std::string{letter, ':'};
+    std::string Drive(Drives& drives) const {
+        drives.LogicalDriveMask();
+        for (char letter = 'C'; letter <= 'Z'; ++letter)
+            if (drives.RootOf(letter) == mountPoint_) return std::string{letter, ':'};
         return "";
     }
     // Writes until the volume has no room left.
@@ -85,7 +83,7 @@ protected:
         card = std::make_unique<TmpfsCard>("256k");
         if (!card->mounted()) GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here; skipped";
         services().drives = &drives;
-        drive = card->Drive();
+        drive = card->Drive(drives);
         ASSERT_FALSE(drive.empty());
         ChooseDrive(drive);
     }
@@ -156,10 +154,8 @@ TEST_F(RealCard, CardPulledBetweenSteps) {
     std::vector<std::string> firmware;
     StoreFirmwarePackage(s.dir / "none", drive, [&](const std::string& m) { firmware.push_back(m); });
     EXPECT_EQ(firmware, std::vector<std::string>{"Failed to create directory '" + drive + "\\firmware'"});
-    // The letter is gone, or (letters follow the sorted mount points) now names another volume.
-    EXPECT_NE(drives.RootOf(drive[0]), card->path());
-    unsigned flags = PollCardDrive();
-    EXPECT_TRUE((flags & PollDriveLost) || !drives.RootOf(drive[0]).empty());
+    EXPECT_EQ(drives.RootOf(drive[0]), "");  // no other volume moves into the pulled card's letter
+    EXPECT_EQ(PollCardDrive() & PollDriveLost, static_cast<unsigned>(PollDriveLost));
 }
 
 // Not root-only: a card directory that vanished (a reader that dropped its volume).
