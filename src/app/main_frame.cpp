@@ -8,6 +8,7 @@
 #include "app/version_text.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
+#include "resources/strings.h"
 
 namespace {
 const char* kSection = "Main Window";
@@ -20,7 +21,7 @@ CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullpt
     int y = s.ReadInt(kSection, "y", 0);
     int w = s.ReadInt(kSection, "w", 350);
     int h = s.ReadInt(kSection, "h", 550);
-    setWindowTitle("Ludrin");
+    setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version
     setCentralWidget(view_);
     statusBar()->showMessage("Ready");
     setMenuBar(nullptr);
@@ -39,7 +40,7 @@ void CMainFrame::ShowAsStored() {
 
 void CMainFrame::timerEvent(QTimerEvent* event) {
     if (event->timerId() != titleTimer_) return;
-    setWindowTitle(QString("Ludrin Version ") + QString::fromStdString(FormatVersionText(kFileVersion)));
+    setWindowTitle(QString(IDS_APP_NAME) + " Version " + QString::fromStdString(FormatVersionText(kFileVersion)));
     killTimer(titleTimer_);
     titleTimer_ = 0;
 }

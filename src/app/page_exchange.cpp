@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdlib>
 #include <string>
 
@@ -22,15 +21,6 @@ bool Fail(QLineEdit* field, const std::string& message) {
 }  // namespace
 
 void ShowMessage(const std::string& text) { services().prompt->Show(text); }
-
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    char buffer[2048];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 bool ExchangeIntFromField(QLineEdit* field, int& value) {
     std::string text = field->text().toLocal8Bit().left(63).toStdString();

@@ -16,6 +16,3 @@ bool CheckMaxChars(QLineEdit* field, int limit);
 
 // Shows a text with OK through the program's prompt.
 void ShowMessage(const std::string& text);
-
-// printf-style formatting for messages with "%s", "%u" and "%i".
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

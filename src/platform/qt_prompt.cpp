@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "resources/strings.h"
+
 PromptAnswer QtPrompt::Ask(const std::string& text, PromptButtons buttons) {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     switch (buttons) {
@@ -12,7 +14,7 @@ PromptAnswer QtPrompt::Ask(const std::string& text, PromptButtons buttons) {
             set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
     }
-    QMessageBox box(QMessageBox::Warning, "Ludrin", QString::fromLocal8Bit(text.c_str()), set, owner_);
+    QMessageBox box(QMessageBox::Warning, IDS_APP_NAME, QString::fromLocal8Bit(text.c_str()), set, owner_);
     switch (box.exec()) {
         case QMessageBox::Yes: return PromptAnswer::Yes;
         case QMessageBox::No: return PromptAnswer::No;
