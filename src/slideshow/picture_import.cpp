@@ -14,6 +14,19 @@
 namespace {
 
 constexpr uint64_t kDisplayRatio = 49152;  // 3:4 in 16.16 fixed point
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;  // 268 megapixels, far beyond any photograph
+
+// True when the file's header claims more pixels than any photograph has. Such a header is
+// refused before the pixels are loaded: for a 118-byte TGA claiming 59110 x 59110 pixels the
+// image library spends 36 seconds and 6.8 GB before it gives up.
+bool ClaimsTooManyPixels(FREE_IMAGE_FORMAT format, const std::string& nativePath) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) return false;
+    FIBITMAP* header = FreeImage_Load(format, nativePath.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header) return false;
+    uint64_t pixels = uint64_t(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    return pixels > kMaxPixels;
+}
 
 FIBITMAP* Refuse(const char* format, const std::string& path, unsigned a = 0, unsigned b = 0) {
     char text[2048];
@@ -82,7 +95,9 @@ FIBITMAP* FitToDisplay(FIBITMAP* picture, unsigned w, unsigned h) {
 FIBITMAP* ImportPicture(const std::string& path) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN) return Refuse("'%s' is no image!", path);
-    FIBITMAP* picture = FreeImage_Load(format, NativePath(path).c_str(), 0);
+    std::string native = NativePath(path);
+    if (ClaimsTooManyPixels(format, native)) return Refuse("'%s' can not be loaded!", path);
+    FIBITMAP* picture = FreeImage_Load(format, native.c_str(), 0);
     if (!picture) return Refuse("'%s' can not be loaded!", path);
     unsigned w = FreeImage_GetWidth(picture), h = FreeImage_GetHeight(picture);
     if (FreeImage_GetBPP(picture) != 24 || FreeImage_GetImageType(picture) != FIT_BITMAP) {

@@ -141,6 +141,32 @@ TEST_F(Import, FormatComesFromTheExtension) {
                                                         "'" + (s.dir / "missing.bmp") + "' can not be loaded!"}));
 }
 
+// Fuzzing found a 118-byte TGA whose header claims 59110 x 59110 pixels, on which the image
+// library spends half a minute and gigabytes. Pictures whose header claims more than 2^28 pixels
+// are refused from the header. This BMP of a few bytes (8-bit RLE, 16385 x 16385) would load
+// and come out as a slide after a gigabyte of work; it is refused before its pixels are read.
+TEST_F(Import, HeaderClaimingMoreThan2To28PixelsIsRefused) {
+    auto le32 = [](std::vector<uint8_t>& b, uint32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    le32(bmp, 14 + 40 + 1024 + 2);
+    le32(bmp, 0);
+    le32(bmp, 14 + 40 + 1024);
+    le32(bmp, 40);
+    le32(bmp, 16385);
+    le32(bmp, 16385);
+    bmp.insert(bmp.end(), {1, 0, 8, 0});  // one plane, 8 bits
+    le32(bmp, 1);                         // RLE8
+    le32(bmp, 2);
+    for (int k = 0; k < 4; ++k) le32(bmp, 0);
+    for (int k = 0; k < 256; ++k) le32(bmp, static_cast<uint32_t>(k * 0x010101));
+    bmp.insert(bmp.end(), {0, 1});  // end of bitmap
+    WriteBytes(s.dir / "huge.bmp", bmp);
+    EXPECT_EQ(ImportPicture(s.dir / "huge.bmp"), nullptr);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"'" + (s.dir / "huge.bmp") + "' can not be loaded!"});
+}
+
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
