@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
     MemorySettingsStore settings;
     FixedDrives drives;
-    drives.roots['C'] = "/";
+    drives.roots['C'] = std::string(1, '/');  // (a literal here trips a false -Wrestrict in GCC 12)
     drives.roots['E'] = card;
     ScriptedPrompt prompt;
     ScriptedFileDialogs dialogs;

@@ -109,7 +109,9 @@ TEST_F(Import, FormatsComeOut24Bit) {
         ASSERT_NE(slide, nullptr) << name;
         EXPECT_EQ(FreeImage_GetBPP(slide), 24u) << name;
         EXPECT_EQ(FreeImage_GetImageType(slide), FIT_BITMAP) << name;
-        if (std::string(name) == "alpha.png") EXPECT_EQ(FreeImage_GetScanLine(slide, 0)[FI_RGBA_RED], 200);
+        if (std::string(name) == "alpha.png") {
+            EXPECT_EQ(FreeImage_GetScanLine(slide, 0)[FI_RGBA_RED], 200);
+        }
         FreeImage_Unload(slide);
     }
     EXPECT_TRUE(s.prompt.texts.empty());
