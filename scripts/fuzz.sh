@@ -16,9 +16,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz
-# The picture library probes allocations it may not get; as on a real machine, one of more than
-# 8 GB gives null, and only memory really used counts against the 2 GB limit.
-export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=8192:detect_leaks=1
+# The picture library asks for huge blocks on headers it then rejects, without touching them; the
+# sanitizer would touch their shadow, so a block of more than 1 GB gives null here. Memory really
+# used still counts against the 2 GB limit.
+export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024:detect_leaks=1
 # The targets write their scratch files; memory-backed storage keeps that from dominating.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 runs_limit="${FUZZ_RUNS:--1}"
