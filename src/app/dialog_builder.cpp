@@ -85,10 +85,10 @@ QFont DialogFont() {
     return f;
 }
 
-void BuildDialog(QWidget* page, const DialogSpec& spec) {
+void BuildDialog(QWidget* page, const DialogSpec& dialog) {
     RegisterResources();
     page->setFont(DialogFont());
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlSpec& c : dialog.controls) {
         QWidget* w = MakeControl(page, c);
         int height = c.height;
         if (c.kind == ControlKind::DropList || c.kind == ControlKind::ComboEdit) height = 12;

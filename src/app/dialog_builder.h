@@ -9,7 +9,7 @@ inline int DluY(int y) { return y * 13 / 8; }
 
 // Makes the widgets of a dialog table as children of `page`. Every numbered control gets its
 // number in decimal as its objectName, so pages and tests find it with Control<T>(page, id).
-void BuildDialog(QWidget* page, const DialogSpec& spec);
+void BuildDialog(QWidget* page, const DialogSpec& dialog);
 
 template <typename T>
 T* Control(QWidget* page, int id) {
