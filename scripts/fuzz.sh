@@ -3,6 +3,7 @@
 # number of seconds (default 60), starting from the seeds in fuzz/corpus/. Prints the executions
 # of each target; exits non-zero when a target finds a crash (its input is kept in build-fuzz/).
 # Targets may be named after the seconds (default: all); FUZZ_RUNS caps the executions of each.
+# With 0 seconds each target only replays its seeds, which must all pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -23,6 +24,7 @@ export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024:dete
 # The targets write their scratch files; memory-backed storage keeps that from dominating.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 runs_limit="${FUZZ_RUNS:--1}"
+[ "$seconds" = 0 ] && runs_limit=0
 status=0
 targets=("${@:2}")
 [ ${#targets[@]} -gt 0 ] || targets=(device_block labels working_time defaults links http playlist unzip import)
