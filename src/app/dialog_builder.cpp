@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -80,7 +81,7 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
 }  // namespace
 
 QFont DialogFont() {
-    QFont f = QWidget().font();
+    QFont f = QApplication::font();
     f.setPointSize(8);
     return f;
 }

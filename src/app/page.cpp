@@ -3,7 +3,6 @@
 #include <QPainter>
 
 CPage::CPage(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(false);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     p.setColor(QPalette::Base, Qt::white);
