@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang's libFuzzer into build-fuzz/ and runs each for the given
 # number of seconds (default 60), starting from the seeds in fuzz/corpus/. Prints the executions
 # of each target; exits non-zero when a target finds a crash (its input is kept in build-fuzz/).
-# Targets may be named after the seconds (default: all); FUZZ_RUNS caps the executions of each.
+# Targets may be named after the seconds (default: all); FUZZ_RUNS caps the executions of each,
+# FUZZ_MAX_ALLOC_MB the size of one allocation (default 1024; larger ones fail as on a full memory).
 # With 0 seconds each target only replays its seeds, which must all pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,9 +19,9 @@ fi
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz
 # The picture library asks for huge blocks on headers it then rejects, without touching them; the
-# sanitizer would touch their shadow, so a block of more than 1 GB gives null here. Memory really
-# used still counts against the 2 GB limit.
-export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=1024:detect_leaks=1
+# sanitizer would touch their shadow, so a block of more than 1 GB (FUZZ_MAX_ALLOC_MB) gives null
+# here. Memory really used still counts against the 2 GB limit.
+export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=${FUZZ_MAX_ALLOC_MB:-1024}:detect_leaks=1
 # The targets write their scratch files; memory-backed storage keeps that from dominating.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 runs_limit="${FUZZ_RUNS:--1}"

@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/services.h"
 #include "slideshow/slide_list.h"
+#include "slideshow/targa_check.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ FIBITMAP* ImportPicture(const std::string& path) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN) return Refuse("'%s' is no image!", path);
     std::string native = NativePath(path);
+    if (format == FIF_TARGA && TargaTooShortToLoad(native)) return Refuse("'%s' can not be loaded!", path);
     if (ClaimsTooManyPixels(format, native)) return Refuse("'%s' can not be loaded!", path);
     FIBITMAP* picture = FreeImage_Load(format, native.c_str(), 0);
     if (!picture) return Refuse("'%s' can not be loaded!", path);
