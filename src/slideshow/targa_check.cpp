@@ -45,9 +45,12 @@ bool TargaTooShortToLoad(const std::string& nativePath) {
     long fileSize = sized ? std::ftell(file) : -1;
     std::fclose(file);
     if (got < sizeof header || fileSize < 0) return true;
-    unsigned depth = header[16], rows = Word(header + 14);
+    unsigned depth = header[16], columns = Word(header + 12), rows = Word(header + 14);
     long pixelBytes = FilePixelBytes(depth);
-    if (!IsRunLengthEncoded(header[2]) || pixelBytes == 0 || rows == 0) return false;
-    long bytesPerRow = (fileSize - PixelOffset(header, depth)) / long(rows);
-    return bytesPerRow < pixelBytes;
+    if (!IsRunLengthEncoded(header[2]) || pixelBytes == 0 || columns == 0 || rows == 0) return false;
+    long available = fileSize - PixelOffset(header, depth);
+    if (available / long(rows) < pixelBytes) return true;
+    // The tightest run-length data: one packet of 128 equal pixels, a count byte and one pixel.
+    uint64_t leastData = (uint64_t(columns) * rows + 127) / 128 * uint64_t(1 + pixelBytes);
+    return uint64_t(available) < leastData;
 }

@@ -27,28 +27,45 @@ protected:
     std::string path = s.dir / "p.tga";
 };
 
-// The loader's run-length buffer is (bytes after the header) / rows; it must hold one pixel.
+// The loader's run-length buffer is (bytes after the header) / rows and must hold one pixel;
+// one column wide, that is the bound that binds.
 TEST_F(TargaCheck, RunLengthDataMustHoldAPixelPerRow) {
     struct Case { std::vector<uint8_t> bytes; bool tooShort; const char* what; } cases[] = {
-        {Targa(10, 24, 300, 400, 3 * 400), false, "24 bits, three bytes a row"},
-        {Targa(10, 24, 300, 400, 3 * 400 - 1), true, "24 bits, one byte short"},
-        {Targa(10, 32, 300, 400, 4 * 400), false, "32 bits, four bytes a row"},
-        {Targa(10, 32, 300, 400, 4 * 400 - 1), true, "32 bits, one byte short"},
-        {Targa(10, 16, 300, 400, 2 * 400 - 1), true, "16 bits, one byte short"},
-        {Targa(10, 15, 300, 400, 2 * 400), false, "15 bits, two bytes a row"},
-        {Targa(9, 8, 300, 400, 400), false, "8 bits mapped, a byte a row"},
-        {Targa(11, 8, 300, 400, 399), true, "8 bits grey, a byte short"},
-        {Targa(10, 24, 300, 400, 3 * 400 + 10, 10), false, "image id counted"},
-        {Targa(10, 24, 300, 400, 3 * 400 + 9, 10), true, "image id counted, a byte short"},
-        {Targa(9, 8, 300, 400, 400 + 768, 0, 1, 256, 24), false, "8-bit colour map skipped"},
-        {Targa(9, 8, 300, 400, 399 + 768, 0, 1, 256, 24), true, "8-bit colour map skipped, a byte short"},
-        {Targa(10, 16, 300, 400, 800 + 512, 0, 1, 256, 15), false, "15-bit colour map rounds up to bytes"},
-        {Targa(10, 16, 300, 400, 799 + 512, 0, 1, 256, 15), true, "15-bit colour map, a byte short"},
-        {Targa(10, 24, 300, 400, 0, 200), true, "data would start past the end"},
+        {Targa(10, 24, 1, 400, 3 * 400), false, "24 bits, three bytes a row"},
+        {Targa(10, 24, 1, 400, 3 * 400 - 1), true, "24 bits, one byte short"},
+        {Targa(10, 32, 1, 400, 4 * 400), false, "32 bits, four bytes a row"},
+        {Targa(10, 32, 1, 400, 4 * 400 - 1), true, "32 bits, one byte short"},
+        {Targa(10, 16, 1, 400, 2 * 400 - 1), true, "16 bits, one byte short"},
+        {Targa(10, 15, 1, 400, 2 * 400), false, "15 bits, two bytes a row"},
+        {Targa(9, 8, 1, 400, 400), false, "8 bits mapped, a byte a row"},
+        {Targa(11, 8, 1, 400, 399), true, "8 bits grey, a byte short"},
+        {Targa(10, 24, 1, 400, 3 * 400 + 10, 10), false, "image id counted"},
+        {Targa(10, 24, 1, 400, 3 * 400 + 9, 10), true, "image id counted, a byte short"},
+        {Targa(9, 8, 1, 400, 400 + 768, 0, 1, 256, 24), false, "8-bit colour map skipped"},
+        {Targa(9, 8, 1, 400, 399 + 768, 0, 1, 256, 24), true, "8-bit colour map skipped, a byte short"},
+        {Targa(10, 16, 1, 400, 800 + 512, 0, 1, 256, 15), false, "15-bit colour map rounds up to bytes"},
+        {Targa(10, 16, 1, 400, 799 + 512, 0, 1, 256, 15), true, "15-bit colour map, a byte short"},
+        {Targa(10, 24, 1, 400, 0, 200), true, "data would start past the end"},
         {Targa(2, 24, 300, 400, 0), false, "uncompressed: the loader reads it in rows"},
         {Targa(10, 12, 300, 400, 0), false, "depth the loader refuses by itself"},
         {Targa(10, 24, 300, 0, 0), false, "no rows: the loader refuses it by itself"},
+        {Targa(10, 24, 0, 400, 0), false, "no columns: the loader refuses it by itself"},
         {{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24}, true, "header cut short"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TooShort(c.bytes), c.tooShort) << c.what;
+}
+
+// Wider pictures: the data must hold every pixel at the tightest encoding, a count byte and one
+// pixel for each 128 pixels.
+TEST_F(TargaCheck, RunLengthDataMustHoldThePicture) {
+    struct Case { std::vector<uint8_t> bytes; bool tooShort; const char* what; } cases[] = {
+        {Targa(10, 24, 300, 400, 938 * 4), false, "300 x 400, 24 bits, 938 packets"},
+        {Targa(10, 24, 300, 400, 938 * 4 - 1), true, "300 x 400, 24 bits, a byte short"},
+        {Targa(11, 8, 240, 320, 600 * 2), false, "240 x 320, 8 bits, 600 packets"},
+        {Targa(11, 8, 240, 320, 600 * 2 - 1), true, "240 x 320, 8 bits, a byte short"},
+        // Found by fuzzing: 65529 x 1024 at 15 bits in 2 KB, two bytes a row, kept the loader
+        // busy past the fuzzer's timeout.
+        {Targa(10, 15, 65529, 1024, 2275, 230), true, "65529 x 1024 in 2 KB"},
     };
     for (const Case& c : cases) EXPECT_EQ(TooShort(c.bytes), c.tooShort) << c.what;
 }
