@@ -97,8 +97,8 @@ FIBITMAP* ImportPicture(const std::string& path) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN) return Refuse("'%s' is no image!", path);
     std::string native = NativePath(path);
-    if (format == FIF_TARGA && TargaTooShortToLoad(native)) return Refuse("'%s' can not be loaded!", path);
-    if (ClaimsTooManyPixels(format, native)) return Refuse("'%s' can not be loaded!", path);
+    if ((format == FIF_TARGA && TargaTooShortToLoad(native)) || ClaimsTooManyPixels(format, native))
+        return Refuse("'%s' can not be loaded!", path);
     FIBITMAP* picture = FreeImage_Load(format, native.c_str(), 0);
     if (!picture) return Refuse("'%s' can not be loaded!", path);
     unsigned w = FreeImage_GetWidth(picture), h = FreeImage_GetHeight(picture);

@@ -17,11 +17,19 @@ std::vector<uint8_t> Targa(uint8_t type, uint8_t depth, uint16_t width, uint16_t
     return b;
 }
 
+struct Case {
+    std::vector<uint8_t> bytes;
+    bool tooShort;
+    const char* what;
+};
+
 class TargaCheck : public ::testing::Test {
 protected:
-    bool TooShort(const std::vector<uint8_t>& bytes) {
-        WriteBytes(path, bytes);
-        return TargaTooShortToLoad(path);
+    void ExpectVerdicts(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            WriteBytes(path, c.bytes);
+            EXPECT_EQ(TargaTooShortToLoad(path), c.tooShort) << c.what;
+        }
     }
     TestServices s;
     std::string path = s.dir / "p.tga";
@@ -30,7 +38,7 @@ protected:
 // The loader's run-length buffer is (bytes after the header) / rows and must hold one pixel;
 // one column wide, that is the bound that binds.
 TEST_F(TargaCheck, RunLengthDataMustHoldAPixelPerRow) {
-    struct Case { std::vector<uint8_t> bytes; bool tooShort; const char* what; } cases[] = {
+    ExpectVerdicts({
         {Targa(10, 24, 1, 400, 3 * 400), false, "24 bits, three bytes a row"},
         {Targa(10, 24, 1, 400, 3 * 400 - 1), true, "24 bits, one byte short"},
         {Targa(10, 32, 1, 400, 4 * 400), false, "32 bits, four bytes a row"},
@@ -51,14 +59,13 @@ TEST_F(TargaCheck, RunLengthDataMustHoldAPixelPerRow) {
         {Targa(10, 24, 300, 0, 0), false, "no rows: the loader refuses it by itself"},
         {Targa(10, 24, 0, 400, 0), false, "no columns: the loader refuses it by itself"},
         {{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24}, true, "header cut short"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TooShort(c.bytes), c.tooShort) << c.what;
+    });
 }
 
 // Wider pictures: the data must hold every pixel at the tightest encoding, a count byte and one
 // pixel for each 128 pixels.
 TEST_F(TargaCheck, RunLengthDataMustHoldThePicture) {
-    struct Case { std::vector<uint8_t> bytes; bool tooShort; const char* what; } cases[] = {
+    ExpectVerdicts({
         {Targa(10, 24, 300, 400, 938 * 4), false, "300 x 400, 24 bits, 938 packets"},
         {Targa(10, 24, 300, 400, 938 * 4 - 1), true, "300 x 400, 24 bits, a byte short"},
         {Targa(11, 8, 240, 320, 600 * 2), false, "240 x 320, 8 bits, 600 packets"},
@@ -66,8 +73,7 @@ TEST_F(TargaCheck, RunLengthDataMustHoldThePicture) {
         // Found by fuzzing: 65529 x 1024 at 15 bits in 2 KB, two bytes a row, kept the loader
         // busy past the fuzzer's timeout.
         {Targa(10, 15, 65529, 1024, 2275, 230), true, "65529 x 1024 in 2 KB"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TooShort(c.bytes), c.tooShort) << c.what;
+    });
 }
 
 // Fuzzing inputs on which the image library (3.18.0, Debian 12) returned an already freed
