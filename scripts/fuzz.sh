@@ -34,8 +34,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" build-fuzz/crashes
   cp -n fuzz/corpus/$target/* "$work"/ 2>/dev/null || true
   log="build-fuzz/$target.log"
+  # Quick inputs are picked for mutation more often than slow ones: a picture header of twenty
+  # bytes can claim a picture of hundreds of megabytes, and without this such inputs take over the
+  # import's corpus and slow it to tens of executions a second.
   if ! (cd build-fuzz && ./fuzz_$target "corpus/$target" -max_total_time="$seconds" -runs="$runs_limit" -timeout=10 \
-        -rss_limit_mb=2048 -malloc_limit_mb=65536 -print_final_stats=1 -artifact_prefix=crashes/$target- \
+        -entropic_scale_per_exec_time=1 -rss_limit_mb=2048 -malloc_limit_mb=65536 -print_final_stats=1 -artifact_prefix=crashes/$target- \
         -close_fd_mask=3) >"$log" 2>&1; then
     status=1
     echo "$target: FAILED (see $log)"
