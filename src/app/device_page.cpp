@@ -1,5 +1,7 @@
 #include "app/device_page.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +20,27 @@
 #include "platform/settings_store.h"
 #include "resources/dialog_tables.h"
 
+namespace {
+
+// The widest text each information field can be given: a 12-character device code, 6-character
+// versions, a first-use date of three numbers, and counters of up to ten digits.
+const char* const kLongestInformation[6] = {"WWWWWWWWWWWW", "WWWWWW", "WWWWWW",
+                                            "00.00.000000000", "0000000000", "0000000000"};
+
+// Widens a right-aligned field so that `longest` fits in the page's font: first into the room
+// right of it up to its group's frame, then to the left, its right edge kept.
+void WidenToFit(QLabel* field, const char* longest) {
+    int need = field->fontMetrics().horizontalAdvance(QString::fromLatin1(longest)) + 4;
+    QRect r = field->geometry();
+    if (need <= r.width()) return;
+    const int groupRight = DluX(237 + 158) - 6;  // the "Information" frame, less its margin
+    r.setRight(std::max(r.right(), std::min(groupRight, r.left() + need - 1)));
+    if (r.width() < need) r.setLeft(r.right() - need + 1);
+    field->setGeometry(r);
+}
+
+}  // namespace
+
 CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
     BuildDialog(this, DevicePageDialog());
     driveList_ = Control<CDropList>(this, 1258);
@@ -26,6 +49,7 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
     for (int i = 0; i < 6; ++i) {
         info_[i] = Control<QLabel>(this, infoIds[i]);
         info_[i]->setStyleSheet("color: rgb(112, 48, 160);");
+        WidenToFit(info_[i], kLongestInformation[i]);
     }
     connect(driveList_, &CDropList::aboutToOpen, this, &CDevicePage::FillDriveList);
     connect(driveList_, &QComboBox::currentIndexChanged, this, &CDevicePage::OnSelectionChanged);
@@ -78,7 +102,7 @@ void CDevicePage::timerEvent(QTimerEvent* event) {
 void CDevicePage::OnBrowse() {
     std::string text = packagePath_->text().toLocal8Bit().toStdString();
     if (!text.empty() && (text.back() == '\\' || text.back() == '/')) text += "*.zip";
-    auto chosen = services().dialogs->OpenOne({"Firmware files (*.zip)|*.zip||", "zip", text});
+    auto chosen = services().dialogs->OpenOne({"Firmware files (*.zip)|*.zip||", "zip", text, "Firmware"});
     if (chosen) packagePath_->setText(QString::fromLocal8Bit(chosen->c_str()));
 }
 

@@ -50,11 +50,8 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
             if (c.style & StyleRightAlign) e->setAlignment(Qt::AlignRight);
             return e;
         }
-        case ControlKind::DropList:
-        case ControlKind::ComboEdit: {
-            QComboBox* box = c.kind == ControlKind::DropList ? new CDropList(page) : new QComboBox(page);
-            box->setEditable(c.kind == ControlKind::ComboEdit);
-            box->setInsertPolicy(QComboBox::NoInsert);
+        case ControlKind::DropList: {
+            QComboBox* box = new CDropList(page);
             if (!text.isEmpty()) box->addItems(text.split('\n'));
             box->setCurrentIndex(-1);
             return box;
@@ -92,7 +89,7 @@ void BuildDialog(QWidget* page, const DialogSpec& dialog) {
     for (const ControlSpec& c : dialog.controls) {
         QWidget* w = MakeControl(page, c);
         int height = c.height;
-        if (c.kind == ControlKind::DropList || c.kind == ControlKind::ComboEdit) height = 12;
+        if (c.kind == ControlKind::DropList) height = 12;
         int width = DluX(c.width);
         // The toolkit's fonts run wider than the classic dialog font: a caption is never cut.
         if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)

@@ -1,9 +1,14 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimerEvent>
 
+#include "app/screen_placement.h"
 #include "app/vel_view.h"
 #include "app/version_text.h"
 #include "platform/services.h"
@@ -12,22 +17,48 @@
 
 namespace {
 const char* kSection = "Main Window";
+
+std::vector<QRect> ScreenAreas() {
+    std::vector<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
+    return areas;
 }
+}  // namespace
 
 CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullptr)) {
     SettingsStore& s = *services().settings;
     showCommand_ = s.ReadInt(kSection, "cmd", 1);
-    int x = s.ReadInt(kSection, "x", 0);
-    int y = s.ReadInt(kSection, "y", 0);
-    int w = s.ReadInt(kSection, "w", 350);
-    int h = s.ReadInt(kSection, "h", 550);
     setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version
     setCentralWidget(view_);
     statusBar()->showMessage("Ready");
     setMenuBar(nullptr);
-    move(x, y);  // the window's outer top-left corner, as it is saved
-    resize(w, h);
+    // The window's outer top-left corner and its inner size, as they are saved.
+    QRect placement(s.ReadInt(kSection, "x", 0), s.ReadInt(kSection, "y", 0), s.ReadInt(kSection, "w", 0),
+                    s.ReadInt(kSection, "h", 0));
+    if (placement.width() <= 0 || placement.height() <= 0) {
+        // First run: at 0, 0, large enough to show every page whole.
+        placement = QRect(QPoint(0, 0), FirstRunSize());
+    }
+    placement.moveTopLeft(OntoNearestScreen(placement, ScreenAreas()));
+    move(placement.topLeft());
+    resize(placement.size());
     titleTimer_ = startTimer(100);
+}
+
+QSize CMainFrame::FirstRunSize() const {
+    QSize view = CVelView::SizeShowingEveryPage();
+    QSize size(std::max(350, view.width()), std::max(550, view.height() + statusBar()->sizeHint().height()));
+    // No larger than the screen's free area, less room for the window's frame.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(10, 40));
+    return size;
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    // The frame's border can differ between states (none when maximized): its size is taken
+    // while the window is in the normal state, where the saved corner is measured.
+    if (isVisible() && windowState() == Qt::WindowNoState) normalFrameOffset_ = geometry().topLeft() - pos();
+    QMainWindow::moveEvent(event);
 }
 
 void CMainFrame::ShowAsStored() {
@@ -51,7 +82,8 @@ void CMainFrame::SavePlacement() {
     QRect normal = command == 1 ? geometry() : normalGeometry();
     if (!normal.isValid()) normal = geometry();
     // Saved as the outer top-left corner (frame included) and the inner size, as restored.
-    normal.moveTopLeft(normal.topLeft() - (geometry().topLeft() - pos()));
+    QPoint frameOffset = normalFrameOffset_.value_or(geometry().topLeft() - pos());
+    normal.moveTopLeft(normal.topLeft() - frameOffset);
     s.WriteInt(kSection, "cmd", command);
     s.WriteInt(kSection, "x", normal.x());
     s.WriteInt(kSection, "y", normal.y());

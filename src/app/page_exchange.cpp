@@ -1,8 +1,6 @@
 #include "app/page_exchange.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -22,20 +20,18 @@ bool Fail(QLineEdit* field, const std::string& message) {
 
 void ShowMessage(const std::string& text) { services().prompt->Show(text); }
 
-bool ExchangeIntFromField(QLineEdit* field, int& value) {
+bool ExchangeIntFromField(QLineEdit* field, long long& value) {
     std::string text = field->text().toLocal8Bit().left(63).toStdString();
     const char* start = text.c_str();
     while (*start == ' ' || *start == '\t') ++start;
     char* end = nullptr;
-    errno = 0;
-    long parsed = std::strtol(start, &end, 10);
-    if (end == start || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-        return Fail(field, "Please enter an integer.");
-    value = static_cast<int>(parsed);
+    long long parsed = std::strtoll(start, &end, 10);
+    if (end == start) return Fail(field, "Please enter an integer.");
+    value = parsed;
     return true;
 }
 
-bool CheckIntRange(QLineEdit* field, int value, int low, int high) {
+bool CheckIntRange(QLineEdit* field, long long value, int low, int high) {
     if (value >= low && value <= high) return true;
     return Fail(field, "Please enter an integer between " + std::to_string(low) + " and " +
                            std::to_string(high) + ".");

@@ -6,10 +6,12 @@
 
 // Reads a signed decimal integer from the field's first 63 characters (leading blanks skipped,
 // anything after the number ignored): "Please enter an integer." when it does not start with one.
-bool ExchangeIntFromField(QLineEdit* field, int& value);
+// A number too large even for 64 bits reads as the largest (or smallest) one, so that the range
+// check names the bounds.
+bool ExchangeIntFromField(QLineEdit* field, long long& value);
 
 // "Please enter an integer between %1 and %2." when the value lies outside.
-bool CheckIntRange(QLineEdit* field, int value, int low, int high);
+bool CheckIntRange(QLineEdit* field, long long value, int low, int high);
 
 // "Please enter no more than %1 characters." when the field holds more than `limit`.
 bool CheckMaxChars(QLineEdit* field, int limit);

@@ -3,6 +3,7 @@
 #include "app/drive_tracking.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
+#include "labels/shared_labels.h"
 #include "params/parameter_set.h"
 #include "slideshow/slide_list.h"
 
@@ -12,4 +13,5 @@ void ResetProcessData() {
     ClearDeviceSummary();
     ResetParameterSet();
     SharedSlideList().Clear();
+    ResetLabelSet();
 }

@@ -2,8 +2,23 @@
 
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
+#include <QWheelEvent>
 
-CPageTabCtrl::CPageTabCtrl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
+namespace {
+
+// Tabs that change only on a click or the keyboard. A wheel turn over the row would leave the
+// page, and with it what was typed there, without the user meaning to.
+class CClickTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
+}  // namespace
+
+CPageTabCtrl::CPageTabCtrl(QWidget* parent) : QWidget(parent), bar_(new CClickTabBar(this)) {
     bar_->setExpanding(false);
     bar_->setDrawBase(false);
     bar_->setUsesScrollButtons(true);

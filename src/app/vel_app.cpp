@@ -30,7 +30,7 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
     s.prompt = &parts_->prompt;
     s.dialogs = &parts_->dialogs;
     s.openUrl = [](const std::string& url) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
     s.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
     s.executableDir = QCoreApplication::applicationDirPath().toStdString();

@@ -4,12 +4,16 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "app/device_page.h"
+#include "app/dialog_builder.h"
 #include "app/device_picture.h"
 #include "app/qt_bitmap.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
 #include "platform/services.h"
+#include "resources/dialog_tables.h"
 #include "resources/strings.h"
 #include "slideshow/images_page.h"
 
@@ -39,6 +43,16 @@ CPage* CVelView::MakeStandardPage(int index, QWidget* parent) {
         case 2: return new CImagesPage(parent);
         default: return new CLabelsPage(parent);
     }
+}
+
+QSize CVelView::SizeShowingEveryPage() {
+    int width = 0, height = 0;
+    for (const DialogSpec* d : {&DevicePageDialog(), &ParameterPageDialog(), &ImagesPageDialog(), &LabelsPageDialog()}) {
+        width = std::max(width, DluX(d->width));
+        height = std::max(height, DluY(d->height));
+    }
+    // The page's margins in the tab control, and the band and tab row above it (see Layout).
+    return {width + 10, height + kBandHeight + 18 + 10};
 }
 
 void CVelView::InitialUpdate() {

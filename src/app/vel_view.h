@@ -26,6 +26,8 @@ public:
     QSize devicePictureSize() const { return pictureImage_.size(); }
 
     static CPage* MakeStandardPage(int index, QWidget* parent);
+    // The view's size at which the largest of the four pages shows whole.
+    static QSize SizeShowingEveryPage();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

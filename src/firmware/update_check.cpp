@@ -3,10 +3,12 @@
 #include <string>
 
 #include "net/link_list.h"
+#include "platform/prompt.h"
 #include "platform/services.h"
 
 void OpenUpdatePage() {
     std::string url;
     if (!LinkList(0, url)) return;
-    if (services().openUrl) services().openUrl(url);
+    if (!services().openUrl(url))
+        services().prompt->Show("The update page could not be opened:\n" + url);
 }

@@ -1,5 +1,7 @@
 #include "labels/labels_page.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -7,6 +9,7 @@
 #include "app/dialog_builder.h"
 #include "app/page_exchange.h"
 #include "labels/labels_actions.h"
+#include "labels/shared_labels.h"
 #include "platform/file_dialogs.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
@@ -15,17 +18,26 @@ namespace {
 
 constexpr int kFirstField = 1376;
 
-// Refuses typing that would take a field past its limit or outside Latin-1. A longer text put
-// in by a load stays whole and can still be shortened.
+// Refuses typing outside Latin-1, and cuts what is typed or pasted at the field's limit: the
+// end of the inserted piece (just before the cursor) that does not fit is dropped. A longer text
+// put in by a load stays whole and can still be shortened.
 class LabelValidator : public QValidator {
 public:
     LabelValidator(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {
         connect(field, &QLineEdit::textChanged, this, [this](const QString& t) { accepted_ = t.size(); });
     }
-    State validate(QString& input, int&) const override {
+    // A text put in whole by the page (shown from the set) is taken as it is, however long.
+    void AcceptWhole(const QString& text) { accepted_ = text.size(); }
+
+    State validate(QString& input, int& cursor) const override {
         for (QChar c : input)
             if (c.unicode() > 0xFF) return Invalid;
-        if (input.size() > limit_ && input.size() > accepted_) return Invalid;
+        qsizetype excess = input.size() - std::max<qsizetype>(limit_, accepted_);
+        if (excess > 0) {
+            if (excess > cursor) return Invalid;
+            input.remove(cursor - excess, excess);
+            cursor -= static_cast<int>(excess);
+        }
         return Acceptable;
     }
 
@@ -36,7 +48,7 @@ private:
 
 }  // namespace
 
-CLabelsPage::CLabelsPage(QWidget* parent) : CPage(parent), labels_(DefaultLabels()) {
+CLabelsPage::CLabelsPage(QWidget* parent) : CPage(parent) {
     BuildDialog(this, LabelsPageDialog());
     for (int i = 0; i < LABEL_COUNT; ++i) {
         fields_[i] = Control<QLineEdit>(this, kFirstField + i);
@@ -49,38 +61,42 @@ CLabelsPage::CLabelsPage(QWidget* parent) : CPage(parent), labels_(DefaultLabels
 }
 
 void CLabelsPage::Show() {
+    const LabelSet& labels = SharedLabelSet();
     for (int i = 0; i < LABEL_COUNT; ++i) {
-        fields_[i]->setText(QString::fromLatin1(labels_[i].data(), static_cast<int>(labels_[i].size())));
+        QString text = QString::fromLatin1(labels[i].data(), static_cast<int>(labels[i].size()));
+        fields_[i]->findChild<LabelValidator*>()->AcceptWhole(text);
+        fields_[i]->setText(text);
         fields_[i]->setCursorPosition(0);
     }
 }
 
 bool CLabelsPage::Take() {
+    LabelSet& labels = SharedLabelSet();
     for (int i = 0; i < LABEL_COUNT; ++i) {
         if (!CheckMaxChars(fields_[i], LabelLimit(i))) return false;
-        labels_[i] = fields_[i]->text().toLatin1().toStdString();
+        labels[i] = fields_[i]->text().toLatin1().toStdString();
     }
     return true;
 }
 
 void CLabelsPage::OnSaveToPc() {
     if (!Take()) return;
-    auto path = services().dialogs->Save({"Labels files|*.dat|All files|*.*||", "dat", ""});
-    if (path) SaveLabels(*path, labels_, "Could not write to file!");
+    auto path = services().dialogs->Save({"Labels files|*.dat|All files|*.*||", "dat", "", "Labels"});
+    if (path) SaveLabels(*path, SharedLabelSet(), "Could not write to file!");
 }
 
 void CLabelsPage::OnLoadFromPc() {
-    auto path = services().dialogs->OpenOne({"Label files|*.dat|All files|*.*||", "labels", ""});
-    if (path && LoadLabels(*path, labels_)) Show();
+    auto path = services().dialogs->OpenOne({"Label files|*.dat|All files|*.*||", "labels", "", "Labels"});
+    if (path && LoadLabels(*path, SharedLabelSet())) Show();
 }
 
 void CLabelsPage::OnLoadFromCard() {
     std::string path = CardLabelsPath();
-    if (!path.empty() && LoadLabels(path, labels_)) Show();
+    if (!path.empty() && LoadLabels(path, SharedLabelSet())) Show();
 }
 
 void CLabelsPage::OnStoreOnCard() {
     std::string path = CardLabelsPath();
     if (path.empty() || !Take()) return;
-    SaveLabels(path, labels_, "Could not write to SD card!");
+    SaveLabels(path, SharedLabelSet(), "Could not write to SD card!");
 }

@@ -5,7 +5,7 @@
 class QLineEdit;
 
 // The "Labels" tab: the fifteen display texts over pictures of the screens that show them.
-// It starts with the default texts every time it is made.
+// It shows the texts kept for the run and puts them back when it is left.
 class CLabelsPage : public CPage {
     Q_OBJECT
 public:
@@ -21,6 +21,5 @@ private:
     void OnLoadFromCard();
     void OnStoreOnCard();
 
-    LabelSet labels_;
     QLineEdit* fields_[LABEL_COUNT];
 };

@@ -1,7 +1,7 @@
 #include "net/link_list.h"
 
+#include <cctype>
 #include <cstdio>
-#include <strings.h>
 
 #include "platform/files.h"
 #include "platform/prompt.h"
@@ -34,6 +34,19 @@ bool ReadLine(FILE* file, int index, std::string& line) {
     return true;
 }
 
+// "https://host", "ftp://host": a scheme name (a letter, then letters, digits, '+', '-', '.')
+// before "://". Such an address is taken as it stands.
+bool HasScheme(const std::string& line) {
+    size_t colon = line.find("://");
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(line[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool LinkList(int lineIndex, std::string& url) {
@@ -53,6 +66,6 @@ bool LinkList(int lineIndex, std::string& url) {
     }
     size_t lineBreak = line.find('\n');
     if (lineBreak != std::string::npos) line.resize(lineBreak);
-    url = strncasecmp(line.c_str(), "http://", 7) == 0 ? line : "http://" + line;
+    url = HasScheme(line) ? line : "http://" + line;
     return true;
 }

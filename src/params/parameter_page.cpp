@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kFirstTimeField = 1278;
 const char* kFilter = "Parameter files|*.par|All files|*.*||";
+// Values in orange; a disabled field (the times under "24h") greyed on grey, so it looks disabled.
+const char* kValueStyle =
+    "QLineEdit { color: rgb(231, 124, 39); }"
+    "QLineEdit:disabled { color: rgb(150, 150, 150); background: rgb(235, 235, 235); }";
 
 QFont& SmallLabelFont() {
     static QFont font = [] {
@@ -49,8 +53,8 @@ CParameterPage::CParameterPage(QWidget* parent) : CPage(parent) {
         times_[i]->installEventFilter(this);
     }
     for (int id : {1266, 1267, 1268, 1269, 1376, 1377})
-        Control<QLineEdit>(this, id)->setStyleSheet("color: rgb(231, 124, 39);");
-    for (QLineEdit* t : times_) t->setStyleSheet("color: rgb(231, 124, 39);");
+        Control<QLineEdit>(this, id)->setStyleSheet(kValueStyle);
+    for (QLineEdit* t : times_) t->setStyleSheet(kValueStyle);
     for (int id : {1328, 1329, 1330, 1331, 1332})
         Control<QLabel>(this, id)->setStyleSheet("color: rgb(112, 48, 160);");
     for (int id : {1301, 1302, 1303, 1321}) Control<QLabel>(this, id)->setFont(SmallLabelFont());
@@ -66,41 +70,110 @@ CParameterPage::CParameterPage(QWidget* parent) : CPage(parent) {
     if (SharedParameterSet().fields.CwTemp == 0) SetInternalDefaults();
 }
 
-bool CParameterPage::ExchangeInt(bool reading, int id, int32_t& value, int low, int high) {
-    QLineEdit* field = Control<QLineEdit>(this, id);
-    if (!reading) {
-        field->setText(QString::number(value));
-        return true;
-    }
-    int read = 0;
-    if (!ExchangeIntFromField(field, read)) return false;
-    value = read;
-    return CheckIntRange(field, value, low, high);
+void CParameterPage::InitialUpdate() {
+    // The card poll runs for the life of the page, whatever the first filling finds.
+    if (!pollTimer_.isActive()) pollTimer_.start(1000, this);
+    Show();
 }
 
-void CParameterPage::ExchangeList(bool reading, int id, int32_t& value) {
+// The integer fields in the order they are read, with their ranges.
+struct IntField {
+    int id;
+    int32_t& value;
+    int low, high;
+};
+
+static std::vector<IntField> IntFields(ParameterSet& p) {
+    return {{1266, p.fields.CwTemp, 0, 100},         {1268, p.fields.HwTemp, 0, 100},
+            {1267, p.fields.HwPreTemp, 0, 100},      {1269, p.fields.Portion, 0, 1500},
+            {1376, p.extra.ExtraHotTemp, 0, 95},     {1377, p.extra.EcoModeDelay, 0, 250}};
+}
+
+static std::vector<std::pair<int, int32_t*>> ListFields(ParameterFields& f) {
+    return {{1370, &f.ExtraHot},   {1371, &f.EcoMode},    {1372, &f.Co2Cust},
+            {1373, &f.PortionCust}, {1374, &f.TouchTones}, {1190, &f.Language}};
+}
+
+bool CParameterPage::Show() {
+    ParameterSet& p = SharedParameterSet();
+    for (const IntField& field : IntFields(p)) ShowInt(field.id, field.value);
+    for (auto [id, value] : ListFields(p.fields)) ShowList(id, *value);
+    continuous_->setChecked(p.fields.WorkingTimer == 0);
+    if (p.fields.WorkingTimer != 0) p.fields.WorkingTimer = 1;
+    int firstBad = -1, firstError = 0;
+    for (int i = 0; i < WORKING_TIME_COUNT; ++i) {
+        int error = ShowWorkingTime(i);
+        if (error && firstBad < 0) {
+            firstBad = i;
+            firstError = error;
+        }
+    }
+    const std::pair<int, int> totals[] = {{1328, 6}, {1329, 7}, {1330, 8}, {1331, 9}, {1332, 5}, {1333, 10}};
+    for (auto [id, slot] : totals)
+        Control<QLabel>(this, id)->setText(QString::fromLocal8Bit(SummarySlot(slot).c_str()));
+    ApplyContinuousBox();
+    if (firstBad < 0) return true;
+    ReportWorkingTimeError(firstBad, firstError);
+    return false;
+}
+
+bool CParameterPage::Take() {
+    if (taking_) return false;
+    taking_ = true;
+    ParameterSet& p = SharedParameterSet();
+    bool ok = true;
+    for (const IntField& field : IntFields(p))
+        if (ok) ok = TakeInt(field.id, field.value, field.low, field.high);
+    if (ok) {
+        for (auto [id, value] : ListFields(p.fields)) *value = TakeList(id);
+        p.fields.WorkingTimer = continuous_->isChecked() ? 0 : 1;
+        for (int i = 0; ok && i < WORKING_TIME_COUNT; ++i) ok = TakeWorkingTime(i);
+    }
+    taking_ = false;
+    return ok;
+}
+
+void CParameterPage::ShowInt(int id, int32_t value) {
+    Control<QLineEdit>(this, id)->setText(QString::number(value));
+}
+
+void CParameterPage::ShowList(int id, int32_t value) {
     QComboBox* list = Control<QComboBox>(this, id);
-    if (reading) {
-        value = list->currentIndex();
-    } else {
-        list->setCurrentIndex(value >= 0 && value < list->count() ? value : -1);
-        if (list->currentIndex() < 0) list->setEditText("");
-    }
+    list->setCurrentIndex(value >= 0 && value < list->count() ? value : -1);
 }
 
-bool CParameterPage::ExchangeWorkingTime(bool reading, int index) {
+// Puts the working time's text into its field, normalised when it parses; returns the parse
+// error, 0 when it parsed.
+int CParameterPage::ShowWorkingTime(int index) {
     ParameterSet& p = SharedParameterSet();
     std::string& text = p.workingTimeTexts[index];
-    if (reading)
-        text = times_[index]->text().toLocal8Bit().toStdString();
-    else
-        times_[index]->setText(QString::fromLocal8Bit(text.c_str()));
+    std::string normalised;
+    int32_t(&pair)[2] = p.fields.workingTimes[index];
+    int error = ParseWorkingTime(text, pair[0], pair[1], normalised);
+    if (!error) text = normalised;
+    times_[index]->setText(QString::fromLocal8Bit(text.c_str()));
+    return error;
+}
+
+bool CParameterPage::TakeInt(int id, int32_t& value, int low, int high) {
+    QLineEdit* field = Control<QLineEdit>(this, id);
+    long long read = 0;
+    if (!ExchangeIntFromField(field, read) || !CheckIntRange(field, read, low, high)) return false;
+    value = static_cast<int32_t>(read);
+    return true;
+}
+
+int32_t CParameterPage::TakeList(int id) { return Control<QComboBox>(this, id)->currentIndex(); }
+
+bool CParameterPage::TakeWorkingTime(int index) {
+    ParameterSet& p = SharedParameterSet();
+    std::string& text = p.workingTimeTexts[index];
+    text = times_[index]->text().toLocal8Bit().toStdString();
     std::string normalised;
     int32_t(&pair)[2] = p.fields.workingTimes[index];
     int error = ParseWorkingTime(text, pair[0], pair[1], normalised);
     if (error) {
-        ShowMessage(WorkingTimeErrorText(pair[0], pair[1], error));
-        times_[index]->setFocus();
+        ReportWorkingTimeError(index, error);
         return false;
     }
     if (normalised != text) {
@@ -110,44 +183,10 @@ bool CParameterPage::ExchangeWorkingTime(bool reading, int index) {
     return true;
 }
 
-bool CParameterPage::Exchange(bool reading) {
-    if (exchanging_) return false;
-    exchanging_ = true;
-    ParameterSet& p = SharedParameterSet();
-    ParameterFields& f = p.fields;
-    bool ok = ExchangeInt(reading, 1266, f.CwTemp, 0, 100) &&
-              ExchangeInt(reading, 1268, f.HwTemp, 0, 100) &&
-              ExchangeInt(reading, 1267, f.HwPreTemp, 0, 100) &&
-              ExchangeInt(reading, 1269, f.Portion, 0, 1500) &&
-              ExchangeInt(reading, 1376, p.extra.ExtraHotTemp, 0, 95) &&
-              ExchangeInt(reading, 1377, p.extra.EcoModeDelay, 0, 250);
-    if (ok) {
-        ExchangeList(reading, 1370, f.ExtraHot);
-        ExchangeList(reading, 1371, f.EcoMode);
-        ExchangeList(reading, 1372, f.Co2Cust);
-        ExchangeList(reading, 1373, f.PortionCust);
-        ExchangeList(reading, 1374, f.TouchTones);
-        ExchangeList(reading, 1190, f.Language);
-        if (reading) {
-            f.WorkingTimer = continuous_->isChecked() ? 0 : 1;
-        } else {
-            continuous_->setChecked(f.WorkingTimer == 0);
-            if (f.WorkingTimer != 0) f.WorkingTimer = 1;
-        }
-        for (int i = 0; ok && i < WORKING_TIME_COUNT; ++i) ok = ExchangeWorkingTime(reading, i);
-    }
-    if (ok) {
-        if (!pollTimer_.isActive()) pollTimer_.start(1000, this);
-        if (!reading) {
-            const std::pair<int, int> totals[] = {{1328, 6}, {1329, 7}, {1330, 8}, {1331, 9},
-                                                  {1332, 5}, {1333, 10}};
-            for (auto [id, slot] : totals)
-                Control<QLabel>(this, id)->setText(QString::fromLocal8Bit(SummarySlot(slot).c_str()));
-            ApplyContinuousBox();
-        }
-    }
-    exchanging_ = false;
-    return ok;
+void CParameterPage::ReportWorkingTimeError(int index, int error) {
+    const int32_t(&pair)[2] = SharedParameterSet().fields.workingTimes[index];
+    ShowMessage(WorkingTimeErrorText(pair[0], pair[1], error));
+    times_[index]->setFocus();
 }
 
 void CParameterPage::ApplyContinuousBox() {
@@ -155,9 +194,13 @@ void CParameterPage::ApplyContinuousBox() {
 }
 
 bool CParameterPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !exchanging_ && isVisible()) {
+    // Leaving a working-time field for another control reads the fields. Its context menu, or
+    // the window losing the focus (another program, the window closing), is no leaving.
+    if (event->type() == QEvent::FocusOut && !taking_ && isVisible()) {
+        Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        bool left = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
         for (QLineEdit* t : times_)
-            if (watched == t) Exchange(true);
+            if (watched == t && left) Take();
     }
     return CPage::eventFilter(watched, event);
 }
@@ -167,7 +210,7 @@ void CParameterPage::timerEvent(QTimerEvent* event) {
 }
 
 void CParameterPage::OnStoreOnCard() {
-    if (NoDriveSelected() || !Exchange(true)) return;
+    if (NoDriveSelected() || !Take()) return;
     if (StoreParameters(SelectedDrive() + "\\velparam.dat") != 0)
         ShowMessage("Could not write to SD card!");
     else
@@ -175,21 +218,21 @@ void CParameterPage::OnStoreOnCard() {
 }
 
 void CParameterPage::OnSaveToPc() {
-    if (!Exchange(true)) return;
-    auto path = services().dialogs->Save({kFilter, "par", ""});
+    if (!Take()) return;
+    auto path = services().dialogs->Save({kFilter, "par", "", "Parameters"});
     if (path && StoreParameters(*path) != 0) ShowMessage("Could not write to file!");
 }
 
 void CParameterPage::OnLoadFromCard() {
     if (NoDriveSelected()) return;
-    if (LoadParameters(SelectedDrive() + "\\velparam.dat")) Exchange(false);
+    if (LoadParameters(SelectedDrive() + "\\velparam.dat")) Show();
 }
 
 void CParameterPage::OnLoadFromPc() {
-    auto path = services().dialogs->OpenOne({kFilter, "par", ""});
-    if (path && LoadParameters(*path)) Exchange(false);
+    auto path = services().dialogs->OpenOne({kFilter, "par", "", "Parameters"});
+    if (path && LoadParameters(*path)) Show();
 }
 
 void CParameterPage::OnCheckFactorySettings() {
-    CheckFactorySettings([this] { Exchange(false); });
+    CheckFactorySettings([this] { Show(); });
 }

@@ -14,21 +14,28 @@ class CParameterPage : public CPage {
     Q_OBJECT
 public:
     explicit CParameterPage(QWidget* parent);
-    void InitialUpdate() override { Exchange(false); }
-    bool SaveAndValidate() override { return Exchange(true); }
+    void InitialUpdate() override;
+    bool SaveAndValidate() override { return Take(); }
 
-    // Moves the parameter set into the fields (reading == false) or the fields into the set,
-    // validating (reading == true). The first failure shows its message and ends it.
-    bool Exchange(bool reading);
+    // Fills every field from the parameter set and the summary; then reports the first working
+    // time that does not parse, with the focus on its field. False when one did not.
+    bool Show();
+    // Reads the fields into the parameter set, validating in the fields' order; the first
+    // failure shows its message, puts the focus on its field and ends it.
+    bool Take();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool ExchangeInt(bool reading, int id, int32_t& value, int low, int high);
-    void ExchangeList(bool reading, int id, int32_t& value);
-    bool ExchangeWorkingTime(bool reading, int index);
+    void ShowInt(int id, int32_t value);
+    void ShowList(int id, int32_t value);
+    int ShowWorkingTime(int index);
+    bool TakeInt(int id, int32_t& value, int low, int high);
+    int32_t TakeList(int id);
+    bool TakeWorkingTime(int index);
+    void ReportWorkingTimeError(int index, int error);
     void ApplyContinuousBox();
     void OnStoreOnCard();
     void OnSaveToPc();
@@ -39,5 +46,5 @@ private:
     QCheckBox* continuous_;
     QLineEdit* times_[14];
     QBasicTimer pollTimer_;
-    bool exchanging_ = false;
+    bool taking_ = false;
 };

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
-// What a file dialog is asked for. The filter uses the "Desc|*.x|All|*.*||" form.
+// What a file dialog is asked for. The filter uses the "Desc|*.x|All|*.*||" form. `folder`
+// names the kind of file ("Pictures", "Slideshow", "Parameters", "Labels", "Firmware"): the
+// dialog opens in the folder last used for that kind.
 struct FileDialogRequest {
     std::string filter;
     std::string defaultExtension;
     std::string initialName;
+    std::string folder;
 };
 
 // The open and save dialogs; each returns native paths, or nothing on cancel.

@@ -1,28 +1,54 @@
 #include "platform/qt_file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+
+#include "platform/services.h"
+#include "platform/settings_store.h"
 
 QString TranslateFilter(const std::string& filter) {
     QStringList parts = QString::fromStdString(filter).split('|');
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) break;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        // "*.*" means every file, also those without a dot in the name.
+        for (QString& pattern : patterns)
+            if (pattern == "*.*") pattern = "*";
         QString description = parts[i];
         entries << (description.contains('(') ? description.section('(', 0, 0).trimmed() : description) +
-                       " (" + patterns + ")";
+                       " (" + patterns.join(' ') + ")";
     }
     return entries.join(";;");
 }
 
 namespace {
 
+const char* kFolders = "Folders";
+
+// The initial name with its folder: a name that carries a folder keeps it; a bare name goes
+// into the folder last used for files of this kind, else the home folder.
+QString StartPath(const FileDialogRequest& request) {
+    QString name = QString::fromStdString(request.initialName);
+    if (name.contains('/')) return name;
+    std::string remembered =
+        request.folder.empty() ? "" : services().settings->ReadString(kFolders, request.folder, "");
+    QString folder = remembered.empty() || !QFileInfo(QString::fromStdString(remembered)).isDir()
+                         ? QDir::homePath()
+                         : QString::fromStdString(remembered);
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
+void RememberFolder(const FileDialogRequest& request, const QStringList& chosen) {
+    if (request.folder.empty() || chosen.isEmpty()) return;
+    services().settings->WriteString(kFolders, request.folder,
+                                     QFileInfo(chosen.first()).absolutePath().toStdString());
+}
+
 QFileDialog* MakeDialog(QWidget* owner, const FileDialogRequest& request) {
-    auto* dialog = new QFileDialog(owner, "Ludrin", QString::fromStdString(request.initialName),
-                                   TranslateFilter(request.filter));
+    auto* dialog = new QFileDialog(owner, "Ludrin", StartPath(request), TranslateFilter(request.filter));
     QString extension = QString::fromStdString(request.defaultExtension);
     if (extension.startsWith('.')) extension.remove(0, 1);
     dialog->setDefaultSuffix(extension);
@@ -35,6 +61,7 @@ std::optional<std::string> QtFileDialogs::OpenOne(const FileDialogRequest& reque
     std::unique_ptr<QFileDialog> d(MakeDialog(owner_, request));
     d->setFileMode(QFileDialog::ExistingFile);
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return std::nullopt;
+    RememberFolder(request, d->selectedFiles());
     return d->selectedFiles().first().toStdString();
 }
 
@@ -43,6 +70,7 @@ std::vector<std::string> QtFileDialogs::OpenMany(const FileDialogRequest& reques
     d->setFileMode(QFileDialog::ExistingFiles);
     std::vector<std::string> paths;
     if (d->exec() != QDialog::Accepted) return paths;
+    RememberFolder(request, d->selectedFiles());
     for (const QString& f : d->selectedFiles()) paths.push_back(f.toStdString());
     return paths;
 }
@@ -52,5 +80,6 @@ std::optional<std::string> QtFileDialogs::Save(const FileDialogRequest& request)
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setFileMode(QFileDialog::AnyFile);
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return std::nullopt;
+    RememberFolder(request, d->selectedFiles());
     return d->selectedFiles().first().toStdString();
 }

@@ -17,5 +17,6 @@ private:
     QPointer<QWidget> owner_;
 };
 
-// "Desc|*.x;*.y|All|*.*||" becomes "Desc (*.x *.y);;All (*.*)".
+// "Desc|*.x;*.y|All|*.*||" becomes "Desc (*.x *.y);;All (*)": "*.*" shows every file, also
+// names without a dot, as it does on the system the filters were written for.
 QString TranslateFilter(const std::string& filter);

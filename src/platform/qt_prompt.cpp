@@ -15,7 +15,10 @@ PromptAnswer QtPrompt::Ask(const std::string& text, PromptButtons buttons) {
             break;
     }
     QMessageBox box(QMessageBox::Warning, IDS_APP_NAME, QString::fromLocal8Bit(text.c_str()), set, owner_);
-    switch (box.exec()) {
+    box.exec();
+    // The button pressed; Escape or the window's close presses the box's escape button.
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Ok: return PromptAnswer::Ok;
         case QMessageBox::Yes: return PromptAnswer::Yes;
         case QMessageBox::No: return PromptAnswer::No;
         case QMessageBox::Cancel: return PromptAnswer::Cancel;

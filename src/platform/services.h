@@ -14,7 +14,8 @@ struct Services {
     Drives* drives = nullptr;
     Prompt* prompt = nullptr;
     FileDialogs* dialogs = nullptr;
-    std::function<void(const std::string& url)> openUrl;
+    // Opens the address in the system's browser; false when nothing could open it.
+    std::function<bool(const std::string& url)> openUrl;
     std::function<long long()> nowSeconds;
     std::string executableDir;  // ends without a separator
 };

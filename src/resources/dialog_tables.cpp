@@ -53,7 +53,7 @@ void ValueRow(std::vector<ControlSpec>& c, int id, const char* caption, int smal
 void OptionRow(std::vector<ControlSpec>& c, int id, const char* caption, const char* items, int y) {
     c.push_back({0, K::Frame, "", 205, y - 3, 178, 15});
     c.push_back({0, K::Label, caption, 212, y, 110, 8});
-    c.push_back({id, K::ComboEdit, items, 327, y - 2, 52, 60});
+    c.push_back({id, K::DropList, items, 327, y - 2, 52, 60});  // pick-only: no typed values
 }
 
 std::vector<ControlSpec> ParameterControls() {

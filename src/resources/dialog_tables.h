@@ -10,7 +10,6 @@ enum class ControlKind {
     RightLabel,  // static text, right-aligned (read-only values)
     Edit,        // single-line edit, scrolls horizontally
     DropList,    // drop-down list without typing
-    ComboEdit,   // drop-down list whose edit part accepts typing
     ListBox,
     Button,
     CheckBox,

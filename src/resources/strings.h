@@ -7,5 +7,3 @@ constexpr const char* IDS_TAB_PARAMETER = "Parameter";       // 130
 constexpr const char* IDS_TAB_IMAGES = "Images";             // 131
 constexpr const char* IDS_DELETE_IMAGE = "Delete image '%s'?";  // 132
 constexpr const char* IDS_TAB_LABELS = "Labels";             // 133
-constexpr const char* IDS_IMAGE_FILTER =
-    "Images|*.bmp;*.png;*.jpg;*.gif;*.tif|All Files (*.*)|*.*||";  // 61206

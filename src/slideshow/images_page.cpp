@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 
 #include <cstdio>
 
@@ -58,7 +59,9 @@ CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
     previewWidget_ = new CSlidePreview(this);
     previewWidget_->move(PreviewOrigin());
     previewWidget_->raise();
-    connect(list_, &QListWidget::currentRowChanged, this, &CImagesPage::RefreshSelection);
+    // A click changes the current line before it selects it, and a Ctrl+click deselects without
+    // moving it: the page follows the selection, however it changes.
+    connect(list_, &QListWidget::itemSelectionChanged, this, &CImagesPage::RefreshSelection);
     connect(Control<QPushButton>(this, 1366), &QPushButton::clicked, this, &CImagesPage::OnLoadImages);
     connect(deleteButton_, &QPushButton::clicked, this, &CImagesPage::OnDelete);
     connect(upButton_, &QPushButton::clicked, this, [this] { OnMove(-1); });
@@ -103,12 +106,19 @@ void CImagesPage::EnableSaveButtons() {
 }
 
 QPoint CImagesPage::PreviewOrigin() const {
-    QRect g = Control<QGroupBox>(const_cast<CImagesPage*>(this), 1373)->geometry();
+    // The frame as the style draws it: below the caption, not the box's whole rectangle.
+    auto* box = Control<QGroupBox>(const_cast<CImagesPage*>(this), 1373);
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    QRect g = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box)
+                  .translated(box->pos());
     return {g.left() + (g.width() - 240) / 2, g.top() + (g.height() - 320) / 2 + 5};
 }
 
 void CImagesPage::OnLoadImages() {
-    for (const std::string& path : services().dialogs->OpenMany({IDS_IMAGE_FILTER, ".bmp", ""})) {
+    for (const std::string& path : services().dialogs->OpenMany({ImageFileFilter(), ".bmp", "", "Pictures"})) {
         FIBITMAP* picture = ImportPicture(path);
         if (!picture) continue;
         SlideText text = MakeDisplayText(path);
@@ -154,19 +164,23 @@ void CImagesPage::OnMove(int step) {
 }
 
 void CImagesPage::OnLoadSlideshow() {
-    auto path = services().dialogs->OpenOne({kSlideshowFilter, "txt", "slidshow.txt"});
+    auto path = services().dialogs->OpenOne({kSlideshowFilter, "txt", "slidshow.txt", "Slideshow"});
     if (!path) return;
-    bool read = ReadSlideshow(*path, [this] {
+    auto cleared = [this] {
         QSignalBlocker block(list_);
         list_->clear();
         ForgetPreview();
         repaint();
-    });
-    if (!read) return;
+    };
+    // Each slide's line appears as it is read, so the list matches the messages on screen.
+    auto appended = [this] {
+        const SlideList& slides = SharedSlideList();
+        list_->addItem(Local(slides.DisplayText(slides.Count() - 1)));
+        EnableSaveButtons();
+        list_->repaint();
+    };
+    if (!ReadSlideshow(*path, cleared, appended)) return;
     QSignalBlocker block(list_);
-    list_->clear();
-    const SlideList& slides = SharedSlideList();
-    for (size_t i = 0; i < slides.Count(); ++i) list_->addItem(Local(slides.DisplayText(i)));
     if (list_->count() > 0) list_->setCurrentRow(0);
     block.unblock();
     RefreshSelection();
@@ -174,7 +188,7 @@ void CImagesPage::OnLoadSlideshow() {
 }
 
 void CImagesPage::OnSaveToPc() {
-    auto path = services().dialogs->Save({kSlideshowFilter, "txt", "slidshow.txt"});
+    auto path = services().dialogs->Save({kSlideshowFilter, "txt", "slidshow.txt", "Slideshow"});
     if (path) WriteSlideshow(*path, SlideshowTarget::Pc);
 }
 

@@ -64,16 +64,16 @@ FIBITMAP* CropToCentre(FIBITMAP* source) {
 }
 
 // Scales a 24-bit picture of at least 240 x 320 to fill the display, keeping its proportions
-// (straight to 240 x 320 when it is exactly 3:4), then cuts it to the centre.
+// (straight to 240 x 320 when it is exactly 3:4), then cuts it to the centre. The slide is always
+// a new bitmap of its pixels alone: the source's metadata (EXIF blocks of many kilobytes) stays
+// behind with the source.
 FIBITMAP* FitToDisplay(FIBITMAP* picture, unsigned w, unsigned h) {
     uint64_t ratio = static_cast<uint64_t>(w) * 65536 / h;
-    if (h != SLIDE_HEIGHT && ratio == kDisplayRatio) {
-        FIBITMAP* scaled = FreeImage_Rescale(picture, SLIDE_WIDTH, SLIDE_HEIGHT, FILTER_BOX);
-        FreeImage_Unload(picture);
-        return scaled;
-    }
     unsigned W = w, H = h;
-    if (h != SLIDE_HEIGHT && ratio > kDisplayRatio) {
+    if (h != SLIDE_HEIGHT && ratio == kDisplayRatio) {
+        W = SLIDE_WIDTH;
+        H = SLIDE_HEIGHT;
+    } else if (h != SLIDE_HEIGHT && ratio > kDisplayRatio) {
         W = static_cast<unsigned>(static_cast<uint64_t>(w) * SLIDE_HEIGHT / h);
         H = SLIDE_HEIGHT;
     } else if (w != SLIDE_WIDTH && ratio < kDisplayRatio) {
@@ -115,6 +115,25 @@ FIBITMAP* ImportPicture(const std::string& path) {
     FIBITMAP* slide = FitToDisplay(picture, w, h);
     if (!slide) return Refuse("'%s' can not be converted!", path);
     return slide;
+}
+
+std::string ImageFileFilter() {
+    std::string patterns;
+    for (int i = 0; i < FreeImage_GetFIFCount(); ++i) {
+        auto format = static_cast<FREE_IMAGE_FORMAT>(i);
+        const char* extensions = FreeImage_GetFIFExtensionList(format);
+        if (!FreeImage_FIFSupportsReading(format) || !extensions) continue;
+        std::string list = extensions;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(',', start);
+            if (end == std::string::npos) end = list.size();
+            std::string pattern = "*." + list.substr(start, end - start);
+            if (end > start && (";" + patterns + ";").find(";" + pattern + ";") == std::string::npos)
+                patterns += (patterns.empty() ? "" : ";") + pattern;
+            start = end + 1;
+        }
+    }
+    return "Images|" + patterns + "|All Files (*.*)|*.*||";
 }
 
 bool SavePictureBmp(FIBITMAP* picture, const std::string& path) {

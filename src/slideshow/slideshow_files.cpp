@@ -121,7 +121,8 @@ bool SaveSlideshowToCard() {
     return WriteSlideshow(dir + "\\slidshow.txt", SlideshowTarget::Card);
 }
 
-bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared) {
+bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared,
+                   const std::function<void()>& appended) {
     FILE* file = OpenFile(playListPath, "rb");
     if (!file) {
         Show("File could not be opened!");
@@ -142,6 +143,7 @@ bool ReadSlideshow(const std::string& playListPath, const std::function<void()>&
     std::vector<std::string> lines = ReadLines(file);
     std::fclose(file);
     std::string dir = DirectoryPart(playListPath);
-    for (const std::string& line : lines) ReadLine(line, dir);
+    for (const std::string& line : lines)
+        if (ReadLine(line, dir) && appended) appended();
     return true;
 }

@@ -20,5 +20,8 @@ bool SaveSlideshowToCard();
 
 // Reads a play list and appends its slides to the slide list. When slides are there already it
 // asks "Delete current image list?": Cancel stops, Yes clears them (and calls `cleared`), No
-// keeps them. False when the file cannot be opened or the user cancelled.
-bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared);
+// keeps them. `appended` is called after each slide joins the list, so a view can show it
+// before the next picture is read and its messages appear. False when the file cannot be
+// opened or the user cancelled.
+bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared,
+                   const std::function<void()>& appended = {});

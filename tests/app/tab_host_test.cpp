@@ -2,7 +2,9 @@
 
 #include <FreeImage.h>
 
+#include <QApplication>
 #include <QMenuBar>
+#include <QWheelEvent>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -135,11 +137,28 @@ protected:
     std::unique_ptr<QtSettingsStore> settings;  // a real settings file in its own directory
 };
 
+// Clicks tab `index` where it is drawn.
+void ClickTab(CVelView* view, int index) {
+    QTabBar* bar = view->tabs()->bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
 TEST_F(MainWindow, FirstRunDefaultsTitleAndStatus) {
     auto frame = Frame();
     frame->ShowAsStored();
     EXPECT_EQ(frame->pos(), QPoint(0, 0));
-    EXPECT_EQ(frame->size(), QSize(350, 550));
+    EXPECT_FALSE(frame->isMaximized());
+    // Large enough that every page shows whole: its controls inside the page, the page inside
+    // the view.
+    CVelView* view = frame->view();
+    for (int index = 0; index < 4; ++index) {
+        ClickTab(view, index);
+        ASSERT_EQ(view->currentIndex(), index);
+        CPage* page = view->currentPage();
+        EXPECT_TRUE(page->rect().contains(page->childrenRect())) << index;
+        QRect inView(page->mapTo(view, QPoint(0, 0)), page->size());
+        EXPECT_TRUE(view->rect().contains(inView.topLeft() + page->childrenRect().bottomRight())) << index;
+    }
     EXPECT_EQ(frame->windowTitle(), "Ludrin");
     QTest::qWait(250);
     EXPECT_EQ(frame->windowTitle(), "Ludrin Version 1.12");
@@ -165,6 +184,41 @@ TEST_F(MainWindow, PlacementSavedOnCloseAndRestored) {
     frame->ShowAsStored();
     EXPECT_EQ(frame->pos(), QPoint(30, 40));
     EXPECT_EQ(frame->size(), QSize(500, 600));
+}
+
+TEST_F(MainWindow, StoredPlacementOffEveryScreenComesOntoTheNearest) {
+    // The test screens: 1920 x 1080 at 0, 0 and 1280 x 1024 right of it.
+    struct Case {
+        QPoint stored, expected;
+    } cases[] = {
+        {{3500, 200}, {3200 - 500, 200}},  // a third monitor, since unplugged, to the right
+        {{-900, 100}, {0, 100}},            // one to the left
+        {{500, 2000}, {500, 1080 - 400}},   // one below
+        {{2000, 300}, {2000, 300}},         // on the second screen: kept
+    };
+    for (const Case& c : cases) {
+        settings->WriteInt("Main Window", "x", c.stored.x());
+        settings->WriteInt("Main Window", "y", c.stored.y());
+        settings->WriteInt("Main Window", "w", 500);
+        settings->WriteInt("Main Window", "h", 400);
+        auto frame = Frame();
+        EXPECT_EQ(frame->pos(), c.expected) << c.stored.x() << "," << c.stored.y();
+        EXPECT_EQ(frame->size(), QSize(500, 400));
+    }
+}
+
+TEST_F(MainWindow, WheelOverTheTabsKeepsThePage) {
+    auto frame = Frame();
+    frame->ShowAsStored();
+    QTabBar* bar = frame->view()->tabs()->bar();
+    QPoint at = bar->tabRect(0).center();
+    for (int delta : {-120, -120, 120}) {
+        QWheelEvent wheel(at, bar->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+    }
+    EXPECT_EQ(frame->view()->currentIndex(), 0);
+    EXPECT_EQ(bar->currentIndex(), 0);
 }
 
 TEST_F(MainWindow, StoredShowStateIsUsed) {

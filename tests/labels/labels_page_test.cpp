@@ -2,6 +2,7 @@
 
 #include "app/drive_tracking.h"
 #include "labels/labels_page.h"
+#include "labels/shared_labels.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -43,6 +44,7 @@ TEST_F(LabelsPage, SaveToPcAndLoadBackGivesSameTexts) {
     std::vector<uint8_t> file = ReadBytes(s.dir / "my.dat");
     ASSERT_EQ(file.size(), 244u);
     EXPECT_EQ(file[4 + 16 * 13], 0xE9);  // one byte per character
+    ResetLabelSet();
     Open();
     EXPECT_EQ(Edit(1376)->text(), "ambient");
     s.dialogs.answers = {s.dir / "my.dat"};

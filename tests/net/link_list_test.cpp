@@ -25,7 +25,9 @@ TEST_F(Links, LineRules) {
     } cases[] = {
         {"scheme added", "www.example.com/upd\r\nx\r\n", 0, true, "http://www.example.com/upd"},
         {"capital scheme kept", "a\r\nHTTP://Example.com/d.txt\r\n", 1, true, "HTTP://Example.com/d.txt"},
-        {"secure scheme prefixed", "a\nhttps://e.com/x\n", 1, true, "http://https://e.com/x"},
+        {"secure scheme kept", "a\nhttps://e.com/x\n", 1, true, "https://e.com/x"},
+        {"port is no scheme", "host:8080/x\n", 0, true, "http://host:8080/x"},
+        {"scheme after a path", "host/a://b\n", 0, true, "http://host/a://b"},
         {"LF only", "first\nsecond\n", 1, true, "http://second"},
         {"no line end at the end", "first\nsecond", 1, true, "http://second"},
         {"trailing spaces kept", "host/p  \n", 0, true, "http://host/p  "},
@@ -77,6 +79,14 @@ TEST_F(Links, UpdatePageOpensFirstLineOrNothing) {
     OpenUpdatePage();
     EXPECT_EQ(s.openedUrls, std::vector<std::string>{"http://www.example.com/updates"});
     EXPECT_EQ(s.prompt.texts.size(), 1u);
+}
+
+TEST_F(Links, UpdatePageThatCannotBeOpenedIsReportedWithItsAddress) {
+    Write("www.example.com/updates\n");
+    s.browserOpens = false;
+    OpenUpdatePage();
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{
+                                  "The update page could not be opened:\nhttp://www.example.com/updates"});
 }
 
 }  // namespace

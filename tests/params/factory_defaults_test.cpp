@@ -81,7 +81,7 @@ class DefaultsOnThePage : public ::testing::Test, public PageFixture<CParameterP
 
 TEST_F(DefaultsOnThePage, WorkingTimerZeroChecksTheBox) {
     Open();
-    ASSERT_TRUE(ApplyDefaultsText("WorkingTimer=0", [this] { page->Exchange(false); }));
+    ASSERT_TRUE(ApplyDefaultsText("WorkingTimer=0", [this] { page->Show(); }));
     EXPECT_TRUE(Get<QCheckBox>(1296)->isChecked());
     EXPECT_FALSE(Edit(1278)->isEnabled());
 }
@@ -89,14 +89,14 @@ TEST_F(DefaultsOnThePage, WorkingTimerZeroChecksTheBox) {
 TEST_F(DefaultsOnThePage, TimeOf25IsReportedByThePageAndStillSucceeds) {
     Open();
     WriteText(s.dir / "links.txt", "x\nhttp://127.0.0.1:1/\n");
-    ASSERT_TRUE(ApplyDefaultsText("MonEnd=25:00", [this] { page->Exchange(false); }));
+    ASSERT_TRUE(ApplyDefaultsText("MonEnd=25:00", [this] { page->Show(); }));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
     EXPECT_EQ(Edit(1279)->text(), "25:00");
 }
 
 TEST_F(DefaultsOnThePage, MonStartShownNormalised) {
     Open();
-    ASSERT_TRUE(ApplyDefaultsText("MonStart=7:30", [this] { page->Exchange(false); }));
+    ASSERT_TRUE(ApplyDefaultsText("MonStart=7:30", [this] { page->Show(); }));
     EXPECT_EQ(Edit(1278)->text(), "07:30");
 }
 

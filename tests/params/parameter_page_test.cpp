@@ -183,7 +183,7 @@ TEST_F(ParameterPage, LoadRecordFourOnlyKeepsExtraValues) {
     EXPECT_EQ(Get<QComboBox>(1190)->currentText(), "German");
 }
 
-TEST_F(ParameterPage, LoadedHourOf25FillsUpToItThenReportsIt) {
+TEST_F(ParameterPage, LoadedHourOf25FillsEveryFieldThenReportsIt) {
     DeviceBlock b;
     ParameterFields f;
     for (auto& pair : f.workingTimes) pair[0] = 9;
@@ -198,7 +198,9 @@ TEST_F(ParameterPage, LoadedHourOf25FillsUpToItThenReportsIt) {
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
     EXPECT_EQ(Edit(1280)->text(), "09:00");
     EXPECT_EQ(Edit(1281)->text(), "25:00");
-    EXPECT_EQ(Edit(1282)->text(), "06:00");  // not reached
+    // The fields after it show the file's values too, not the texts from before the load.
+    for (int id = 1282; id <= 1291; ++id) EXPECT_EQ(Edit(id)->text(), "09:00") << id;
+    EXPECT_EQ(page->focusWidget(), Edit(1281));
 }
 
 TEST_F(ParameterPage, UnknownLanguageSelectsNothingAndStores255) {

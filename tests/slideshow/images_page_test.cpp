@@ -53,7 +53,12 @@ TEST_F(ImagesPage, FiveFilesWithTheThirdTooSmall) {
     EXPECT_EQ(List()->item(2)->text().toStdString(), "c.bmp (" + (s.dir / "c.bmp") + ")");
     EXPECT_EQ(List()->currentRow(), 3);
     EXPECT_TRUE(page->HasPreview());
-    EXPECT_EQ(s.dialogs.requests[0].filter, "Images|*.bmp;*.png;*.jpg;*.gif;*.tif|All Files (*.*)|*.*||");
+    // Every format the picture library reads, the usual ones among them.
+    const std::string& filter = s.dialogs.requests[0].filter;
+    EXPECT_EQ(filter.rfind("Images|*.bmp;", 0), 0u) << filter;
+    for (const char* pattern : {"*.png;", "*.jpg;", "*.jpeg;", "*.gif;", "*.tif;", "*.tiff;", "*.webp;", "*.tga;"})
+        EXPECT_NE(filter.find(pattern), std::string::npos) << pattern;
+    EXPECT_EQ(filter.substr(filter.size() - 22), "|All Files (*.*)|*.*||");
     EXPECT_EQ(SharedSlideList().Count(), 4u);
     EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, false, true, true}));
 }

@@ -13,7 +13,10 @@ TestServices::TestServices() {
     s.drives = &drives;
     s.prompt = &prompt;
     s.dialogs = &dialogs;
-    s.openUrl = [this](const std::string& url) { openedUrls.push_back(url); };
+    s.openUrl = [this](const std::string& url) {
+        openedUrls.push_back(url);
+        return browserOpens;
+    };
     s.nowSeconds = [this] { return now; };
     s.executableDir = dir.path();
     ResetProcessData();

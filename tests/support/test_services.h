@@ -24,6 +24,7 @@ public:
     ScriptedPrompt prompt;
     ScriptedFileDialogs dialogs;
     std::vector<std::string> openedUrls;
+    bool browserOpens = true;  // what opening an address answers
     long long now = 1000;
     TempDir dir;
 };
