@@ -1,5 +1,7 @@
 #include "slideshow/images_page.h"
 
+#include <algorithm>
+
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPainter>
@@ -106,15 +108,18 @@ void CImagesPage::EnableSaveButtons() {
 }
 
 QPoint CImagesPage::PreviewOrigin() const {
-    // The frame as the style draws it: below the caption, not the box's whole rectangle.
+    // Measured from the frame as the style draws it, below the caption: the box's whole
+    // rectangle would put the picture over the frame's top line. Kept inside the frame at the
+    // bottom, where the 5 pixels would otherwise push it onto the bottom line.
     auto* box = Control<QGroupBox>(const_cast<CImagesPage*>(this), 1373);
     QStyleOptionGroupBox option;
     option.initFrom(box);
     option.text = box->title();
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    QRect g = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box)
-                  .translated(box->pos());
-    return {g.left() + (g.width() - 240) / 2, g.top() + (g.height() - 320) / 2 + 5};
+    QRect contents = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
+    QRect g(box->x(), box->y() + contents.top(), box->width(), box->height() - contents.top());
+    int y = std::min(g.top() + (g.height() - 320) / 2 + 5, g.bottom() - 2 - 320);
+    return {g.left() + (g.width() - 240) / 2, y};
 }
 
 void CImagesPage::OnLoadImages() {

@@ -4,6 +4,8 @@
 #include "slideshow/images_page.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
+#include "platform/qt_prompt.h"
+#include "support/modal_answer.h"
 #include "support/page_fixture.h"
 
 #include <QGroupBox>
@@ -28,8 +30,11 @@ protected:
         s.dialogs.many.push_back(paths);
         Click(1366);
     }
-    void Select(int row) {
-        List()->setCurrentRow(row);
+    // Clicks line `row` where the list draws it; with Ctrl held, a click on a selected line
+    // deselects it.
+    void Select(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QRect line = List()->visualItemRect(List()->item(row));
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, modifiers, line.center());
     }
 };
 
@@ -69,7 +74,8 @@ TEST_F(ImagesPage, PreviewDrawnUnscaledInTheMiddleOfThePreviewBox) {
     QImage shot = page->grab().toImage();
     QPoint origin = page->PreviewOrigin();
     QRect box = Get<QGroupBox>(1373)->geometry();
-    EXPECT_EQ(origin, QPoint(box.left() + (box.width() - 240) / 2, box.top() + (box.height() - 320) / 2 + 5));
+    EXPECT_EQ(origin.x(), box.left() + (box.width() - 240) / 2);
+    EXPECT_TRUE(box.contains(QRect(origin, QSize(240, 320))));
     // Bottom-left pixel of the picture is its place (0, 0): blue 0, green 0; top-right (239, 319).
     EXPECT_EQ(shot.pixelColor(origin + QPoint(0, 319)), QColor(0, 0, 0));
     EXPECT_EQ(shot.pixelColor(origin + QPoint(239, 0)), QColor(16, 319 % 256, 239));
@@ -92,6 +98,80 @@ TEST_F(ImagesPage, EnablingFollowsTheSelectionAndMoves) {
     EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, false, true, true}));
     Click(1370);
     EXPECT_EQ(SharedSlideList().DisplayText(1).substr(0, 5), "a.bmp");
+}
+
+TEST_F(ImagesPage, ClicksAndKeysSelectAndCtrlClickDeselects) {
+    Open();
+    Import({Picture("a.bmp"), Picture("b.bmp", 480, 640), Picture("c.bmp")});
+    Select(1);
+    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_TRUE(page->HasPreview());
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, true, true, true}));
+    Select(1, Qt::ControlModifier);
+    EXPECT_FALSE(page->HasPreview());
+    EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, true, true}));
+    Select(0);
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, false, true, true, true}));
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Down);
+    EXPECT_EQ(List()->currentRow(), 2);
+    EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, false, true, true}));
+}
+
+TEST_F(ImagesPage, DeleteAnsweredInTheRealMessageBox) {
+    QtPrompt real;
+    real.SetOwner(page.get());
+    services().prompt = &real;
+    Open();
+    Import({Picture("a.bmp"), Picture("b.bmp")});
+    Select(0);
+    QString asked;
+    PressWhenShown(QMessageBox::Cancel, &asked);
+    Click(1367);
+    EXPECT_EQ(asked.toStdString(), "Delete image 'a.bmp (" + (s.dir / "a.bmp") + ")'?");
+    EXPECT_EQ(List()->count(), 2);
+    PressWhenShown(QMessageBox::Ok);
+    Click(1367);
+    EXPECT_EQ(List()->count(), 1);
+    EXPECT_EQ(SharedSlideList().Count(), 1u);
+    EXPECT_EQ(List()->item(0)->text().left(5), "b.bmp");
+}
+
+TEST_F(ImagesPage, SlideshowLinesAppearAsTheyAreRead) {
+    QtPrompt real;
+    services().prompt = &real;
+    Open();
+    SaveAs(MarkedPicture(240, 320), FIF_BMP, s.dir / "pict0000.bmp");
+    SaveAs(MarkedPicture(240, 320), FIF_BMP, s.dir / "pict0002.bmp");
+    WriteText(s.dir / "slidshow.txt", "Time=5\r\npict0000.bmp[one]\r\npict0001.bmp[two]\r\npict0002.bmp[three]\r\n");
+    s.dialogs.answers = {s.dir / "slidshow.txt"};
+    int linesWhenAsked = -1;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        linesWhenAsked = List()->count();  // the message about the second picture is on screen
+        QTest::mouseClick(static_cast<QWidget*>(box->button(QMessageBox::Ok)), Qt::LeftButton);
+    });
+    Click(1368);
+    EXPECT_EQ(linesWhenAsked, 1);
+    EXPECT_EQ(List()->count(), 2);
+    EXPECT_EQ(List()->currentRow(), 0);
+}
+
+TEST_F(ImagesPage, PreviewSitsInsideThePreviewFrame) {
+    Open();
+    QGroupBox* box = Get<QGroupBox>(1373);
+    // The frame's top line as drawn: the first dark pixel going down the box's middle column.
+    QImage empty = page->grab().toImage();
+    int middle = box->geometry().center().x();
+    int frameTop = -1;
+    for (int y = box->geometry().top(); y < box->geometry().bottom() && frameTop < 0; ++y)
+        if (empty.pixelColor(middle, y).lightness() < 230) frameTop = y;
+    ASSERT_GE(frameTop, 0);
+    Import({Picture("a.bmp")});
+    QPoint origin = page->PreviewOrigin();
+    EXPECT_GT(origin.y(), frameTop + 1);
+    EXPECT_LT(origin.y() + 320, box->geometry().bottom());
+    QImage shot = page->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(middle, frameTop), empty.pixelColor(middle, frameTop));  // the line shows
 }
 
 TEST_F(ImagesPage, DeleteAsksThenLeavesNoSelection) {

@@ -76,6 +76,34 @@ TEST_F(Import, ScaledSizesFollowTheRatioRules) {
     }
 }
 
+TEST_F(Import, SlideHoldsItsPixelsAndNoMetadata) {
+    // Photos carry EXIF blocks of many kilobytes; a slide keeps none of it, whatever its path
+    // through the import (exactly 3:4, cut, scaled and cut, already 240 x 320).
+    for (auto [w, h] : {std::pair{480u, 640u}, {240u, 400u}, {600u, 640u}, {240u, 320u}}) {
+        FIBITMAP* source = MarkedPicture(w, h);
+        FITAG* tag = FreeImage_CreateTag();
+        std::string comment(60000, 'c');
+        FreeImage_SetTagKey(tag, "Comment");
+        FreeImage_SetTagType(tag, FIDT_ASCII);
+        FreeImage_SetTagLength(tag, static_cast<DWORD>(comment.size() + 1));
+        FreeImage_SetTagCount(tag, static_cast<DWORD>(comment.size() + 1));
+        FreeImage_SetTagValue(tag, comment.c_str());
+        FreeImage_SetMetadata(FIMD_COMMENTS, source, "Comment", tag);
+        FreeImage_DeleteTag(tag);
+        std::string path = s.dir / "photo.png";
+        SaveAs(source, FIF_PNG, path);
+        FIBITMAP* loaded = FreeImage_Load(FIF_PNG, path.c_str(), 0);
+        ASSERT_EQ(FreeImage_GetMetadataCount(FIMD_COMMENTS, loaded), 1u);  // the fixture has it
+        FreeImage_Unload(loaded);
+        FIBITMAP* slide = ImportPicture(path);
+        ASSERT_NE(slide, nullptr);
+        for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
+            EXPECT_EQ(FreeImage_GetMetadataCount(static_cast<FREE_IMAGE_MDMODEL>(model), slide), 0u)
+                << w << "x" << h << " model " << model;
+        FreeImage_Unload(slide);
+    }
+}
+
 TEST_F(Import, TooSmallMessages) {
     struct Case { unsigned w, h; std::string text; } cases[] = {
         {239, 320, "' is too small.\nWidth is 239, min. 240 required"},
