@@ -54,6 +54,21 @@ TEST_F(DevicePage, RememberedDrivePresentShowsCardDataAfterOnePoll) {
     EXPECT_EQ(Information(), (std::vector<QString>{"DEV-4711", "V1.02", "H3", "05.03.13", "10000", "600"}));
 }
 
+TEST_F(DevicePage, WidestDeviceCodeShowsWholeInsideTheInformationGroup) {
+    AddCardWithDevice('E', "WWWWWWWWWWWW");
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    WaitForPoll();
+    QLabel* code = Get<QLabel>(1315);
+    ASSERT_EQ(code->text(), "WWWWWWWWWWWW");
+    EXPECT_LE(code->fontMetrics().horizontalAdvance(code->text()), code->contentsRect().width());
+    EXPECT_LE(code->geometry().right(), DluX(237 + 158));  // inside the group's frame
+    for (int id : {1316, 1317, 1318, 1335, 1320}) {
+        QLabel* field = Get<QLabel>(id);
+        EXPECT_LE(field->fontMetrics().horizontalAdvance("0000000000"), field->contentsRect().width()) << id;
+    }
+}
+
 TEST_F(DevicePage, CardRemovedAndBackAtTheRememberedLetter) {
     AddCardWithDevice('E', "CARD");
     s.AddCard('C');

@@ -221,6 +221,36 @@ TEST_F(MainWindow, WheelOverTheTabsKeepsThePage) {
     EXPECT_EQ(bar->currentIndex(), 0);
 }
 
+TEST_F(MainWindow, TypedLabelsSurviveATabSwitch) {
+    auto frame = Frame();
+    frame->ShowAsStored();
+    CVelView* view = frame->view();
+    ClickTab(view, 3);
+    auto* field = Control<QLineEdit>(view->currentPage(), 1376);
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, "still");
+    ClickTab(view, 0);
+    ClickTab(view, 3);
+    EXPECT_EQ(Control<QLineEdit>(view->currentPage(), 1376)->text(), "still");
+}
+
+TEST_F(MainWindow, ClosingWithAnUnfinishedTimeSaysNothing) {
+    auto frame = Frame();
+    frame->ShowAsStored();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ClickTab(frame->view(), 1);
+    auto* time = Control<QLineEdit>(frame->view()->currentPage(), 1278);
+    QTest::mouseClick(time, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), time);
+    time->selectAll();
+    QTest::keyClicks(time, "8:");
+    EXPECT_TRUE(frame->close());
+    QApplication::processEvents();
+    EXPECT_TRUE(doubles.prompt.texts.empty());
+}
+
 TEST_F(MainWindow, StoredShowStateIsUsed) {
     settings->WriteInt("Main Window", "cmd", 3);
     auto frame = Frame();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+
 #include "app/drive_tracking.h"
 #include "labels/labels_page.h"
 #include "labels/shared_labels.h"
@@ -101,6 +103,19 @@ TEST_F(LabelsPage, TypingStopsAtTheLimit) {
     EXPECT_EQ(Edit(1378)->text(), "sparkling ");
     Type(1389, "Preheating now!!!");
     EXPECT_EQ(Edit(1389)->text(), "Preheating now!");
+}
+
+TEST_F(LabelsPage, PasteIsCutAtTheLimit) {
+    QLineEdit* field = Edit(1378);  // "sparkling", 10 characters at most
+    QApplication::clipboard()->setText("water and more");
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "wsparkling");  // one character fitted before the old text
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "water and ");
+    EXPECT_EQ(field->cursorPosition(), 10);
 }
 
 TEST_F(LabelsPage, OverlongLoadedTextShownWholeThenRefusedAtTake) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/drive_tracking.h"
+#include <cstring>
+
+#include <QContextMenuEvent>
+#include <QTimer>
+
 #include "device/device_block.h"
+#include "device/device_summary.h"
 #include "device/parameter_records.h"
 #include "params/parameter_page.h"
 #include "params/parameter_set.h"
@@ -124,6 +130,84 @@ TEST_F(ParameterPage, LeavingAWorkingTimeFieldReadsTheFields) {
     QApplication::processEvents();
     ASSERT_FALSE(s.prompt.texts.empty());
     EXPECT_EQ(s.prompt.texts.front(), "Please enter an integer between 0 and 100.");
+}
+
+TEST_F(ParameterPage, NumbersBeyondThirtyTwoBitsGetTheRangeMessage) {
+    Open();
+    SelectCard();
+    for (const char* typed : {"2147483648", "-2147483649", "99999999999999999999999"}) {
+        Type(1266, typed);
+        s.prompt.texts.clear();
+        Click(1312);
+        EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."}) << typed;
+    }
+    Type(1266, "x");
+    s.prompt.texts.clear();
+    Click(1312);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer."});
+}
+
+TEST_F(ParameterPage, OptionListsTakeOnlyTheirItems) {
+    Open();
+    QComboBox* language = Get<QComboBox>(1190);
+    EXPECT_FALSE(language->isEditable());
+    language->setFocus();
+    QTest::keyClicks(language, "Klingon");
+    EXPECT_GE(language->currentIndex(), 0);
+    EXPECT_NE(language->currentText(), "Klingon");
+    QTest::keyClick(language, Qt::Key_End);
+    EXPECT_EQ(language->currentText(), "Spanish");
+    ASSERT_TRUE(page->SaveAndValidate());
+    EXPECT_EQ(SharedParameterSet().fields.Language, 5);
+}
+
+TEST_F(ParameterPage, DisabledTimesLookDisabled) {
+    Open();
+    auto hasValueColour = [this] {
+        QImage field = Edit(1278)->grab().toImage();
+        for (int y = 0; y < field.height(); ++y)
+            for (int x = 0; x < field.width(); ++x) {
+                QColor c = field.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 90) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(hasValueColour());
+    QImage enabled = Edit(1278)->grab().toImage();
+    QTest::mouseClick(Get<QCheckBox>(1296), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(hasValueColour());
+    EXPECT_NE(Edit(1278)->grab().toImage(), enabled);
+}
+
+TEST_F(ParameterPage, ContextMenuOfATimeFieldIsNoLeaving) {
+    Open();
+    page->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
+    Type(1266, "101");
+    QTest::mouseClick(Edit(1280), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), Edit(1280));
+    QTimer::singleShot(100, [] {
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), Edit(1280)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Edit(1280), &menu);
+    EXPECT_TRUE(s.prompt.texts.empty());
+    QTest::mouseClick(Edit(1281), Qt::LeftButton);  // leaving it for another field does check
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
+}
+
+TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
+    std::vector<uint8_t> device(25, 0);
+    device[0] = 1;
+    std::memcpy(&device[1], "DEV-1", 5);
+    WriteBytes(card + "/device.dat", device);
+    SetInternalDefaults();
+    SharedParameterSet().workingTimeTexts[0] = "25:00";
+    SelectCard();
+    Open();
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
+    QTest::qWait(1150);
+    EXPECT_EQ(SummarySlot(0), "DEV-1");
 }
 
 TEST_F(ParameterPage, ContinuousBoxDisablesTimesAndStoresZero) {
