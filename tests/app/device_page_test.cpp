@@ -6,6 +6,8 @@
 #include "app/device_page.h"
 #include "app/drop_list.h"
 #include "device/device_summary.h"
+#include <QAbstractItemView>
+
 #include "support/page_fixture.h"
 
 namespace {
@@ -38,6 +40,16 @@ protected:
         return e;
     }
     CDropList* Drives() { return Get<CDropList>(1258); }
+    // Opens the drive list with a click, goes to entry `row` with the arrow keys and takes it
+    // with Enter.
+    void ChooseEntry(int row) {
+        QTest::mouseClick(Drives(), Qt::LeftButton);
+        QAbstractItemView* popup = Drives()->view();
+        ASSERT_TRUE(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Home);
+        for (int i = 0; i < row; ++i) QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    }
     void WaitForPoll() { QTest::qWait(1150); }
     const std::vector<QString> empty = std::vector<QString>(6, "");
 };
@@ -93,7 +105,7 @@ TEST_F(DevicePage, OpeningTheListRefillsIt) {
     Open();
     EXPECT_EQ(Entries(), std::vector<QString>{"C:"});
     s.AddCard('F');
-    Drives()->showPopup();
+    QTest::mouseClick(Drives(), Qt::LeftButton);
     EXPECT_EQ(Entries(), (std::vector<QString>{"C:", "F:"}));
     Drives()->hidePopup();
 }
@@ -103,11 +115,11 @@ TEST_F(DevicePage, ChoosingADriveRemembersItAndLoadsAtTheNextTick) {
     AddCardWithDevice('G', "GEE");
     Open();
     EXPECT_EQ(Drives()->currentIndex(), -1);
-    Drives()->setCurrentIndex(1);
+    ChooseEntry(1);
     EXPECT_EQ(s.settings.ReadString("Device", "Drive", ""), "G:");
     WaitForPoll();
     EXPECT_EQ(Information()[0], "GEE");
-    Drives()->setCurrentIndex(0);  // C: has no device.dat
+    ChooseEntry(0);  // C: has no device.dat
     WaitForPoll();
     EXPECT_EQ(Information(), empty);
 }
@@ -135,7 +147,7 @@ TEST_F(DevicePage, StoreUsesTheListSelectionAsCardRoot) {
     WriteText(package + "/app.bin", "x");
     s.settings.WriteString("Device", "Drive", "E:");
     Open();
-    Edit(1261)->setText(QString::fromStdString(package));
+    Type(1261, QString::fromStdString(package));
     Click(1263);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
     EXPECT_EQ(ReadText(root + "/firmware/app.bin"), "x");
