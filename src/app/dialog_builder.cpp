@@ -18,7 +18,7 @@
 
 // The screen pictures are compiled into the program's static UI library, whose resources
 // must be registered by hand.
-static void RegisterResources() {
+void RegisterResources() {
     static bool done = false;
     if (!done) {
         Q_INIT_RESOURCE(resources);

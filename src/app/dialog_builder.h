@@ -16,5 +16,9 @@ T* Control(QWidget* page, int id) {
     return page->findChild<T*>(QString::number(id));
 }
 
+// Makes the pictures compiled into the program (screens, icon) readable under ":/"; once is
+// enough, more calls do nothing.
+void RegisterResources();
+
 // The 8-point dialog font of the pages.
 QFont DialogFont();

@@ -4,10 +4,14 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QStatusBar>
 #include <QTimerEvent>
 
+#include "app/dialog_builder.h"
 #include "app/screen_placement.h"
 #include "app/vel_view.h"
 #include "app/version_text.h"
@@ -17,6 +21,21 @@
 
 namespace {
 const char* kSection = "Main Window";
+
+// The dispenser of the device drawing, drawn at the sizes desktops ask for.
+QIcon ProgramIcon() {
+    RegisterResources();
+    QSvgRenderer drawing(QStringLiteral(":/icons/ludrin.svg"));
+    QIcon icon;
+    for (int size : {16, 22, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 std::vector<QRect> ScreenAreas() {
     std::vector<QRect> areas;
@@ -29,6 +48,7 @@ CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullpt
     SettingsStore& s = *services().settings;
     showCommand_ = s.ReadInt(kSection, "cmd", 1);
     setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version
+    setWindowIcon(ProgramIcon());
     setCentralWidget(view_);
     statusBar()->showMessage("Ready");
     setMenuBar(nullptr);

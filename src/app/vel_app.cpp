@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <ctime>
 
@@ -34,6 +35,8 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
     };
     s.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
     s.executableDir = QCoreApplication::applicationDirPath().toStdString();
+    s.installedDataDir =
+        QDir(QCoreApplication::applicationDirPath() + "/../share/ludrin").absolutePath().toStdString();
 
     parts_->frame = std::make_unique<CMainFrame>();
     parts_->prompt.SetOwner(parts_->frame.get());

@@ -24,7 +24,8 @@ constexpr int kBandHeight = 85;
 CVelView::CVelView(QWidget* parent, PageFactory factory)
     : QWidget(parent), factory_(factory ? factory : MakeStandardPage), tabs_(new CPageTabCtrl(this)) {
     FreeImage_Initialise(FALSE);
-    picture_ = LoadDevicePicture(services().executableDir);
+    for (const std::string& dir : ProgramFileDirs())
+        if (!picture_) picture_ = LoadDevicePicture(dir);
     pictureImage_ = ToQImage(picture_);
     connect(tabs_->bar(), &QTabBar::currentChanged, this, &CVelView::OnTabChanged);
 }

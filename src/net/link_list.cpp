@@ -50,8 +50,9 @@ bool HasScheme(const std::string& line) {
 }  // namespace
 
 bool LinkList(int lineIndex, std::string& url) {
-    std::string path = services().executableDir + "/links.txt";
-    FILE* file = OpenFile(path, "rb");
+    FILE* file = nullptr;
+    for (const std::string& dir : ProgramFileDirs())
+        if (!file) file = OpenFile(dir + "/links.txt", "rb");
     if (!file) {
         services().prompt->Show("Sorry, link text file not found");
         return false;

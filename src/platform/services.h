@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 class SettingsStore;
 class Drives;
@@ -18,6 +19,13 @@ struct Services {
     std::function<bool(const std::string& url)> openUrl;
     std::function<long long()> nowSeconds;
     std::string executableDir;  // ends without a separator
+    // Where an installed program keeps the files it would otherwise find beside itself
+    // (share/ludrin beside the executable's bin/); ends without a separator.
+    std::string installedDataDir;
 };
 
 Services& services();
+
+// The folders where the program's own files (links.txt, the device picture) are looked for, in
+// order: beside the executable first, then the installed data folder.
+std::vector<std::string> ProgramFileDirs();

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "firmware/update_check.h"
 #include "net/link_list.h"
 #include "support/test_services.h"
@@ -69,6 +71,19 @@ TEST_F(Links, FoundBesideExecutableWhateverTheCurrentDirectory) {
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_TRUE(ok);
     EXPECT_EQ(url, "http://host/page");
+}
+
+TEST_F(Links, InstalledProgramFindsItInItsDataFolderUnlessOneLiesBesideIt) {
+    std::string data = s.dir / "share";
+    std::filesystem::create_directories(data);
+    WriteText(data + "/links.txt", "installed/page\n");
+    services().installedDataDir = data;
+    std::string url;
+    ASSERT_TRUE(LinkList(0, url));
+    EXPECT_EQ(url, "http://installed/page");
+    Write("beside/page\n");
+    ASSERT_TRUE(LinkList(0, url));
+    EXPECT_EQ(url, "http://beside/page");
 }
 
 TEST_F(Links, UpdatePageOpensFirstLineOrNothing) {
