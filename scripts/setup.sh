@@ -26,4 +26,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build
+# LUDRIN_BUILD_TARGET=ludrin builds only the program and what it needs beside it.
+if [ -n "${LUDRIN_BUILD_TARGET:-}" ]; then
+  cmake --build build --target "$LUDRIN_BUILD_TARGET" device_picture
+else
+  cmake --build build
+fi

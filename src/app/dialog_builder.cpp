@@ -96,6 +96,7 @@ void BuildDialog(QWidget* page, const DialogSpec& dialog) {
             width = std::max(width, w->sizeHint().width());
         w->setGeometry(DluX(c.x), DluY(c.y), width, DluY(height));
         if (c.id) w->setObjectName(QString::number(c.id));
+        if (!c.name.empty()) w->setAccessibleName(QString::fromStdString(c.name));
         if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::Frame) w->lower();
         if (c.style & StyleHidden) w->hide();
     }

@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <QPainter>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -28,6 +29,21 @@ CVelView::CVelView(QWidget* parent, PageFactory factory)
         if (!picture_) picture_ = LoadDevicePicture(dir);
     pictureImage_ = ToQImage(picture_);
     connect(tabs_->bar(), &QTabBar::currentChanged, this, &CVelView::OnTabChanged);
+    // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous
+    // one, through the same switch as a click: a page that refuses keeps its tab.
+    for (auto [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                              std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                              std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                              std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+                              std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { StepPage(step); });
+    }
+}
+
+void CVelView::StepPage(int step) {
+    int count = tabs_->bar()->count();
+    if (count > 0) tabs_->bar()->setCurrentIndex((current_ + step + count) % count);
 }
 
 CVelView::~CVelView() {

@@ -35,6 +35,7 @@ protected:
 
 private:
     void OnTabChanged(int index);
+    void StepPage(int step);
     void CreatePage(int index);
     void Layout(int cx, int cy);
 

@@ -6,11 +6,11 @@ const DialogSpec& DevicePageDialog() {
     static const DialogSpec d{171, 402, 133, {
         {0, K::GroupBox, "Drive", 7, 7, 218, 34},
         {0, K::Label, "SD card drive:", 19, 22, 49, 8},
-        {1258, K::DropList, "", 80, 20, 38, 77, StyleSorted},
+        {1258, K::DropList, "", 80, 20, 38, 77, StyleSorted, "SD card drive"},
         {0, K::GroupBox, "Software", 7, 50, 218, 72},
         {0, K::Label, "New software:", 19, 63, 54, 8},
-        {1261, K::Edit, "", 17, 76, 172, 14},
-        {1262, K::Button, "...", 195, 76, 23, 14},
+        {1261, K::Edit, "", 17, 76, 172, 14, StyleNone, "New software"},
+        {1262, K::Button, "...", 195, 76, 23, 14, StyleNone, "Choose new software"},
         {1263, K::Button, "Store on SD card", 19, 98, 82, 14},
         {1264, K::Button, "Check for updates", 117, 98, 82, 14},
         {0, K::GroupBox, "Information", 237, 7, 158, 115},
@@ -46,14 +46,15 @@ void ValueRow(std::vector<ControlSpec>& c, int id, const char* caption, int smal
     c.push_back({0, K::Frame, "", 205, y - 3, 178, 14});
     c.push_back({0, K::Label, caption, 212, y, smallId ? 8 : 110, 8});
     if (smallId) c.push_back({smallId, K::Label, small, 220, y, 100, 9});
-    c.push_back({id, K::Edit, "", 331, y - 1, 30, 10, StyleNoBorder});
+    std::string name = smallId ? std::string("Temperature ") + small : caption;
+    c.push_back({id, K::Edit, "", 331, y - 1, 30, 10, StyleNoBorder, name + " (" + unit + ")"});
     c.push_back({0, K::Label, unit, 364, y, 16, 8});
 }
 
 void OptionRow(std::vector<ControlSpec>& c, int id, const char* caption, const char* items, int y) {
     c.push_back({0, K::Frame, "", 205, y - 3, 178, 15});
     c.push_back({0, K::Label, caption, 212, y, 110, 8});
-    c.push_back({id, K::DropList, items, 327, y - 2, 52, 60});  // pick-only: no typed values
+    c.push_back({id, K::DropList, items, 327, y - 2, 52, 60, StyleNone, caption});  // pick-only
 }
 
 std::vector<ControlSpec> ParameterControls() {
@@ -89,8 +90,8 @@ std::vector<ControlSpec> ParameterControls() {
         int y = 243 + 14 * d;
         c.push_back({0, K::Frame, "", 14, y - 3, 200, 14});
         c.push_back({0, K::Label, days[d], 21, y, 60, 8});
-        c.push_back({1278 + 2 * d, K::Edit, "", 148, y - 1, 25, 10, StyleNoBorder});
-        c.push_back({1279 + 2 * d, K::Edit, "", 183, y - 1, 25, 10, StyleNoBorder});
+        c.push_back({1278 + 2 * d, K::Edit, "", 148, y - 1, 25, 10, StyleNoBorder, days[d] + std::string(" start")});
+        c.push_back({1279 + 2 * d, K::Edit, "", 183, y - 1, 25, 10, StyleNoBorder, days[d] + std::string(" end")});
     }
 
     c.push_back({1313, K::Button, "Save to PC", 286, 218, 92, 14});
@@ -112,7 +113,7 @@ const DialogSpec& ImagesPageDialog() {
     static const DialogSpec d{173, 416, 392, {
         {1373, K::GroupBox, "Preview", 61, 7, 179, 214},
         {0, K::Label, "Image file list:", 7, 222, 43, 8},
-        {1365, K::ListBox, "", 7, 234, 290, 151},
+        {1365, K::ListBox, "", 7, 234, 290, 151, StyleNone, "Image file list"},
         {1366, K::Button, "Load image(s) from PC", 308, 234, 101, 14},
         {1367, K::Button, "Delete image", 308, 254, 101, 14},
         {1370, K::Button, "Move up", 308, 283, 101, 14},
@@ -138,21 +139,23 @@ const DialogSpec& LabelsPageDialog() {
         {0, K::Picture, ":/screens/hot_water.svg", 26, 217, 135, 166},
         {0, K::Label, "Preheating", 186, 205, 132, 10},
         {0, K::Picture, ":/screens/preheating.svg", 181, 218, 135, 166},
-        {1376, K::Edit, "", 91, 46, 51, 16},
-        {1377, K::Edit, "", 92, 86, 53, 16},
-        {1378, K::Edit, "", 93, 126, 49, 16},
-        {1379, K::Edit, "", 95, 167, 50, 16},
-        {1380, K::Edit, "", 257, 156, 43, 16},
-        {1381, K::Edit, "", 257, 172, 43, 16},
-        {1382, K::Edit, "", 248, 44, 51, 16},
-        {1383, K::Edit, "", 248, 85, 52, 16},
-        {1384, K::Edit, "", 400, 44, 52, 16},
-        {1385, K::Edit, "", 401, 84, 52, 16},
-        {1386, K::Edit, "", 402, 126, 51, 16},
-        {1387, K::Edit, "", 95, 230, 50, 16, StyleRightAlign},
-        {1388, K::Edit, "", 95, 271, 49, 16, StyleRightAlign},
-        {1389, K::Edit, "", 215, 226, 65, 16},
-        {1390, K::Edit, "", 243, 244, 66, 16},
+        // The fields in the order of the screens, left to right and top to bottom, so that Tab
+        // visits them as they are seen.
+        {1376, K::Edit, "", 91, 46, 51, 16, StyleNone, "Main, line 1"},
+        {1377, K::Edit, "", 92, 86, 53, 16, StyleNone, "Main, line 2"},
+        {1378, K::Edit, "", 93, 126, 49, 16, StyleNone, "Main, line 3"},
+        {1379, K::Edit, "", 95, 167, 50, 16, StyleNone, "Main, line 4"},
+        {1382, K::Edit, "", 248, 44, 51, 16, StyleNone, "CO2 customizing, line 1"},
+        {1383, K::Edit, "", 248, 85, 52, 16, StyleNone, "CO2 customizing, line 2"},
+        {1380, K::Edit, "", 257, 156, 43, 16, StyleNone, "CO2 empty, line 1"},
+        {1381, K::Edit, "", 257, 172, 43, 16, StyleNone, "CO2 empty, line 2"},
+        {1384, K::Edit, "", 400, 44, 52, 16, StyleNone, "Portion customizing, line 1"},
+        {1385, K::Edit, "", 401, 84, 52, 16, StyleNone, "Portion customizing, line 2"},
+        {1386, K::Edit, "", 402, 126, 51, 16, StyleNone, "Portion customizing, line 3"},
+        {1387, K::Edit, "", 95, 230, 50, 16, StyleRightAlign, "Hot water, line 1"},
+        {1388, K::Edit, "", 95, 271, 49, 16, StyleRightAlign, "Hot water, line 2"},
+        {1389, K::Edit, "", 215, 226, 65, 16, StyleNone, "Preheating, line 1"},
+        {1390, K::Edit, "", 243, 244, 66, 16, StyleNone, "Preheating, line 2"},
         {1313, K::Button, "Save to PC", 373, 236, 92, 14},
         {1314, K::Button, "Load from PC", 373, 254, 92, 14},
         {1315, K::Button, "Load from SD card", 375, 335, 92, 14},

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 // Page layouts as data: every control with its number, kind, text and rectangle in dialog units.
@@ -30,6 +31,7 @@ struct ControlSpec {
     const char* text;  // UTF-8; combo items separated by '\n'
     int x, y, width, height;
     unsigned style = StyleNone;
+    std::string name = {};  // what a screen reader calls a control whose caption does not say it
 };
 
 struct DialogSpec {

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+
+#include "app/main_frame.h"
+#include "app/vel_view.h"
+#include "support/test_services.h"
+
+namespace {
+
+// The program's window as a keyboard user meets it, with the doubles behind it.
+class Keyboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std::make_unique<CMainFrame>();
+        frame->view()->InitialUpdate();
+        frame->ShowAsStored();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+    CVelView* View() { return frame->view(); }
+    // Where Tab leads inside the current page, from its first control until it comes round.
+    std::vector<QWidget*> TabChain() {
+        CPage* page = View()->currentPage();
+        QWidget* first = page->nextInFocusChain();
+        while (!(first->focusPolicy() & Qt::TabFocus) || !first->isVisible() || !first->isEnabled() ||
+               !page->isAncestorOf(first))
+            first = first->nextInFocusChain();
+        first->setFocus(Qt::TabFocusReason);
+        std::vector<QWidget*> chain;
+        for (QWidget* w = QApplication::focusWidget(); w && page->isAncestorOf(w);
+             w = QApplication::focusWidget()) {
+            if (std::find(chain.begin(), chain.end(), w) != chain.end()) break;
+            chain.push_back(w);
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        return chain;
+    }
+    TestServices s;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+QString AccessibleName(QWidget* w) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+TEST_F(Keyboard, EveryPageTabsThroughNamedControlsInTheOrderTheyAreSeen) {
+    for (int index = 0; index < 4; ++index) {
+        QTabBar* bar = View()->tabs()->bar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(View()->currentIndex(), index);
+        CPage* page = View()->currentPage();
+        std::vector<QWidget*> chain = TabChain();
+        // Every control a user can reach reaches Tab, and has a name.
+        int focusable = 0;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled() &&
+                w->parentWidget() == page)
+                ++focusable;
+        EXPECT_EQ(static_cast<int>(chain.size()), focusable) << "page " << index;
+        for (QWidget* w : chain) EXPECT_FALSE(AccessibleName(w).isEmpty()) << w->objectName().toStdString();
+        // No control comes before one that stands above it in the same column.
+        for (size_t i = 0; i < chain.size(); ++i)
+            for (size_t j = i + 1; j < chain.size(); ++j) {
+                QRect a = chain[i]->geometry(), b = chain[j]->geometry();
+                bool sameColumn = a.left() < b.right() && b.left() < a.right();
+                EXPECT_FALSE(sameColumn && b.bottom() < a.top())
+                    << "page " << index << ": " << chain[i]->objectName().toStdString() << " before "
+                    << chain[j]->objectName().toStdString();
+            }
+    }
+}
+
+TEST_F(Keyboard, LabelFieldsAreNamedByScreenAndLine) {
+    QTabBar* bar = View()->tabs()->bar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    std::vector<QString> names;
+    for (QWidget* w : TabChain())
+        if (qobject_cast<QLineEdit*>(w)) names.push_back(AccessibleName(w));
+    ASSERT_EQ(names.size(), 15u);
+    EXPECT_EQ(names[0], "Main, line 1");
+    EXPECT_EQ(names[4], "CO2 customizing, line 1");
+    EXPECT_EQ(names[6], "CO2 empty, line 1");
+    EXPECT_EQ(names[14], "Preheating, line 2");
+}
+
+TEST_F(Keyboard, CtrlTabAndCtrlPageKeysSwitchPagesAsAClickDoes) {
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 3},
+        {Qt::Key_Tab, Qt::ControlModifier, 0},  // round to the first
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+        {Qt::Key_PageUp, Qt::ControlModifier, 2},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(), step.key,
+                        step.modifiers);
+        EXPECT_EQ(View()->currentIndex(), step.page);
+        EXPECT_EQ(View()->tabs()->bar()->currentIndex(), step.page);
+    }
+    // A page that refuses keeps its tab: the Parameter page with a bad value.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(), Qt::Key_PageUp,
+                    Qt::ControlModifier);
+    ASSERT_EQ(View()->currentIndex(), 1);
+    auto* cold = View()->currentPage()->findChild<QLineEdit*>("1266");
+    cold->setFocus();
+    cold->selectAll();
+    QTest::keyClicks(cold, "500");
+    QTest::keyClick(cold, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(View()->currentIndex(), 1);
+    EXPECT_EQ(View()->tabs()->bar()->currentIndex(), 1);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
+}
+
+}  // namespace
