@@ -28,7 +28,7 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 # LUDRIN_BUILD_TARGET=ludrin builds only the program and what it needs beside it.
 if [ -n "${LUDRIN_BUILD_TARGET:-}" ]; then
-  cmake --build build --target "$LUDRIN_BUILD_TARGET" device_picture
+  cmake --build build --target "$LUDRIN_BUILD_TARGET"
 else
   cmake --build build
 fi

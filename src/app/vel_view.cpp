@@ -2,7 +2,9 @@
 
 #include <FreeImage.h>
 
+#include <QFileInfo>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QShortcut>
 
 #include <algorithm>
@@ -25,8 +27,17 @@ constexpr int kBandHeight = 85;
 CVelView::CVelView(QWidget* parent, PageFactory factory)
     : QWidget(parent), factory_(factory ? factory : MakeStandardPage), tabs_(new CPageTabCtrl(this)) {
     FreeImage_Initialise(FALSE);
-    for (const std::string& dir : ProgramFileDirs())
-        if (!picture_) picture_ = LoadDevicePicture(dir);
+    // A picture supplied beside the executable wins; else the shipped drawing, drawn at the
+    // screen's pixel density; then the same in the installed data folder.
+    for (const std::string& dir : ProgramFileDirs()) {
+        if (picture_ || drawing_) break;
+        picture_ = LoadDevicePicture(dir);
+        QString svg = QString::fromStdString(dir + "/device.svg");
+        if (!picture_ && QFileInfo::exists(svg)) {
+            drawing_ = std::make_unique<QSvgRenderer>(svg);
+            if (!drawing_->isValid()) drawing_.reset();
+        }
+    }
     pictureImage_ = ToQImage(picture_);
     connect(tabs_->bar(), &QTabBar::currentChanged, this, &CVelView::OnTabChanged);
     // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous
@@ -117,4 +128,5 @@ void CVelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     if (!pictureImage_.isNull()) painter.drawImage(0, 0, pictureImage_);
+    if (drawing_) drawing_->render(&painter, QRectF(QPointF(0, 0), drawing_->defaultSize()));
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <QSvgRenderer>
 #include <functional>
+#include <memory>
 
 #include "app/page.h"
 #include "app/tab_ctrl.h"
@@ -22,8 +24,8 @@ public:
     CPageTabCtrl* tabs() const { return tabs_; }
     CPage* currentPage() const { return page_; }
     int currentIndex() const { return current_; }
-    bool hasDevicePicture() const { return picture_ != nullptr; }
-    QSize devicePictureSize() const { return pictureImage_.size(); }
+    bool hasDevicePicture() const { return picture_ != nullptr || drawing_ != nullptr; }
+    QSize devicePictureSize() const { return drawing_ ? drawing_->defaultSize() : pictureImage_.size(); }
 
     static CPage* MakeStandardPage(int index, QWidget* parent);
     // The view's size at which the largest of the four pages shows whole.
@@ -46,5 +48,6 @@ private:
     CPage* page_ = nullptr;
     FIBITMAP* picture_ = nullptr;
     QImage pictureImage_;
+    std::unique_ptr<QSvgRenderer> drawing_;  // the shipped device drawing, when no picture is supplied
     bool springingBack_ = false;
 };

@@ -113,6 +113,25 @@ TEST_F(TabHost, FirstDevicePictureThatLoadsWins) {
     EXPECT_EQ(view->devicePictureSize(), QSize(44, 12));
 }
 
+TEST_F(TabHost, ShippedDrawingIsDrawnAtThePixelDensityUnlessAPictureIsSupplied) {
+    WriteText(s.dir / "device.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='40'>"
+              "<rect x='0' y='0' width='120' height='40' fill='#1b4f8a'/></svg>");
+    auto view = MakeView();
+    ASSERT_TRUE(view->hasDevicePicture());
+    EXPECT_EQ(view->devicePictureSize(), QSize(120, 40));
+    // Rendered for a screen of twice the density, the drawing fills every device pixel.
+    QImage shot(view->size() * 2, QImage::Format_RGB32);
+    shot.setDevicePixelRatio(2);
+    view->render(&shot);
+    EXPECT_EQ(shot.pixelColor(239, 79), QColor(0x1b, 0x4f, 0x8a));
+    EXPECT_EQ(shot.pixelColor(241, 81), QColor(Qt::white));
+    view.reset();
+    WritePicture(s.dir / "device.png", FIF_PNG, 44, 12, 24);  // supplied beside the executable
+    view = MakeView();
+    EXPECT_EQ(view->devicePictureSize(), QSize(44, 12));
+}
+
 TEST_F(TabHost, NoDevicePictureLeavesTheBandWhite) {
     auto view = MakeView();
     EXPECT_FALSE(view->hasDevicePicture());

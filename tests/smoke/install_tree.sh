@@ -9,7 +9,7 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/ludrin share/ludrin/links.txt share/ludrin/device.png share/applications/ludrin.desktop \
+for f in bin/ludrin share/ludrin/links.txt share/ludrin/device.svg share/applications/ludrin.desktop \
          share/icons/hicolor/scalable/apps/ludrin.svg share/metainfo/com.example.ludrin.metainfo.xml; do
   [ -f "$prefix/$f" ] || { echo "missing in the install tree: $f"; exit 1; }
 done
