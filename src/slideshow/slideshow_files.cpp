@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/drive_tracking.h"
+#include "card/replacing_file.h"
 #include "platform/files.h"
+#include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
@@ -20,11 +22,7 @@ constexpr size_t kLinePiece = 291;
 
 void Show(const std::string& text) { services().prompt->Show(text); }
 
-std::string WithPath(const char* format, const std::string& path) {
-    char text[2048];
-    std::snprintf(text, sizeof text, format, path.c_str());
-    return text;
-}
+std::string WithPath(const char* format, const std::string& path) { return MessageText(format, path.c_str()); }
 
 void DeleteOldPictures(const std::string& dir) {
     for (const DirectoryEntry& e : ListDirectory(dir)) {
@@ -79,8 +77,8 @@ std::string PictureFileName(unsigned index) {
 }
 
 bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
-    FILE* playList = OpenFile(playListPath, "wb");
-    if (!playList) {
+    ReplacingFile playList(playListPath);
+    if (!playList.IsOpen()) {
         Show("Could not write to SD card!");
         return false;
     }
@@ -98,8 +96,7 @@ bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
         }
         lines += PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
     }
-    bool written = std::fwrite(lines.data(), 1, lines.size(), playList) == lines.size();
-    if (!CloseWrittenFile(playList) || !written) {
+    if (!playList.Write(lines.data(), lines.size()) || !playList.Commit()) {
         Show("Could not write to SD card!");
         return false;
     }
