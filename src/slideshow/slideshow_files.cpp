@@ -32,13 +32,14 @@ void DeleteOldPictures(const std::string& dir) {
 }
 
 // The lines of a text file as a text-mode read with a 292-character buffer gives them:
-// CR LF or LF ends a line, and a longer line comes in pieces of 291 characters.
-std::vector<std::string> ReadLines(FILE* file) {
+// CR LF or LF ends a line, and a longer line comes in pieces of 291 characters. False on a
+// read error, which is no shorter file.
+bool ReadLines(FILE* file, std::vector<std::string>& lines) {
     std::string text;
     char chunk[4096];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-    std::vector<std::string> lines;
+    if (std::ferror(file)) return false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -51,7 +52,7 @@ std::vector<std::string> ReadLines(FILE* file) {
         }
         start = end + 1;
     }
-    return lines;
+    return true;
 }
 
 // A slide from one play list line "pictNNNN.bmp[source]"; false for a line without "[".
@@ -120,24 +121,22 @@ bool SaveSlideshowToCard() {
 
 bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared) {
     FILE* file = OpenFile(playListPath, "rb");
-    if (!file) {
+    std::vector<std::string> lines;
+    bool read = file && ReadLines(file, lines);
+    if (file) std::fclose(file);
+    if (!read) {
         Show("File could not be opened!");
         return false;
     }
     SlideList& slides = SharedSlideList();
     if (slides.Count() > 0) {
         PromptAnswer answer = services().prompt->Ask("Delete current image list?", PromptButtons::YesNoCancel);
-        if (answer == PromptAnswer::Cancel) {
-            std::fclose(file);
-            return false;
-        }
+        if (answer == PromptAnswer::Cancel) return false;
         if (answer == PromptAnswer::Yes) {
             slides.Clear();
             if (cleared) cleared();
         }
     }
-    std::vector<std::string> lines = ReadLines(file);
-    std::fclose(file);
     std::string dir = DirectoryPart(playListPath);
     for (const std::string& line : lines) ReadLine(line, dir);
     return true;
