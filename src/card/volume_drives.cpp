@@ -4,6 +4,18 @@
 #include <cctype>
 
 #include "card/letter_table_settings.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+// The letter of the card drive the user chose, which stays its volume's even when no other
+// letter is left for a new one.
+char ChosenLetter(SettingsStore& settings) {
+    std::string drive = settings.ReadString("Device", "Drive", "");
+    return drive.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+}
+
+}  // namespace
 
 std::string VolumeIdentity(const MountedVolume& volume) {
     if (!volume.uuid.empty()) return "UUID=" + volume.uuid;
@@ -35,7 +47,7 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         cards.push_back(&v);
     }
     if (listed_ && present == lastPresent_) return drives_;
-    std::vector<char> letters = AssignVolumeLetters(table_, identities);
+    std::vector<char> letters = AssignVolumeLetters(table_, identities, ChosenLetter(settings_));
     WriteLetterTable(settings_, table_);
     for (size_t i = 0; i < cards.size(); ++i) {
         if (!letters[i]) continue;  // every letter taken by a present volume

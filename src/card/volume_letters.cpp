@@ -23,10 +23,10 @@ char LowestFreeLetter(const LetterTable& table, const std::set<char>& held) {
 }
 
 // Forgets the absent known volume seen longest ago and gives back its letter, or 0.
-char TakeOldestAbsentLetter(LetterTable& table, const std::set<char>& held) {
+char TakeOldestAbsentLetter(LetterTable& table, const std::set<char>& held, char chosen) {
     auto oldest = table.volumes.end();
     for (auto it = table.volumes.begin(); it != table.volumes.end(); ++it) {
-        if (held.count(it->letter)) continue;
+        if (held.count(it->letter) || it->letter == chosen) continue;
         if (oldest == table.volumes.end() || it->lastSeen < oldest->lastSeen ||
             (it->lastSeen == oldest->lastSeen && it->letter < oldest->letter))
             oldest = it;
@@ -39,7 +39,8 @@ char TakeOldestAbsentLetter(LetterTable& table, const std::set<char>& held) {
 
 }  // namespace
 
-std::vector<char> AssignVolumeLetters(LetterTable& table, const std::vector<std::string>& present) {
+std::vector<char> AssignVolumeLetters(LetterTable& table, const std::vector<std::string>& present,
+                                      char chosen) {
     ++table.generation;
     std::vector<char> letters(present.size(), 0);
     std::set<char> held;
@@ -53,7 +54,7 @@ std::vector<char> AssignVolumeLetters(LetterTable& table, const std::vector<std:
     for (size_t i = 0; i < present.size(); ++i) {
         if (letters[i]) continue;
         char letter = LowestFreeLetter(table, held);
-        if (!letter) letter = TakeOldestAbsentLetter(table, held);
+        if (!letter) letter = TakeOldestAbsentLetter(table, held, chosen);
         if (!letter) continue;
         letters[i] = letter;
         held.insert(letter);

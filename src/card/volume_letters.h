@@ -22,7 +22,8 @@ constexpr char FIRST_VOLUME_LETTER = 'D';  // C: is the root file system
 // The letters of the present volumes, given by their distinct identities in the order new ones
 // are to be lettered (sorted mount points): a known volume gets its letter back; a new one takes
 // the lowest letter that no present volume holds and no known volume owns, and only when none
-// is left the letter of the absent known volume seen longest ago, which is then forgotten.
-// One letter per present volume, 0 when no letter is left. The table learns the new volumes
-// and that the present ones were seen now.
-std::vector<char> AssignVolumeLetters(LetterTable& table, const std::vector<std::string>& present);
+// is left the letter of the absent known volume seen longest ago, which is then forgotten;
+// `chosen` (the user's card drive) is never given away so. One letter per present volume, 0
+// when no letter is left. The table learns the new volumes and that the present ones were seen.
+std::vector<char> AssignVolumeLetters(LetterTable& table, const std::vector<std::string>& present,
+                                      char chosen = 0);

@@ -85,14 +85,16 @@ TEST(VolumeLetters, WhenNoLetterIsFreeTheOneSeenLongestAgoGivesUpItsLetter) {
     AssignVolumeLetters(table, Names(2, 23));  // then v1 (E:)
     EXPECT_EQ(AssignVolumeLetters(table, {"new"}), std::vector<char>{'D'});
     EXPECT_EQ(AssignVolumeLetters(table, {"other"}), std::vector<char>{'E'});
-    // v0 was forgotten: it comes back as a new volume and so takes the next oldest letter.
-    EXPECT_EQ(AssignVolumeLetters(table, {"v0"}), std::vector<char>{'F'});
+    // v0 was forgotten: it comes back as a new volume and so takes the next oldest letter,
+    // passing over F:, the letter of the user's chosen card (v2), for G: (v3).
+    EXPECT_EQ(AssignVolumeLetters(table, {"v0"}, 'F'), std::vector<char>{'G'});
     // With 23 volumes present there is no letter for a 24th.
     std::vector<std::string> many = Names(3, 23);
     many.insert(many.end(), {"new", "other", "v0", "late"});
     std::vector<char> letters = AssignVolumeLetters(table, many);
     EXPECT_EQ(letters.back(), 0);
     EXPECT_EQ(std::count(letters.begin(), letters.end(), 0), 1);
+    EXPECT_EQ(letters[0], 'F');  // v3, forgotten for v0, takes the letter of v2, the last one away
 }
 
 TEST(LetterTableSettings, WrittenAndReadBack) {
@@ -169,6 +171,18 @@ TEST_F(Runs, ACopiedCardWithTheSameUuidGetsALetterOfItsOwn) {
     auto run = NewRun();
     EXPECT_EQ(run->RootOf('D'), "/media/tech/CARD");
     EXPECT_EQ(run->RootOf('E'), "/media/tech/COPY");
+}
+
+TEST_F(Runs, TheChosenCardsLetterIsNeverGivenAwayEvenWhenNoOtherIsLeft) {
+    for (int i = 0; i < 23; ++i) mounted.push_back({"tmpfs", "/media/v" + std::to_string(100 + i), "", ""});
+    auto run1 = NewRun();
+    EXPECT_EQ(run1->RootOf('D'), "/media/v100");
+    EXPECT_EQ(run1->RootOf('Z'), "/media/v122");
+    settings.WriteString("Device", "Drive", "d:");
+    mounted = {{"tmpfs", "/media/new", "", ""}};  // all away, all seen last at the same time
+    auto run2 = NewRun();
+    EXPECT_EQ(run2->RootOf('D'), "");
+    EXPECT_EQ(run2->RootOf('E'), "/media/new");
 }
 
 TEST_F(Runs, TheTableIsWrittenOnlyWhenTheVolumesChange) {
