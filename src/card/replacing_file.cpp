@@ -30,6 +30,20 @@ bool SyncDirectoryOf(const std::string& nativePath) {
     return calls.close(fd) == 0 && synced;
 }
 
+// Creates a file of a name of its own in `dir` (whatever the target's name and length, and
+// never one that is there already); its descriptor and path, or -1.
+int CreateTemporaryIn(const std::string& dir, std::string& path) {
+    static std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".ludrin-%08x.tmp", static_cast<unsigned>(random()));
+        path = dir + name;
+        int fd = CardFileCalls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
@@ -50,16 +64,7 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)
     if (::realpath(target_.c_str(), resolved)) target_ = resolved;
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
-    // A name of its own, whatever the target's length, that no file of the directory has.
-    static std::mt19937 random{std::random_device{}()};
-    std::string dir = target_.substr(0, target_.rfind('/') + 1);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".ludrin-%08x.tmp", static_cast<unsigned>(random()));
-        temporary_ = dir + name;
-        fd_ = CardFileCalls().open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
+    fd_ = CreateTemporaryIn(target_.substr(0, target_.rfind('/') + 1), temporary_);
     if (fd_ < 0) temporary_.clear();
 }
 
@@ -93,7 +98,7 @@ bool ReplacingFile::Commit() {
     int fd = fd_;
     fd_ = -1;
     if (calls.close(fd) != 0 || calls.rename(temporary_.c_str(), target_.c_str()) != 0) {
-        calls.unlink(temporary_.c_str());
+        Abandon();
         return false;
     }
     temporary_.clear();
