@@ -63,9 +63,11 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)
     char resolved[PATH_MAX];
     if (::realpath(target_.c_str(), resolved)) target_ = resolved;
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
+    bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return;
     fd_ = CreateTemporaryIn(target_.substr(0, target_.rfind('/') + 1), temporary_);
     if (fd_ < 0) temporary_.clear();
+    if (fd_ >= 0 && exists) ::fchmod(fd_, st.st_mode & 07777);  // the replacement keeps the old file's access rights
 }
 
 ReplacingFile::~ReplacingFile() { Abandon(); }

@@ -105,6 +105,14 @@ TEST_F(ReplacingWrites, ALinkIsWrittenThroughAndADeviceNeverReplaced) {
     }
 }
 
+TEST_F(ReplacingWrites, TheReplacementKeepsTheOldFilesAccessRights) {
+    WriteText(card + "/params.par", "old");
+    fs::permissions(card + "/params.par", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(WriteWholeFile(card + "/params.par", "new", 3), 0);
+    EXPECT_EQ(fs::status(card + "/params.par").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(ReplacingWrites, NoOtherFileIsTouchedWhateverItsName) {
     WriteText(card + "/labels.dat.tmp", "a file of the user's");
     std::string longName(255, 'n');  // the longest name a file may have
