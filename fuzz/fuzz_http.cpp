@@ -26,7 +26,7 @@ long FeedReceive(int, char* buffer, size_t size) {
 }
 
 bool Resolve(const std::string&, uint32_t& a) { a = 0x0100007f; return true; }
-int Connect(uint32_t, uint16_t) { return 5; }
+int Connect(uint32_t, uint16_t, int) { return 5; }
 bool NonBlocking(int) { return true; }
 long Send(int, const char*, size_t n) { return static_cast<long>(n); }
 void Wait(int, int) {}
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input = data;
     inputSize = size;
     position = 0;
-    HttpGet* get = HttpGetOpen("http://fuzz.example:81/defaults.txt");
+    HttpGet* get = HttpGetOpen("http://fuzz.example:81/defaults.txt", 10000);
     if (!get) __builtin_trap();
     std::string got;
     char buffer[4096];

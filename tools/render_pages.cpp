@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     FixedDrives drives;
     drives.roots['C'] = std::string(1, '/');  // (a literal here trips a false -Wrestrict in GCC 12)
     drives.roots['E'] = card;
+    drives.descriptions['C'] = drives.roots['C'];
+    drives.descriptions['E'] = "SDCARD";
     ScriptedPrompt prompt;
     ScriptedFileDialogs dialogs;
     Services& s = services();

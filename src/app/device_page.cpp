@@ -70,21 +70,26 @@ void CDevicePage::InitialUpdate() {
 }
 
 void CDevicePage::FillInformation() {
-    for (int i = 0; i < 6; ++i) info_[i]->setText(QString::fromLocal8Bit(SummarySlot(i).c_str()));
+    for (int i = 0; i < 6; ++i) info_[i]->setText(QString::fromLatin1(SummarySlot(i).c_str()));
 }
 
 void CDevicePage::FillDriveList() {
     filling_ = true;
     driveList_->clear();
     DriveList list = ReloadDriveList();
-    for (const std::string& entry : list.entries) driveList_->addItem(QString::fromStdString(entry));
+    // The letter, and beside it what the drive is; the letter alone is what gets chosen.
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+        QString letter = QString::fromStdString(list.entries[i]);
+        QString what = QString::fromLocal8Bit(list.descriptions[i].c_str());
+        driveList_->addItem(what.isEmpty() ? letter : letter + "  " + what, letter);
+    }
     driveList_->setCurrentIndex(list.selected);
     filling_ = false;
 }
 
 void CDevicePage::OnSelectionChanged(int index) {
     if (filling_ || index < 0) return;
-    ChooseDrive(driveList_->itemText(index).toStdString());
+    ChooseDrive(driveList_->itemData(index).toString().toStdString());
 }
 
 void CDevicePage::timerEvent(QTimerEvent* event) {
@@ -109,6 +114,6 @@ void CDevicePage::OnBrowse() {
 void CDevicePage::OnStore() {
     std::string path = packagePath_->text().toLocal8Bit().toStdString();
     services().settings->WriteString("Device", "Firmware", path);
-    std::string root = driveList_->currentIndex() < 0 ? "" : driveList_->currentText().toStdString();
+    std::string root = driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
     StoreFirmwarePackage(path, root, [](const std::string& message) { ShowMessage(message); });
 }

@@ -68,6 +68,7 @@ DriveList ReloadDriveList() {
         if (list.selected < 0 && entry == SelectedDrive())
             list.selected = static_cast<int>(list.entries.size());
         list.entries.push_back(entry);
+        list.descriptions.push_back(services().drives->DescriptionOf(entry[0]));
     }
     return list;
 }

@@ -8,7 +8,7 @@
 
 #include "app/main_frame.h"
 #include "app/vel_view.h"
-#include "platform/mount_table_drives.h"
+#include "card/volume_drives.h"
 #include "platform/qt_file_dialogs.h"
 #include "platform/qt_prompt.h"
 #include "platform/qt_settings_store.h"
@@ -16,7 +16,7 @@
 
 struct CVelApp::Parts {
     QtSettingsStore settings;
-    MountTableDrives drives;
+    VolumeDrives drives{settings};
     QtPrompt prompt;
     QtFileDialogs dialogs;
     std::unique_ptr<CMainFrame> frame;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "card/replacing_file.h"
 #include "platform/files.h"
 
 namespace {
@@ -39,7 +40,12 @@ int DeviceBlockRead(DeviceBlock& block, const std::string& path) {
     FILE* f = OpenFile(path, "rb");
     if (!f) return DB_ERR_OPEN;
     block.used = static_cast<int32_t>(std::fread(block.bytes, 1, DEVICE_BLOCK_SIZE, f));
+    bool readError = std::ferror(f);
     std::fclose(f);
+    if (readError) {  // a read error is no short file: nothing of it is taken
+        block.used = 0;
+        return DB_ERR_OPEN;
+    }
     return DeviceBlockBuildIndex(block);
 }
 

@@ -10,7 +10,9 @@
 #include <new>
 #include <vector>
 
+#include "card/replacing_file.h"
 #include "platform/files.h"
+#include "platform/message_text.h"
 #include "platform/paths.h"
 
 namespace {
@@ -22,26 +24,10 @@ bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
     return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, suffix) == 0;
 }
 
-std::string Printf(const char* format, const std::string& a) {
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, format, a.c_str());
-    return buffer;
-}
-
-std::string Printf(const char* format, int code) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, format, code);
-    return buffer;
-}
-
-std::string SavedMessage(unsigned count) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%u files saved to SD card", count);
-    return buffer;
-}
+std::string SavedMessage(unsigned count) { return MessageText("%u files saved to SD card", count); }
 
 std::string CouldNotWrite(const std::string& target) {
-    return Printf("File '%s' could not be written\n", target);
+    return MessageText("File '%s' could not be written\n", target.c_str());
 }
 
 // One member: read whole, checked by its CRC at close, then written. False ends the loop.
@@ -52,7 +38,7 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, const Message
     // One byte is held back: the library leaves a name that fills its buffer unterminated.
     int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
-        message(Printf("unzGetCurrentFileInfo error %i\n", err));
+        message(MessageText("unzGetCurrentFileInfo error %i\n", err));
         return false;
     }
     std::string target = FirmwareTargetPath(cardRoot, name);
@@ -62,7 +48,7 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, const Message
     }
     err = unzOpenCurrentFile(zip);
     if (err != UNZ_OK) {
-        message(Printf("unzOpenCurrentFile error %i\n", err));
+        message(MessageText("unzOpenCurrentFile error %i\n", err));
         return false;
     }
     std::unique_ptr<char[]> buffer;
@@ -74,10 +60,10 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, const Message
     } else {
         int got = unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
         readOk = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
-        if (!readOk) message(Printf("unzReadCurrentFile error %i\n", got));
+        if (!readOk) message(MessageText("unzReadCurrentFile error %i\n", got));
     }
     err = unzCloseCurrentFile(zip);
-    if (err != UNZ_OK) message(Printf("unzCloseCurrentFile error %i\n", err));
+    if (err != UNZ_OK) message(MessageText("unzCloseCurrentFile error %i\n", err));
     if (!readOk || err != UNZ_OK) return false;
 
     if (!MemberNameIsConfined(name) ||
@@ -116,7 +102,7 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
     }
     for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
         if (!MakeDirectory(dir)) {
-            message(Printf("Failed to create directory '%s'", dir));
+            message(MessageText("Failed to create directory '%s'", dir.c_str()));
             return;
         }
     }
@@ -128,17 +114,21 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
 
 void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
                            const MessageCallback& message) {
+    // Copying the card's own firmware onto itself would only empty its files.
+    if (IsSameOrInside(packagePath, cardRoot + "\\firmware")) {
+        message(MessageText("The package directory '%s' lies in the SD card's own firmware directory",
+                            packagePath.c_str()));
+        return;
+    }
     unsigned count = 0;
     for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath))) {
-        if (entry.isDirectory) continue;
+        if (!entry.isRegularFile) continue;  // sub-directories, and pipes or devices that would hang
         std::string target = FirmwareTargetPath(cardRoot, entry.name);
-        if (CopyFileReplacing(entry.fullPath, target)) {
+        // A Linux file name may hold backslashes; the card's paths would read them as folders.
+        if (MemberNameIsConfined(entry.name) && CopyFileReplacing(entry.fullPath, target)) {
             ++count;
         } else {
-            char buffer[2048];
-            std::snprintf(buffer, sizeof buffer, "Failed to copy '%s' to '%s'", entry.fullPath.c_str(),
-                          target.c_str());
-            message(buffer);
+            message(MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
         }
     }
     if (count == 0)
@@ -151,13 +141,13 @@ void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRo
                        const MessageCallback& message) {
     unzFile zip = unzOpen(NativePath(packagePath).c_str());
     if (!zip) {
-        message(Printf("Failed to open '%s'", packagePath));
+        message(MessageText("Failed to open '%s'", packagePath.c_str()));
         return;
     }
     unsigned count = 0;
     int err = unzGoToFirstFile(zip);
     if (err != UNZ_OK) {
-        message(Printf("unzGoToFirstFile error %i\n", err));
+        message(MessageText("unzGoToFirstFile error %i\n", err));
     } else {
         while (UnpackCurrentMember(zip, cardRoot, message, count) && unzGoToNextFile(zip) == UNZ_OK) {
         }

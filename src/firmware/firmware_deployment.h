@@ -13,6 +13,9 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
 
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name);
 
+// Copies the regular files of the directory (not its sub-directories); a directory that is or
+// lies inside the card's own \firmware is refused, and a name that would leave \firmware is
+// reported as a failed copy.
 void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
                            const MessageCallback& message);
 

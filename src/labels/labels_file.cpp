@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "card/replacing_file.h"
 #include "platform/files.h"
 
 namespace {
@@ -46,8 +47,9 @@ int ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size) 
     if (!f) return LABELS_ERR_OPEN;
     record.fill(0);
     size = std::fread(record.data(), 1, record.size(), f);
+    bool readError = std::ferror(f);
     std::fclose(f);
-    return LABELS_OK;
+    return readError ? LABELS_ERR_OPEN : LABELS_OK;
 }
 
 int WriteLabelsFile(const std::string& path, const LabelsRecord& record) {

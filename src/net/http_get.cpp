@@ -16,7 +16,7 @@ constexpr size_t kMaxPath = 1536;
 constexpr uint32_t kChunkSize = 30000;
 }  // namespace
 
-HttpGet* HttpGetOpen(const std::string& url) {
+HttpGet* HttpGetOpen(const std::string& url, int connectMilliseconds) {
     const std::string scheme = "http://";
     if (url.compare(0, scheme.size(), scheme) != 0) return nullptr;
     size_t slash = url.find('/', scheme.size());
@@ -31,15 +31,15 @@ HttpGet* HttpGetOpen(const std::string& url) {
         host.resize(colon);
     }
     HttpGet* get = new HttpGet();
-    get->Connect(host, port, path);
+    get->Connect(host, port, path, connectMilliseconds);
     return get;
 }
 
-void HttpGet::Connect(const std::string& host, uint16_t port, const std::string& path) {
+void HttpGet::Connect(const std::string& host, uint16_t port, const std::string& path, int connectMilliseconds) {
     if (path.size() > kMaxPath) return;  // done at the first poll, nothing sent
     uint32_t address = 0;
     const SocketApi& api = Sockets();
-    if (!api.resolve(host, address) || (socket_ = api.connect(address, port)) == kInvalidSocket ||
+    if (!api.resolve(host, address) || (socket_ = api.connect(address, port, connectMilliseconds)) == kInvalidSocket ||
         !api.setNonBlocking(socket_)) {
         done_ = true;
         return;

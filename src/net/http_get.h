@@ -32,7 +32,7 @@ public:
     void WaitForData(int milliseconds) override;
 
 private:
-    friend HttpGet* HttpGetOpen(const std::string& url);
+    friend HttpGet* HttpGetOpen(const std::string& url, int connectMilliseconds);
     struct Chunk {
         Chunk* next = nullptr;
         uint32_t count = 0;
@@ -40,7 +40,7 @@ private:
     };
     HttpGet() = default;
     ~HttpGet() override;
-    void Connect(const std::string& host, uint16_t port, const std::string& path);
+    void Connect(const std::string& host, uint16_t port, const std::string& path, int connectMilliseconds);
     void ScanHeader();
     void Received(uint32_t n);
 
@@ -58,5 +58,5 @@ private:
 
 // Opens "http://host[:port]/path": null when the address is not of that form (the scheme in
 // lower case, a path, a host of under 256 characters). A returned object that could not
-// connect or send is already done and delivers nothing.
-HttpGet* HttpGetOpen(const std::string& url);
+// connect within `connectMilliseconds`, or not send, is already done and delivers nothing.
+HttpGet* HttpGetOpen(const std::string& url, int connectMilliseconds);

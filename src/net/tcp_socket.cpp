@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 bool ResolveIPv4(const std::string& host, uint32_t& address) {
@@ -22,14 +23,38 @@ bool ResolveIPv4(const std::string& host, uint32_t& address) {
     return true;
 }
 
-int ConnectTcp(uint32_t address, uint16_t port) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+// Waits for a connect in progress; true when it has succeeded within the time.
+bool ConnectFinished(int socket, int milliseconds) {
+    pollfd p{socket, POLLOUT, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        int n = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (n > 0) break;
+        if (n < 0 && errno != EINTR) return false;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
+}  // namespace
+
+int ConnectTcp(uint32_t address, uint16_t port, int milliseconds) {
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0) return kInvalidSocket;
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
     peer.sin_addr.s_addr = address;
-    if (::connect(s, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+    bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 ||
+                     (errno == EINPROGRESS && ConnectFinished(s, milliseconds));
+    // Blocking again, as callers expect; they switch it to non-blocking themselves.
+    int flags = ::fcntl(s, F_GETFL, 0);
+    if (!connected || flags < 0 || ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(s);
         return kInvalidSocket;
     }

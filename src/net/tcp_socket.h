@@ -12,7 +12,7 @@ constexpr int kInvalidSocket = -1;
 // without a network; SystemSockets() holds the POSIX ones.
 struct SocketApi {
     bool (*resolve)(const std::string& host, uint32_t& address);
-    int (*connect)(uint32_t address, uint16_t port);
+    int (*connect)(uint32_t address, uint16_t port, int milliseconds);
     bool (*setNonBlocking)(int socket);
     long (*send)(int socket, const char* data, size_t size);
     long (*receive)(int socket, char* buffer, size_t size);
@@ -25,8 +25,9 @@ const SocketApi& SystemSockets();
 // The first IPv4 address of the host, in network byte order; false when it does not resolve.
 bool ResolveIPv4(const std::string& host, uint32_t& address);
 
-// A TCP socket connected to address:port (blocking), or kInvalidSocket.
-int ConnectTcp(uint32_t address, uint16_t port);
+// A TCP socket connected to address:port, or kInvalidSocket when the connection is refused or
+// not made within `milliseconds`.
+int ConnectTcp(uint32_t address, uint16_t port, int milliseconds);
 
 bool SetNonBlocking(int socket);
 

@@ -22,6 +22,7 @@ const char* const DefaultsKeys[27] = {
 namespace {
 
 constexpr int kTimeLimitSeconds = 10;
+constexpr size_t kMaxTextBytes = 1 << 20;  // a defaults text is a few hundred bytes
 constexpr int kFirstTimeKey = 13;
 
 void Show(const char* text) { services().prompt->Show(text); }
@@ -58,14 +59,16 @@ bool ReadInteger(const char* text, int32_t& value, const char** end) {
 }  // namespace
 
 bool DownloadDefaults(const std::string& url, std::string& text) {
-    HttpGet* stream = HttpGetOpen(url);
+    // The limit covers connecting and every pass, also those in which data keeps arriving.
+    long long start = services().nowSeconds();
+    HttpGet* stream = HttpGetOpen(url, kTimeLimitSeconds * 1000);
     if (!stream) {
         Show("Sorry, link is no valid URL");
         return false;
     }
     bool result = false;
-    bool started = false;
-    long long start = 0;
+    bool tooLong = false;
+    size_t received = 0;  // counted apart from the text, which ends at a 0 byte
     int finished = 0;
     char buffer[4096];
     for (;;) {
@@ -73,24 +76,19 @@ bool DownloadDefaults(const std::string& url, std::string& text) {
         uint32_t n = stream->Read(buffer, sizeof buffer);
         if (n > 0) {
             text.append(buffer, strnlen(buffer, n));
-            if (finished > 0) break;
-            continue;
-        }
-        if (stream->IsDone()) {
+            received += n;
+            if ((tooLong = received > kMaxTextBytes) || finished > 0) break;
+        } else if (stream->IsDone()) {
             result = true;
             if (++finished == 10) break;
         }
-        long long now = services().nowSeconds();
-        if (!started) {
-            started = true;
-            start = now;
-        } else if (now > start + kTimeLimitSeconds) {
+        if (!result && services().nowSeconds() > start + kTimeLimitSeconds) {
             Show("Sorry, timeout while downloading defaults");
             break;
         }
-        stream->WaitForData(5);
+        if (n == 0) stream->WaitForData(5);
     }
-    if (result && !stream->Complete()) {
+    if (tooLong || (result && !stream->Complete())) {  // no more than a part of the text
         Show("Sorry, download of defaults incomplete");
         result = false;
     }

@@ -10,7 +10,8 @@
 void CheckFactorySettings(const std::function<void()>& fillFields);
 
 // Fetches the text at `url` into `text`. True when the transfer was seen to end whole; false on
-// a refused address, a transfer cut short, or the 10-second limit (each with its message).
+// a refused address, a transfer cut short, a text of more than 1 MB, or the 10-second limit
+// that connecting counts against too (each with its message).
 bool DownloadDefaults(const std::string& url, std::string& text);
 
 // Takes the values of the text over into the parameter set. True when at least one key was

@@ -110,7 +110,7 @@ bool CParameterPage::Show() {
     }
     const std::pair<int, int> totals[] = {{1328, 6}, {1329, 7}, {1330, 8}, {1331, 9}, {1332, 5}, {1333, 10}};
     for (auto [id, slot] : totals)
-        Control<QLabel>(this, id)->setText(QString::fromLocal8Bit(SummarySlot(slot).c_str()));
+        Control<QLabel>(this, id)->setText(QString::fromLatin1(SummarySlot(slot).c_str()));
     ApplyContinuousBox();
     if (firstBad < 0) return true;
     ReportWorkingTimeError(firstBad, firstError);

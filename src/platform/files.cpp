@@ -1,37 +1,49 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/paths.h"
 
+namespace {
+
+bool SyncDirectory(const std::string& nativeDir) {
+    int fd = ::open(nativeDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+}  // namespace
+
 FILE* OpenFile(const std::string& path, const char* mode) {
     std::string native = NativePath(path);
     if (native.empty()) return nullptr;
-    return std::fopen(native.c_str(), mode);
-}
-
-bool CloseWrittenFile(FILE* file) {
-    bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    return std::fclose(file) == 0 && ok;
-}
-
-int WriteWholeFile(const std::string& path, const void* data, size_t size) {
-    FILE* f = OpenFile(path, "wb");
-    if (!f) return -1;
-    size_t written = size ? std::fwrite(data, 1, size, f) : 0;
-    bool closed = CloseWrittenFile(f);
-    return written == size && closed ? 0 : -3;
+    FILE* file = std::fopen(native.c_str(), mode);
+    struct stat st {};
+    if (file && ::fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
 }
 
 bool MakeDirectory(const std::string& path) {
     std::string native = NativePath(path);
     if (native.empty()) return false;
     while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (::mkdir(native.c_str(), 0777) == 0) return true;
+    if (::mkdir(native.c_str(), 0777) == 0) {
+        size_t slash = native.rfind('/');
+        return SyncDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash));
+    }
     struct stat st {};
     return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -47,35 +59,30 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& directory) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
-        bool isDir = ::stat((nativeDir + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        entries.push_back({name, directory + name, isDir});
+        bool known = ::stat((nativeDir + name).c_str(), &st) == 0;
+        entries.push_back({name, directory + name, known && S_ISDIR(st.st_mode), known && S_ISREG(st.st_mode)});
     }
     return entries;
-}
-
-bool CopyFileReplacing(const std::string& source, const std::string& target) {
-    FILE* in = OpenFile(source, "rb");
-    if (!in) return false;
-    FILE* out = OpenFile(target, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    std::vector<char> buffer(1 << 20);
-    bool ok = true;
-    while (ok) {
-        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n == 0) {
-            ok = !std::ferror(in);
-            break;
-        }
-        ok = std::fwrite(buffer.data(), 1, n, out) == n;
-    }
-    std::fclose(in);
-    return CloseWrittenFile(out) && ok;
 }
 
 bool DeleteFile(const std::string& path) {
     std::string native = NativePath(path);
     return !native.empty() && std::remove(native.c_str()) == 0;
+}
+
+bool IsSameOrInside(const std::string& path, const std::string& directory) {
+    struct stat dir {};
+    std::string nativeDir = NativePath(directory);
+    std::string native = NativePath(path);
+    if (nativeDir.empty() || native.empty() || ::stat(nativeDir.c_str(), &dir) != 0) return false;
+    char resolved[PATH_MAX];
+    if (!::realpath(native.c_str(), resolved)) return false;
+    std::string p = resolved;
+    for (;;) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && st.st_dev == dir.st_dev && st.st_ino == dir.st_ino) return true;
+        size_t slash = p.rfind('/');
+        if (p == "/" || slash == std::string::npos) return false;
+        p = slash == 0 ? "/" : p.substr(0, slash);
+    }
 }

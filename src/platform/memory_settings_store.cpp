@@ -20,10 +20,12 @@ int MemorySettingsStore::ReadInt(const std::string& section, const std::string& 
 
 void MemorySettingsStore::WriteString(const std::string& section, const std::string& entry,
                                       const std::string& value) {
+    ++writes;
     strings_[Key(section, entry)] = value;
 }
 
 void MemorySettingsStore::WriteInt(const std::string& section, const std::string& entry,
                                    int value) {
+    ++writes;
     ints_[Key(section, entry)] = value;
 }

@@ -14,6 +14,7 @@ public:
     void WriteInt(const std::string& section, const std::string& entry, int value) override;
 
     int reads = 0;
+    int writes = 0;
 
 private:
     std::map<std::string, std::string> strings_;

@@ -1,10 +1,13 @@
 #include "platform/mount_table_drives.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <set>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -28,6 +31,22 @@ std::string Unescape(const std::string& field) {
     return out;
 }
 
+// Names under /dev/disk/by-label escape blanks and other characters as \xHH.
+std::string UnescapeHex(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+            out += static_cast<char>(std::strtoul(name.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
 bool IsCardMountPoint(const std::string& path) {
     for (const char* base : {"/media/", "/run/media/", "/mnt/"}) {
         std::string b = base;
@@ -43,51 +62,65 @@ std::string ReadAll(const std::string& file) {
     return s.str();
 }
 
+std::string Resolved(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// Calls `found` with the unescaped name and the resolved device of every link in the directory.
+template <typename Found>
+void ForEachDeviceLink(const std::string& dir, Found found) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+    if (!d) return;
+    while (dirent* e = ::readdir(d.get())) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string device = Resolved(dir + "/" + name);
+        if (!device.empty()) found(UnescapeHex(name), device);
+    }
+}
+
 }  // namespace
 
-DriveLetters AssignDriveLetters(const std::string& mountTable, const DriveLetters& previous) {
-    std::set<std::string> cards;
-    bool hasRoot = false;
+std::vector<MountedVolume> ParseMountTable(const std::string& mountTable) {
+    std::vector<MountedVolume> root, cards;
     std::istringstream lines(mountTable);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string device, mountPoint;
         if (!(fields >> device >> mountPoint)) continue;
-        mountPoint = Unescape(mountPoint);
-        if (mountPoint == "/") hasRoot = true;
-        else if (IsCardMountPoint(mountPoint)) cards.insert(mountPoint);
+        MountedVolume volume{Unescape(device), Unescape(mountPoint), "", ""};
+        if (volume.mountPoint == "/") root = {volume};  // the last mount over / is the one seen
+        else if (IsCardMountPoint(volume.mountPoint)) cards.push_back(volume);
     }
-    std::map<char, std::string> letters;
-    if (hasRoot) letters['C'] = "/";
-    for (const auto& [letter, root] : previous) {
-        if (letter != 'C' && cards.erase(root)) letters[letter] = root;
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](const MountedVolume& a, const MountedVolume& b) { return a.mountPoint < b.mountPoint; });
+    // A mount point mounted over again shows the last volume mounted there.
+    std::vector<MountedVolume> volumes = root;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (i + 1 < cards.size() && cards[i + 1].mountPoint == cards[i].mountPoint) continue;
+        volumes.push_back(cards[i]);
     }
-    char next = 'D';
-    for (const auto& m : cards) {  // the new ones, in sorted order
-        while (next <= 'Z' && letters.count(next)) ++next;
-        if (next > 'Z') break;
-        letters[next] = m;
-    }
-    return {letters.begin(), letters.end()};
+    return volumes;
 }
 
-MountTableDrives::MountTableDrives(std::string mountsFile) : mountsFile_(std::move(mountsFile)) {}
-
-DriveLetters MountTableDrives::Current() {
-    assigned_ = AssignDriveLetters(ReadAll(mountsFile_), assigned_);
-    return assigned_;
+void NameVolumes(std::vector<MountedVolume>& volumes, const std::string& diskDir) {
+    std::vector<std::string> devices;
+    for (const MountedVolume& v : volumes)
+        devices.push_back(v.device.empty() || v.device[0] != '/' ? std::string() : Resolved(v.device));
+    auto name = [&](std::string MountedVolume::*field) {
+        return [&, field](const std::string& text, const std::string& device) {
+            for (size_t i = 0; i < volumes.size(); ++i)
+                if (!devices[i].empty() && devices[i] == device) volumes[i].*field = text;
+        };
+    };
+    ForEachDeviceLink(diskDir + "/by-uuid", name(&MountedVolume::uuid));
+    ForEachDeviceLink(diskDir + "/by-label", name(&MountedVolume::label));
 }
 
-uint32_t MountTableDrives::LogicalDriveMask() {
-    uint32_t mask = 0;
-    for (const auto& [letter, root] : Current()) mask |= 1u << (letter - 'A');
-    return mask;
-}
-
-std::string MountTableDrives::RootOf(char letter) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (const auto& [l, root] : Current())
-        if (l == letter) return root;
-    return "";
+std::vector<MountedVolume> ReadMountedVolumes(const std::string& mountsFile, const std::string& diskDir) {
+    std::vector<MountedVolume> volumes = ParseMountTable(ReadAll(mountsFile));
+    NameVolumes(volumes, diskDir);
+    return volumes;
 }

@@ -1,29 +1,24 @@
 #pragma once
 #include <string>
-#include <utility>
 #include <vector>
-#include "platform/drives.h"
 
-// Drive letters on Linux: C: is the root file system; every volume mounted under /media,
-// /run/media or /mnt takes the lowest free letter from D: on, new volumes in sorted order of
-// mount point. A volume keeps its letter for as long as it stays mounted, so pulling one card
-// never moves another card's letter; a freed letter goes to the next new volume.
-// The mount table is read afresh at every query.
-class MountTableDrives : public Drives {
-public:
-    explicit MountTableDrives(std::string mountsFile = "/proc/self/mounts");
-    uint32_t LogicalDriveMask() override;
-    std::string RootOf(char letter) override;
+// The volumes the machine has mounted, as the mount table and /dev/disk name them: the root
+// file system, and the volumes mounted under /media, /run/media or /mnt, where cards and
+// sticks appear. Which letter each gets is decided above this layer.
 
-private:
-    std::vector<std::pair<char, std::string>> Current();
-
-    std::string mountsFile_;
-    std::vector<std::pair<char, std::string>> assigned_;
+struct MountedVolume {
+    std::string device;      // as the mount table gives it ("/dev/sdb1", "tmpfs")
+    std::string mountPoint;  // "/" for the root file system
+    std::string uuid;        // the file system UUID, "" when the system knows none
+    std::string label;       // the file system label, "" when it has none
 };
 
-using DriveLetters = std::vector<std::pair<char, std::string>>;  // (letter, mount point)
+// The root file system first (when mounted), then the card volumes in sorted order of mount point.
+std::vector<MountedVolume> ParseMountTable(const std::string& mountTable);
 
-// The letters for the volumes of a mount table, keeping those of `previous` that are still
-// mounted. Sorted by letter.
-DriveLetters AssignDriveLetters(const std::string& mountTable, const DriveLetters& previous = {});
+// Fills in UUIDs and labels from the links in `diskDir`/by-uuid and `diskDir`/by-label.
+void NameVolumes(std::vector<MountedVolume>& volumes, const std::string& diskDir);
+
+// Reads the mount table afresh and names the volumes.
+std::vector<MountedVolume> ReadMountedVolumes(const std::string& mountsFile = "/proc/self/mounts",
+                                              const std::string& diskDir = "/dev/disk");

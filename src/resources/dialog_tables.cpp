@@ -6,7 +6,8 @@ const DialogSpec& DevicePageDialog() {
     static const DialogSpec d{171, 402, 133, {
         {0, K::GroupBox, "Drive", 7, 7, 218, 34},
         {0, K::Label, "SD card drive:", 19, 22, 49, 8},
-        {1258, K::DropList, "", 80, 20, 38, 77, StyleSorted, "SD card drive"},
+        // wide enough for the volume's label or mount point beside the letter
+        {1258, K::DropList, "", 80, 20, 138, 77, StyleSorted, "SD card drive"},
         {0, K::GroupBox, "Software", 7, 50, 218, 72},
         {0, K::Label, "New software:", 19, 63, 54, 8},
         {1261, K::Edit, "", 17, 76, 172, 14, StyleNone, "New software"},

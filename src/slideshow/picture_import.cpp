@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
+#include "card/replacing_file.h"
+#include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
@@ -30,9 +31,7 @@ bool ClaimsTooManyPixels(FREE_IMAGE_FORMAT format, const std::string& nativePath
 }
 
 FIBITMAP* Refuse(const char* format, const std::string& path, unsigned a = 0, unsigned b = 0) {
-    char text[2048];
-    std::snprintf(text, sizeof text, format, path.c_str(), a, b);
-    services().prompt->Show(text);
+    services().prompt->Show(MessageText(format, path.c_str(), a, b));
     return nullptr;
 }
 

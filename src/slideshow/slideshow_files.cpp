@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/drive_tracking.h"
+#include "card/replacing_file.h"
 #include "platform/files.h"
+#include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
@@ -20,11 +22,7 @@ constexpr size_t kLinePiece = 291;
 
 void Show(const std::string& text) { services().prompt->Show(text); }
 
-std::string WithPath(const char* format, const std::string& path) {
-    char text[2048];
-    std::snprintf(text, sizeof text, format, path.c_str());
-    return text;
-}
+std::string WithPath(const char* format, const std::string& path) { return MessageText(format, path.c_str()); }
 
 void DeleteOldPictures(const std::string& dir) {
     for (const DirectoryEntry& e : ListDirectory(dir)) {
@@ -34,13 +32,14 @@ void DeleteOldPictures(const std::string& dir) {
 }
 
 // The lines of a text file as a text-mode read with a 292-character buffer gives them:
-// CR LF or LF ends a line, and a longer line comes in pieces of 291 characters.
-std::vector<std::string> ReadLines(FILE* file) {
+// CR LF or LF ends a line, and a longer line comes in pieces of 291 characters. False on a
+// read error, which is no shorter file.
+bool ReadLines(FILE* file, std::vector<std::string>& lines) {
     std::string text;
     char chunk[4096];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-    std::vector<std::string> lines;
+    if (std::ferror(file)) return false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -53,7 +52,7 @@ std::vector<std::string> ReadLines(FILE* file) {
         }
         start = end + 1;
     }
-    return lines;
+    return true;
 }
 
 // A slide from one play list line "pictNNNN.bmp[source]"; false for a line without "[".
@@ -79,8 +78,8 @@ std::string PictureFileName(unsigned index) {
 }
 
 bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
-    FILE* playList = OpenFile(playListPath, "wb");
-    if (!playList) {
+    ReplacingFile playList(playListPath);
+    if (!playList.IsOpen()) {
         Show("Could not write to SD card!");
         return false;
     }
@@ -98,8 +97,7 @@ bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
         }
         lines += PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
     }
-    bool written = std::fwrite(lines.data(), 1, lines.size(), playList) == lines.size();
-    if (!CloseWrittenFile(playList) || !written) {
+    if (!playList.Write(lines.data(), lines.size()) || !playList.Commit()) {
         Show("Could not write to SD card!");
         return false;
     }
@@ -124,24 +122,22 @@ bool SaveSlideshowToCard() {
 bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared,
                    const std::function<void()>& appended) {
     FILE* file = OpenFile(playListPath, "rb");
-    if (!file) {
+    std::vector<std::string> lines;
+    bool read = file && ReadLines(file, lines);
+    if (file) std::fclose(file);
+    if (!read) {
         Show("File could not be opened!");
         return false;
     }
     SlideList& slides = SharedSlideList();
     if (slides.Count() > 0) {
         PromptAnswer answer = services().prompt->Ask("Delete current image list?", PromptButtons::YesNoCancel);
-        if (answer == PromptAnswer::Cancel) {
-            std::fclose(file);
-            return false;
-        }
+        if (answer == PromptAnswer::Cancel) return false;
         if (answer == PromptAnswer::Yes) {
             slides.Clear();
             if (cleared) cleared();
         }
     }
-    std::vector<std::string> lines = ReadLines(file);
-    std::fclose(file);
     std::string dir = DirectoryPart(playListPath);
     for (const std::string& line : lines)
         if (ReadLine(line, dir) && appended) appended();

@@ -124,6 +124,37 @@ TEST_F(DevicePage, ChoosingADriveRemembersItAndLoadsAtTheNextTick) {
     EXPECT_EQ(Information(), empty);
 }
 
+TEST_F(DevicePage, DriveListShowsWhatEachDriveIsAndTheLetterIsWhatIsChosen) {
+    s.AddCard('C');
+    std::string root = AddCardWithDevice('E', "CARD");
+    s.drives.descriptions['C'] = "/";
+    s.drives.descriptions['E'] = "SD CARD";
+    Open();
+    EXPECT_EQ(Entries(), (std::vector<QString>{"C:  /", "E:  SD CARD"}));
+    Drives()->setFocus();
+    QTest::keyClick(Drives(), Qt::Key_Down);  // C:
+    QTest::keyClick(Drives(), Qt::Key_Down);  // E:
+    EXPECT_EQ(Drives()->currentText(), "E:  SD CARD");
+    EXPECT_EQ(s.settings.ReadString("Device", "Drive", ""), "E:");
+    WaitForPoll();
+    EXPECT_EQ(Information()[0], "CARD");
+    std::string package = s.dir / "pkg";  // the firmware goes to the letter's volume
+    std::filesystem::create_directories(package);
+    WriteText(package + "/app.bin", "x");
+    Edit(1261)->setText(QString::fromStdString(package));
+    Click(1263);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
+    EXPECT_EQ(ReadText(root + "/firmware/app.bin"), "x");
+}
+
+TEST_F(DevicePage, DeviceTextsAreShownOneByteOneCharacter) {
+    AddCardWithDevice('E', "K\xe4se-\xb5");
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    WaitForPoll();
+    EXPECT_EQ(Information()[0], QString::fromLatin1("K\xe4se-\xb5"));
+}
+
 TEST_F(DevicePage, ComingBackShowsTheLastSummaryAtOnce) {
     std::strcpy(SharedDeviceSummary().texts[0], "KEPT");
     Open();

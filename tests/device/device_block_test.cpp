@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
+#include "card/replacing_file.h"
 #include "device/device_block.h"
 #include "support/temp_dir.h"
 
@@ -134,11 +136,29 @@ TEST_F(DeviceBlockFile, WriteIntoMissingDirectoryIsOpenError) {
     EXPECT_EQ(DeviceBlockWrite(b, dir / "no/such/dir.dat"), DB_ERR_OPEN);
 }
 
-TEST(DeviceBlockFull, WriteToFullDeviceIsWriteError) {
+TEST(DeviceBlockFull, WriteToFullMediumIsWriteErrorAndKeepsTheOldFile) {
+    TempDir dir;
+    WriteText(dir / "velparam.dat", "old");
     DeviceBlock b;
     DeviceBlockReserve(b, 4);
-    if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
-    EXPECT_EQ(DeviceBlockWrite(b, "/dev/full"), DB_ERR_WRITE);
+    CardFileCalls().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_EQ(DeviceBlockWrite(b, dir / "velparam.dat"), DB_ERR_WRITE);
+    CardFileCalls() = SystemFileCalls();
+    EXPECT_EQ(ReadText(dir / "velparam.dat"), "old");
+}
+
+TEST(DeviceBlockRead, ADirectoryOrAReadErrorIsNoShortFile) {
+    TempDir dir;
+    DeviceBlock b;
+    EXPECT_EQ(DeviceBlockRead(b, dir.path()), DB_ERR_OPEN);
+    // Reading this process's memory from address 0 fails after the open has worked.
+    if (Exists("/proc/self/mem")) {
+        EXPECT_EQ(DeviceBlockRead(b, "/proc/self/mem"), DB_ERR_OPEN);
+    }
+    EXPECT_EQ(b.used, 0);
 }
 
 TEST(DeviceBlockPlace, RecordsAppendInOrderOfPlacing) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "card/replacing_file.h"
 #include "firmware/firmware_deployment.h"
 #include "support/test_services.h"
 
@@ -193,6 +196,90 @@ TEST_F(Firmware, MemberDeclaring3GBIsRefusedWithoutWriting) {
     Store(zip);
     EXPECT_EQ(messages, (std::vector<std::string>{"Out of memory\n", "1 files saved to SD card"}));
     EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/small.bin"});
+}
+
+TEST_F(Firmware, CardsOwnFirmwareDirectoryIsRefusedAsAPackage) {
+    fs::create_directories(card + "/firmware/img");
+    WriteText(card + "/firmware/app.bin", "firmware");
+    WriteText(card + "/firmware/img/logo.bmp", "logo");
+    fs::create_directory_symlink(card + "/firmware", s.dir / "link-to-card-firmware");
+    for (std::string package : {std::string("E:\\firmware"), card + "/firmware", card + "/firmware/",
+                                card + "/firmware/img", s.dir / "link-to-card-firmware"}) {
+        messages.clear();
+        Store(package);
+        EXPECT_EQ(messages, std::vector<std::string>{"The package directory '" + package +
+                                                     "' lies in the SD card's own firmware directory"});
+        EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "firmware") << package;
+        EXPECT_EQ(ReadText(card + "/firmware/img/logo.bmp"), "logo") << package;
+    }
+    // Elsewhere on the same card a package is fine.
+    fs::create_directories(card + "/new");
+    WriteText(card + "/new/app.bin", "newer");
+    messages.clear();
+    Store(card + "/new");
+    EXPECT_EQ(messages, std::vector<std::string>{"1 files saved to SD card"});
+    EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "newer");
+}
+
+TEST_F(Firmware, BackslashNamesInAPackageDirectoryNeverLeaveTheFirmwareDirectory) {
+    std::string package = s.dir / "package";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", "ok");
+    for (const char* name : {"..\\atroot.bin", "..\\..\\escaped.bin", "\\rooted.bin", "C:\\drive.bin"})
+        WriteText(package + "/" + name, "hostile");
+    Store(package);
+    std::sort(messages.begin(), messages.end());
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[0], "1 files saved to SD card");
+    for (size_t i = 1; i < messages.size(); ++i) EXPECT_EQ(messages[i].rfind("Failed to copy '", 0), 0u) << messages[i];
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/app.bin"});
+    EXPECT_FALSE(Exists(card + "/atroot.bin"));
+    EXPECT_FALSE(Exists(s.dir / "escaped.bin"));
+    EXPECT_FALSE(Exists("/rooted.bin"));
+}
+
+TEST_F(Firmware, OnlyRegularFilesAreCopied) {
+    std::string package = s.dir / "package";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", "ok");
+    ASSERT_EQ(::mkfifo((package + "/pipe.bin").c_str(), 0600), 0);  // opening it would wait for a writer
+    fs::create_symlink(package + "/app.bin", package + "/link.bin");  // a link to a file is a file
+    Store(package);
+    EXPECT_EQ(messages, std::vector<std::string>{"2 files saved to SD card"});
+    EXPECT_EQ(Files(card), (std::vector<std::string>{"firmware/app.bin", "firmware/link.bin"}));
+}
+
+TEST_F(Firmware, CopyFailingPartWayLeavesTheOldFileAndNoTemporary) {
+    fs::create_directories(card + "/firmware");
+    WriteText(card + "/firmware/app.bin", "old firmware");
+    std::string package = s.dir / "package";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", std::string(3 << 20, 'n'));  // more than one piece of the copy
+    static int writes;
+    writes = 0;
+    CardFileCalls().write = [](int fd, const void* data, size_t size) -> ssize_t {
+        if (++writes == 2) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return SystemFileCalls().write(fd, data, size);
+    };
+    Store(package);
+    CardFileCalls() = SystemFileCalls();
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Failed to copy '" + package + "/app.bin' to 'E:\\firmware\\app.bin'",
+                            "The directory does not contain any file or copy failed"}));
+    EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "old firmware");
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/app.bin"});
+}
+
+TEST_F(Firmware, MessagesCarryLongPathsWhole) {
+    std::string package = s.dir.path() + "/" + std::string(200, 'p') + "/" + std::string(200, 'q') + "/" +
+                          std::string(200, 'r') + "/" + std::string(200, 's') + "/" + std::string(200, 't') +
+                          "/fw.zip";  // over 1024 characters
+    Store(package);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Failed to open '" + package + "'");
 }
 
 TEST(MemberNames, Confinement) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "card/replacing_file.h"
 #include "labels/labels_file.h"
 #include "support/temp_dir.h"
 
@@ -97,9 +100,17 @@ TEST(LabelsFile, FailuresAreReported) {
     size_t size = 0;
     EXPECT_EQ(ReadLabelsFile(dir / "missing.dat", r, size), LABELS_ERR_OPEN);
     EXPECT_EQ(WriteLabelsFile(dir / "no/dir/labels.dat", r), LABELS_ERR_OPEN);
-    if (Exists("/dev/full")) {
-        EXPECT_EQ(WriteLabelsFile("/dev/full", r), LABELS_ERR_WRITE);
-    }
+    // A full medium: the old file stays, and it is a write error.
+    WriteText(dir / "labels.dat", "old");
+    CardFileCalls().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_EQ(WriteLabelsFile(dir / "labels.dat", r), LABELS_ERR_WRITE);
+    CardFileCalls() = SystemFileCalls();
+    EXPECT_EQ(ReadText(dir / "labels.dat"), "old");
+    // A directory is no labels file.
+    EXPECT_EQ(ReadLabelsFile(dir.path(), r, size), LABELS_ERR_OPEN);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kConnectLimit = 10000;
+
 std::string Url(uint16_t port, const std::string& path = "/defaults.txt") {
     return "http://127.0.0.1:" + std::to_string(port) + path;
 }
@@ -24,7 +26,7 @@ void ReceiveUpTo(HttpGet* get, size_t bytes, std::string& got) {
 
 struct Transfer {
     LoopbackServer server;
-    HttpGet* get = HttpGetOpen(Url(server.port()));
+    HttpGet* get = HttpGetOpen(Url(server.port()), kConnectLimit);
     std::string got;
     ~Transfer() { get->Release(); }
 };
@@ -113,7 +115,7 @@ TEST(HttpGet, EarlyCloseEndsTheTransferIncomplete) {
 }
 
 TEST(HttpGet, RefusedConnectionIsDoneAtOnce) {
-    HttpGet* get = HttpGetOpen(Url(UnusedPort()));
+    HttpGet* get = HttpGetOpen(Url(UnusedPort()), kConnectLimit);
     ASSERT_NE(get, nullptr);
     EXPECT_TRUE(get->IsDone());
     char buffer[16];
@@ -149,7 +151,7 @@ TEST(HttpGet, AddressRules) {
         {"http://" + host255 + "/x", true},
     };
     for (const auto& c : cases) {
-        HttpGet* get = HttpGetOpen(c.url);
+        HttpGet* get = HttpGetOpen(c.url, kConnectLimit);
         EXPECT_EQ(get != nullptr, c.accepted) << c.url.substr(0, 40);
         if (get) {
             EXPECT_TRUE(get->IsDone());  // such a host does not resolve
@@ -160,7 +162,7 @@ TEST(HttpGet, AddressRules) {
 
 TEST(HttpGet, OverlongPathSendsNothing) {
     LoopbackServer server;
-    HttpGet* get = HttpGetOpen(Url(server.port(), "/" + std::string(1536, 'p')));
+    HttpGet* get = HttpGetOpen(Url(server.port(), "/" + std::string(1536, 'p')), kConnectLimit);
     ASSERT_NE(get, nullptr);
     EXPECT_TRUE(get->IsDone());
     get->Release();

@@ -4,7 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "params/factory_defaults.h"
@@ -167,6 +174,81 @@ TEST_F(Download, SilentServerTimesOut) {
     std::string text;
     EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, timeout while downloading defaults"});
+}
+
+TEST_F(Download, MoreThanAMegabyteIsRefusedAsIncomplete) {
+    LoopbackServer server;
+    std::string body = "CwTemp=11\r\n" + std::string(2 << 20, ' ');
+    server.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    std::string text;
+    EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, download of defaults incomplete"});
+    EXPECT_LT(text.size(), (1u << 20) + 8192);
+}
+
+// With the real clock: the limit is about 10 seconds, and "ends" is checked with room to spare.
+class DownloadInRealTime : public Download {
+protected:
+    void SetUp() override {
+        services().nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
+    }
+    template <typename Run>
+    double Seconds(Run run) {
+        auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+TEST_F(DownloadInRealTime, AServerThatStreamsWithoutEndIsLeftWithinTheLimit) {
+    LoopbackServer server;
+    server.Send("HTTP/1.0 200 OK\r\nContent-Length: 999999999\r\n\r\n");
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {  // a slow trickle: far from the size limit in ten seconds
+        for (int i = 0; i < 3000 && !stop; ++i) {
+            server.Send(std::string(100, 'x'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::string text;
+    bool downloaded = true;
+    double seconds = Seconds([&] {
+        downloaded = DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text);
+    });
+    stop = true;
+    feeder.join();
+    EXPECT_FALSE(downloaded);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, timeout while downloading defaults"});
+    EXPECT_GT(text.size(), 1000u);  // data did keep arriving
+    EXPECT_LT(seconds, 15.0);
+}
+
+TEST_F(DownloadInRealTime, ConnectingToAnAddressThatDoesNotAnswerCountsAgainstTheLimit) {
+    // A listener whose accept queue is full: further connects wait unanswered, as they do on a
+    // host that drops them.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string text;
+    double seconds = Seconds([&] {
+        DownloadDefaults("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/d", text);
+    });
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+    EXPECT_EQ(text, "");
+    EXPECT_GT(seconds, 5.0);  // it did wait for the connection
+    EXPECT_LT(seconds, 15.0);
 }
 
 // Against a real HTTP server process on 127.0.0.1.

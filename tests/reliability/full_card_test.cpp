@@ -15,57 +15,15 @@
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
 #include "params/parameter_set.h"
-#include "platform/mount_table_drives.h"
+#include "card/volume_drives.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/page_fixture.h"
+#include "support/tmpfs_card.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A small tmpfs mounted under /media: a real card volume that the program finds by its letter
-// and that can be filled up or pulled. Needs root; tests skip without it.
-class TmpfsCard {
-public:
-    explicit TmpfsCard(const char* size) {
-        static int serial = 0;
-        mountPoint_ = "/media/ludrin-test-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-        fs::create_directories(mountPoint_);
-        std::string options = std::string("size=") + size;
-        mounted_ = ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~TmpfsCard() {
-        Unmount();
-        std::error_code ec;
-        fs::remove(mountPoint_, ec);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& path() const { return mountPoint_; }
-    void Unmount() {
-        if (mounted_) ::umount2(mountPoint_.c_str(), MNT_DETACH);
-        mounted_ = false;
-    }
-    // The drive letter the program gives this volume ("F:").
-    std::string Drive(Drives& drives) const {
-        drives.LogicalDriveMask();
-        for (char letter = 'C'; letter <= 'Z'; ++letter)
-            if (drives.RootOf(letter) == mountPoint_) return std::string{letter, ':'};
-        return "";
-    }
-    // Writes until the volume has no room left.
-    void Fill() {
-        FILE* f = std::fopen((mountPoint_ + "/filler").c_str(), "wb");
-        std::vector<char> block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-        }
-        std::fclose(f);
-    }
-
-private:
-    std::string mountPoint_;
-    bool mounted_ = false;
-};
 
 // Makes the page as the tab host would and clicks its button.
 template <typename Page>
@@ -100,7 +58,7 @@ protected:
         return false;
     }
     TestServices s;
-    MountTableDrives drives;
+    VolumeDrives drives{s.settings};
     std::unique_ptr<TmpfsCard> card;
     std::string drive;
 };
@@ -143,6 +101,51 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     EXPECT_TRUE(firmware[0] == "File '" + drive + "\\firmware\\app.bin' could not be written\n" ||
                 firmware[0].rfind("Failed to create directory", 0) == 0)
         << firmware[0];
+}
+
+// Every file a store would replace is still the old one after a full card stopped the store,
+// and no temporary file is left where the dispenser looks.
+TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
+    fs::create_directories(card->path() + "/firmware/img");
+    fs::create_directories(card->path() + "/pictures");
+    const std::vector<std::pair<std::string, std::string>> old = {
+        {"labels.dat", "old labels"},
+        {"velparam.dat", "old parameters"},
+        {"firmware/app.bin", "old firmware"},
+        {"pictures/slidshow.txt", "Time=5\r\nold\r\n"}};
+    for (const auto& [name, text] : old) WriteText(card->path() + "/" + name, text);
+    std::string package = s.dir / "fw.zip";
+    zipFile zip = zipOpen(package.c_str(), APPEND_STATUS_CREATE);
+    zip_fileinfo info{};
+    zipOpenNewFileInZip(zip, "app.bin", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
+    std::string data(64 * 1024, 'n');
+    zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+    SharedSlideList().Append(MakeDisplayText("/home/t/a.jpg"), FreeImage_Allocate(240, 320, 24));
+
+    card->Fill();
+    ClickOn<CLabelsPage>(1312);
+    ClickOn<CParameterPage>(1312);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not write to SD card!"}));
+
+    card->Free(16 * 1024);  // room for the start of the firmware file and of the picture only
+    std::vector<std::string> firmware;
+    StoreFirmwarePackage(package, drive, [&](const std::string& m) { firmware.push_back(m); });
+    EXPECT_EQ(firmware, std::vector<std::string>{"File '" + drive + "\\firmware\\app.bin' could not be written\n"});
+    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_FALSE(AnySuccess(Messages()));
+
+    for (const auto& [name, text] : old) {
+        if (name == "pictures/slidshow.txt") continue;
+        EXPECT_EQ(ReadText(card->path() + "/" + name), text) << name;
+    }
+    // The play list may be the old one or a new one listing no picture, but whole either way.
+    std::string playList = ReadText(card->path() + "/pictures/slidshow.txt");
+    EXPECT_TRUE(playList == "Time=5\r\nold\r\n" || playList == "Time=5\r\n") << playList;
+    EXPECT_FALSE(Exists(card->path() + "/pictures/pict0000.bmp"));
+    for (const auto& e : fs::recursive_directory_iterator(card->path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 TEST_F(RealCard, CardPulledBetweenSteps) {

@@ -165,6 +165,13 @@ TEST_F(SlideshowFiles, CancelAndNoAnswers) {
     s.prompt.texts.clear();
     EXPECT_FALSE(ReadSlideshow(s.dir / "absent.txt", {}));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"File could not be opened!"});
+    // A directory, and a file whose reading fails, are no (empty) play lists; nothing is asked.
+    for (std::string path : {s.dir.path(), std::string("/proc/self/mem")}) {
+        s.prompt.texts.clear();
+        EXPECT_FALSE(ReadSlideshow(path, {})) << path;
+        EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"File could not be opened!"}) << path;
+        EXPECT_EQ(SharedSlideList().Count(), 2u);
+    }
 }
 
 }  // namespace

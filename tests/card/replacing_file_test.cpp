@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "app/drive_tracking.h"
+#include "card/replacing_file.h"
+#include "labels/labels_page.h"
+#include "params/parameter_page.h"
+#include "support/page_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the file system was asked to do, in order, and which step is made to fail.
+struct CallLog {
+    std::vector<std::string> calls;
+    std::string failing;  // "write", "fdatasync", "close", "rename", "fsync" or ""
+};
+CallLog* log_ = nullptr;
+
+bool Fails(const char* call) {
+    log_->calls.push_back(call);
+    if (log_->failing != call) return false;
+    errno = EIO;
+    return true;
+}
+
+void InstallLoggingCalls(CallLog& log) {
+    log_ = &log;
+    FileCalls& calls = CardFileCalls();
+    calls.write = [](int fd, const void* d, size_t n) -> ssize_t {
+        return Fails("write") ? -1 : SystemFileCalls().write(fd, d, n);
+    };
+    calls.fdatasync = [](int fd) { return Fails("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd); };
+    calls.fsync = [](int fd) { return Fails("fsync") ? -1 : SystemFileCalls().fsync(fd); };
+    calls.close = [](int fd) {
+        int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
+        return Fails("close") ? -1 : r;
+    };
+    calls.rename = [](const char* a, const char* b) { return Fails("rename") ? -1 : SystemFileCalls().rename(a, b); };
+}
+
+class ReplacingWrites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        card = s.AddCard('E');
+        InstallLoggingCalls(log);
+    }
+    void TearDown() override { CardFileCalls() = SystemFileCalls(); }
+    std::vector<std::string> CardFiles() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(card)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TestServices s;
+    CallLog log;
+    std::string card;
+};
+
+TEST_F(ReplacingWrites, BytesAreSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
+    ASSERT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), 0);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"write", "fdatasync", "close", "rename", "fsync", "close"}));
+    EXPECT_EQ(ReadText(card + "/labels.dat"), "new");
+    EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"});
+}
+
+TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
+    for (const char* step : {"write", "fdatasync", "close", "rename"}) {
+        WriteText(card + "/labels.dat", "old");
+        log.failing = step;
+        EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), -3) << step;
+        EXPECT_EQ(ReadText(card + "/labels.dat"), "old") << step;
+        EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"}) << step;  // no temporary behind
+    }
+    // The directory sync comes after the rename: the new file is there but not known to be on
+    // the medium, so it is still no success.
+    log.failing = "fsync";
+    EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), -3);
+    EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"});
+}
+
+TEST_F(ReplacingWrites, NothingIsTouchedWhenTheTemporaryCannotBeMade) {
+    EXPECT_EQ(WriteWholeFile("E:\\missing\\labels.dat", "x", 1), -1);
+    EXPECT_EQ(WriteWholeFile("F:\\labels.dat", "x", 1), -1);  // no such drive
+    fs::create_directory(card + "/dir.dat");
+    EXPECT_EQ(WriteWholeFile("E:\\dir.dat", "x", 1), -1);  // a directory is never replaced by a file
+    EXPECT_TRUE(fs::is_directory(card + "/dir.dat"));
+    EXPECT_EQ(CardFiles(), std::vector<std::string>{"dir.dat"});
+}
+
+TEST_F(ReplacingWrites, ALinkIsWrittenThroughAndADeviceNeverReplaced) {
+    WriteText(card + "/real.dat", "old");
+    fs::create_symlink(card + "/real.dat", card + "/link.dat");
+    ASSERT_EQ(WriteWholeFile("E:\\link.dat", "new", 3), 0);
+    EXPECT_TRUE(fs::is_symlink(card + "/link.dat"));
+    EXPECT_EQ(ReadText(card + "/real.dat"), "new");
+    if (Exists("/dev/null")) {
+        EXPECT_EQ(WriteWholeFile("/dev/null", "x", 1), -1);
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        EXPECT_FALSE(Exists("/dev/null.tmp"));
+    }
+}
+
+TEST_F(ReplacingWrites, TheReplacementKeepsTheOldFilesAccessRights) {
+    WriteText(card + "/params.par", "old");
+    fs::permissions(card + "/params.par", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(WriteWholeFile(card + "/params.par", "new", 3), 0);
+    EXPECT_EQ(fs::status(card + "/params.par").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ReplacingWrites, NoOtherFileIsTouchedWhateverItsName) {
+    WriteText(card + "/labels.dat.tmp", "a file of the user's");
+    std::string longName(255, 'n');  // the longest name a file may have
+    ASSERT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), 0);
+    ASSERT_EQ(WriteWholeFile("E:\\" + longName, "long", 4), 0);
+    EXPECT_EQ(CardFiles(), (std::vector<std::string>{"labels.dat", "labels.dat.tmp", longName}));
+    EXPECT_EQ(ReadText(card + "/labels.dat.tmp"), "a file of the user's");
+}
+
+// The pages say "written" only when the sync has worked.
+class SyncFailureOnThePages : public ReplacingWrites {
+protected:
+    template <typename Page>
+    std::vector<std::string> Store() {
+        s.prompt.texts.clear();
+        QWidget host;
+        Page page(&host);
+        page.InitialUpdate();
+        QTest::mouseClick(Control<QPushButton>(&page, 1312), Qt::LeftButton);
+        return s.prompt.texts;
+    }
+};
+
+TEST_F(SyncFailureOnThePages, StoresReportTheFailureAndKeepTheOldFiles) {
+    ChooseDrive("E:");
+    WriteText(card + "/labels.dat", "old labels");
+    WriteText(card + "/velparam.dat", "old parameters");
+    log.failing = "fdatasync";
+    EXPECT_EQ(Store<CLabelsPage>(), std::vector<std::string>{"Could not write to SD card!"});
+    EXPECT_EQ(Store<CParameterPage>(), std::vector<std::string>{"Could not write to SD card!"});
+    EXPECT_EQ(ReadText(card + "/labels.dat"), "old labels");
+    EXPECT_EQ(ReadText(card + "/velparam.dat"), "old parameters");
+    log.failing = "";
+    EXPECT_EQ(Store<CLabelsPage>(), std::vector<std::string>{"Labels written successfully"});
+    EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
+}
+
+}  // namespace

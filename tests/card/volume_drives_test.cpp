@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "card/letter_table_settings.h"
+#include "card/volume_drives.h"
+#include "card/volume_letters.h"
+#include "platform/memory_settings_store.h"
+#include "platform/mount_table_drives.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(MountTable, RootFirstThenCardVolumesInSortedOrder) {
+    const char* table =
+        "sysfs /sys sysfs rw 0 0\n"
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "/dev/sdc1 /run/media/tech/CARD vfat rw 0 0\n"
+        "/dev/sdb1 /media/tech/SD\\040CARD vfat rw 0 0\n"
+        "/dev/sdd1 /mnt/usb vfat rw 0 0\n"
+        "/dev/sdf1 /mnt/usb vfat rw 0 0\n"  // mounted over the one before: only this one is seen
+        "tmpfs /media tmpfs rw 0 0\n"
+        "/dev/sde1 /home ext4 rw 0 0\n";
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const MountedVolume& v : ParseMountTable(table)) found.push_back({v.device, v.mountPoint});
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{{"/dev/sda1", "/"},
+                                                                      {"/dev/sdb1", "/media/tech/SD CARD"},
+                                                                      {"/dev/sdf1", "/mnt/usb"},
+                                                                      {"/dev/sdc1", "/run/media/tech/CARD"}}));
+}
+
+TEST(MountTable, UuidsAndLabelsComeFromTheDiskLinks) {
+    TempDir disk;
+    fs::create_directories(disk / "by-uuid");
+    fs::create_directories(disk / "by-label");
+    WriteText(disk / "sdb1", "");
+    WriteText(disk / "sdc1", "");
+    fs::create_symlink("../sdb1", disk / "by-uuid/4A2B-11CD");
+    fs::create_symlink("../sdb1", disk / "by-label/SD\\x20CARD");
+    fs::create_symlink("../sdc1", disk / "by-label/STICK");
+    std::vector<MountedVolume> volumes = {{disk / "sdb1", "/media/a", "", ""},
+                                          {disk / "sdc1", "/media/b", "", ""},
+                                          {"tmpfs", "/media/c", "", ""}};
+    NameVolumes(volumes, disk.path());
+    EXPECT_EQ(volumes[0].uuid, "4A2B-11CD");
+    EXPECT_EQ(volumes[0].label, "SD CARD");
+    EXPECT_EQ(volumes[1].uuid, "");
+    EXPECT_EQ(volumes[1].label, "STICK");
+    EXPECT_EQ(volumes[2].uuid + volumes[2].label, "");
+}
+
+TEST(VolumeIdentity, UuidElseDeviceAndLabelElseMountPoint) {
+    EXPECT_EQ(VolumeIdentity({"/dev/sdb1", "/media/a", "4A2B-11CD", "CARD"}), "UUID=4A2B-11CD");
+    EXPECT_EQ(VolumeIdentity({"/dev/sdb1", "/media/a", "", "CARD"}), "DEVICE=/dev/sdb1 LABEL=CARD");
+    EXPECT_EQ(VolumeIdentity({"tmpfs", "/media/a", "", ""}), "PATH=/media/a");
+}
+
+std::vector<std::string> Names(int from, int to) {
+    std::vector<std::string> names;
+    for (int i = from; i < to; ++i) names.push_back("v" + std::to_string(i));
+    return names;
+}
+
+TEST(VolumeLetters, KnownVolumesGetTheirLettersBackInAnyOrder) {
+    LetterTable table;
+    EXPECT_EQ(AssignVolumeLetters(table, {"stick"}), std::vector<char>{'D'});
+    EXPECT_EQ(AssignVolumeLetters(table, {"card", "stick"}), (std::vector<char>{'E', 'D'}));
+    EXPECT_EQ(AssignVolumeLetters(table, {"stick", "card"}), (std::vector<char>{'D', 'E'}));
+    EXPECT_EQ(AssignVolumeLetters(table, {"card"}), std::vector<char>{'E'});  // D: stays the stick's
+}
+
+TEST(VolumeLetters, ANewVolumeNeverTakesTheLetterOfAnAbsentKnownOne) {
+    LetterTable table;
+    AssignVolumeLetters(table, {"card", "stick"});                              // D:, E:
+    EXPECT_EQ(AssignVolumeLetters(table, {"new"}), std::vector<char>{'F'});    // both away
+    EXPECT_EQ(AssignVolumeLetters(table, {"card", "new"}), (std::vector<char>{'D', 'F'}));
+}
+
+TEST(VolumeLetters, WhenNoLetterIsFreeTheOneSeenLongestAgoGivesUpItsLetter) {
+    LetterTable table;
+    AssignVolumeLetters(table, Names(0, 23));  // D: to Z:, all owned
+    AssignVolumeLetters(table, Names(1, 23));  // v0 (D:) goes away first
+    AssignVolumeLetters(table, Names(2, 23));  // then v1 (E:)
+    EXPECT_EQ(AssignVolumeLetters(table, {"new"}), std::vector<char>{'D'});
+    EXPECT_EQ(AssignVolumeLetters(table, {"other"}), std::vector<char>{'E'});
+    // v0 was forgotten: it comes back as a new volume and so takes the next oldest letter,
+    // passing over F:, the letter of the user's chosen card (v2), for G: (v3).
+    EXPECT_EQ(AssignVolumeLetters(table, {"v0"}, 'F'), std::vector<char>{'G'});
+    // With 23 volumes present there is no letter for a 24th.
+    std::vector<std::string> many = Names(3, 23);
+    many.insert(many.end(), {"new", "other", "v0", "late"});
+    std::vector<char> letters = AssignVolumeLetters(table, many);
+    EXPECT_EQ(letters.back(), 0);
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), 0), 1);
+    EXPECT_EQ(letters[0], 'F');  // v3, forgotten for v0, takes the letter of v2, the last one away
+}
+
+TEST(LetterTableSettings, WrittenAndReadBack) {
+    MemorySettingsStore settings;
+    LetterTable table;
+    AssignVolumeLetters(table, {"UUID=1", "PATH=/media/with blanks"});
+    AssignVolumeLetters(table, {"UUID=1"});
+    WriteLetterTable(settings, table);
+    EXPECT_EQ(settings.ReadString("Volumes", "D", ""), "2 UUID=1");
+    EXPECT_EQ(settings.ReadString("Volumes", "E", ""), "1 PATH=/media/with blanks");
+    EXPECT_EQ(settings.ReadString("Volumes", "F", "unset"), "");
+    settings.WriteString("Volumes", "G", "not a table entry");
+    LetterTable back = ReadLetterTable(settings);
+    ASSERT_EQ(back.volumes.size(), 2u);
+    EXPECT_EQ(back.generation, 2u);
+    EXPECT_EQ(AssignVolumeLetters(back, {"PATH=/media/with blanks", "UUID=1", "new"}),
+              (std::vector<char>{'E', 'D', 'F'}));
+}
+
+// Runs of the program as VolumeDrives objects over one settings store; the mounted volumes are
+// what the test says.
+class Runs : public ::testing::Test {
+protected:
+    std::unique_ptr<VolumeDrives> NewRun() {
+        return std::make_unique<VolumeDrives>(settings, [this] { return mounted; });
+    }
+    static MountedVolume Card() { return {"/dev/sdc1", "/media/tech/CARD", "4A2B-11CD", "CARD"}; }
+    static MountedVolume Stick() { return {"/dev/sdb1", "/media/tech/AAA", "", ""}; }
+    static MountedVolume Root() { return {"/dev/sda1", "/", "", ""}; }
+    static std::string Letters(Drives& drives) {
+        std::string letters;
+        uint32_t mask = drives.LogicalDriveMask();
+        for (int n = 0; n < 26; ++n)
+            if ((mask >> n) & 1u) letters += static_cast<char>('A' + n);
+        return letters;
+    }
+    MemorySettingsStore settings;
+    std::vector<MountedVolume> mounted;
+};
+
+TEST_F(Runs, TheCardKeepsItsLetterWhenMountedInAnotherOrder) {
+    auto run1 = NewRun();
+    mounted = {Root(), Stick()};
+    EXPECT_EQ(Letters(*run1), "CD");
+    mounted = {Root(), Card(), Stick()};  // the card inserted after start
+    EXPECT_EQ(run1->RootOf('E'), "/media/tech/CARD");
+
+    mounted = {Root(), Card()};  // run 2: only the card, whose mount point changed too
+    mounted[1].mountPoint = "/media/other/CARD";
+    auto run2 = NewRun();
+    EXPECT_EQ(Letters(*run2), "CE");
+    EXPECT_EQ(run2->RootOf('e'), "/media/other/CARD");
+    EXPECT_EQ(run2->RootOf('D'), "");  // the stick's letter stays free while it is away
+
+    mounted = {Root(), Stick(), Card()};
+    auto run3 = NewRun();
+    EXPECT_EQ(run3->RootOf('D'), "/media/tech/AAA");
+    EXPECT_EQ(run3->RootOf('E'), "/media/tech/CARD");
+}
+
+TEST_F(Runs, DescriptionsAreTheLabelElseTheMountPoint) {
+    mounted = {Root(), Stick(), Card()};
+    auto run = NewRun();
+    EXPECT_EQ(run->DescriptionOf('C'), "/");
+    EXPECT_EQ(run->DescriptionOf('D'), "/media/tech/AAA");
+    EXPECT_EQ(run->DescriptionOf('e'), "CARD");
+    EXPECT_EQ(run->DescriptionOf('F'), "");
+}
+
+TEST_F(Runs, ACopiedCardWithTheSameUuidGetsALetterOfItsOwn) {
+    MountedVolume copy = Card();
+    copy.mountPoint = "/media/tech/COPY";
+    mounted = {Card(), copy};
+    auto run = NewRun();
+    EXPECT_EQ(run->RootOf('D'), "/media/tech/CARD");
+    EXPECT_EQ(run->RootOf('E'), "/media/tech/COPY");
+}
+
+TEST_F(Runs, TheChosenCardsLetterIsNeverGivenAwayEvenWhenNoOtherIsLeft) {
+    for (int i = 0; i < 23; ++i) mounted.push_back({"tmpfs", "/media/v" + std::to_string(100 + i), "", ""});
+    auto run1 = NewRun();
+    EXPECT_EQ(run1->RootOf('D'), "/media/v100");
+    EXPECT_EQ(run1->RootOf('Z'), "/media/v122");
+    settings.WriteString("Device", "Drive", "d:");
+    mounted = {{"tmpfs", "/media/new", "", ""}};  // all away, all seen last at the same time
+    auto run2 = NewRun();
+    EXPECT_EQ(run2->RootOf('D'), "");
+    EXPECT_EQ(run2->RootOf('E'), "/media/new");
+}
+
+TEST_F(Runs, TheTableIsWrittenOnlyWhenTheVolumesChange) {
+    mounted = {Root(), Card()};
+    auto run = NewRun();
+    run->LogicalDriveMask();
+    int writes = settings.writes;
+    for (int i = 0; i < 5; ++i) run->LogicalDriveMask();
+    EXPECT_EQ(settings.writes, writes);
+    mounted = {Root()};
+    run->LogicalDriveMask();
+    EXPECT_GT(settings.writes, writes);
+}
+
+TEST(MountTableFile, ReadAtEveryQuery) {
+    TempDir dir;
+    MemorySettingsStore settings;
+    WriteText(dir / "mounts", "/dev/sda1 / ext4 rw 0 0\n");
+    VolumeDrives drives(settings, [&] { return ReadMountedVolumes(dir / "mounts", dir / "no-disk-dir"); });
+    EXPECT_EQ(drives.LogicalDriveMask(), 1u << 2);
+    WriteText(dir / "mounts", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/x vfat rw 0 0\n");
+    EXPECT_EQ(drives.LogicalDriveMask(), (1u << 2) | (1u << 3));
+    EXPECT_EQ(drives.RootOf('d'), "/media/x");
+    EXPECT_EQ(drives.RootOf('E'), "");
+}
+
+}  // namespace
