@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 
-#include <cstdio>
 
 #include "app/dialog_builder.h"
 #include "app/qt_bitmap.h"
 #include "platform/file_dialogs.h"
+#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
@@ -138,8 +138,7 @@ void CImagesPage::OnLoadImages() {
 void CImagesPage::OnDelete() {
     int sel = list_->currentRow();
     if (sel < 0 || !list_->currentItem()->isSelected()) return;
-    char question[2048];
-    std::snprintf(question, sizeof question, IDS_DELETE_IMAGE, SharedSlideList().DisplayText(sel).c_str());
+    std::string question = MessageText(IDS_DELETE_IMAGE, SharedSlideList().DisplayText(sel).c_str());
     if (services().prompt->Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) return;
     ForgetPreview();
     SharedSlideList().Delete(static_cast<size_t>(sel));
