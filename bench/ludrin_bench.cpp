@@ -23,9 +23,9 @@
 
 #include "app/vel_app.h"
 #include "firmware/firmware_deployment.h"
-#include "platform/fixed_drives.h"
-#include "platform/memory_settings_store.h"
-#include "platform/scripted_prompt.h"
+#include "support/fixed_drives.h"
+#include "support/memory_settings_store.h"
+#include "support/scripted_prompt.h"
 #include "platform/services.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "platform/fixed_drives.h"
-#include "platform/memory_settings_store.h"
-#include "platform/scripted_file_dialogs.h"
-#include "platform/scripted_prompt.h"
+#include "support/fixed_drives.h"
+#include "support/memory_settings_store.h"
+#include "support/scripted_file_dialogs.h"
+#include "support/scripted_prompt.h"
 #include "platform/services.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "app/main_frame.h"
 #include "app/vel_view.h"
-#include "platform/fixed_drives.h"
-#include "platform/memory_settings_store.h"
-#include "platform/scripted_file_dialogs.h"
-#include "platform/scripted_prompt.h"
+#include "support/fixed_drives.h"
+#include "support/memory_settings_store.h"
+#include "support/scripted_file_dialogs.h"
+#include "support/scripted_prompt.h"
 #include "platform/services.h"
 #include "slideshow/slide_list.h"
 

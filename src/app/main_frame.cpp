@@ -11,8 +11,9 @@
 #include <QStatusBar>
 #include <QTimerEvent>
 
-#include "app/dialog_builder.h"
+#include "ui/dialog_builder.h"
 #include "app/screen_placement.h"
+#include "app/standard_pages.h"
 #include "app/vel_view.h"
 #include "app/version_text.h"
 #include "platform/services.h"
@@ -44,7 +45,7 @@ std::vector<QRect> ScreenAreas() {
 }
 }  // namespace
 
-CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullptr)) {
+CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullptr, MakeStandardPage)) {
     SettingsStore& s = *services().settings;
     showCommand_ = s.ReadInt(kSection, "cmd", 1);
     setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version

@@ -1,6 +1,6 @@
 #include "app/process_data.h"
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "labels/shared_labels.h"

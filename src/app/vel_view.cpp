@@ -9,23 +9,19 @@
 
 #include <algorithm>
 
-#include "app/device_page.h"
-#include "app/dialog_builder.h"
+#include "ui/dialog_builder.h"
 #include "app/device_picture.h"
-#include "app/qt_bitmap.h"
-#include "labels/labels_page.h"
-#include "params/parameter_page.h"
+#include "ui/qt_bitmap.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "resources/strings.h"
-#include "slideshow/images_page.h"
 
 namespace {
 constexpr int kBandHeight = 85;
 }
 
 CVelView::CVelView(QWidget* parent, PageFactory factory)
-    : QWidget(parent), factory_(factory ? factory : MakeStandardPage), tabs_(new CPageTabCtrl(this)) {
+    : QWidget(parent), factory_(std::move(factory)), tabs_(new CPageTabCtrl(this)) {
     FreeImage_Initialise(FALSE);
     // A picture supplied beside the executable wins; else the shipped drawing, drawn at the
     // screen's pixel density; then the same in the installed data folder.
@@ -62,15 +58,6 @@ CVelView::~CVelView() {
     page_ = nullptr;
     if (picture_) FreeImage_Unload(picture_);
     FreeImage_DeInitialise();
-}
-
-CPage* CVelView::MakeStandardPage(int index, QWidget* parent) {
-    switch (index) {
-        case 0: return new CDevicePage(parent);
-        case 1: return new CParameterPage(parent);
-        case 2: return new CImagesPage(parent);
-        default: return new CLabelsPage(parent);
-    }
 }
 
 QSize CVelView::SizeShowingEveryPage() {

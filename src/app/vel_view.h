@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/page.h"
+#include "ui/page.h"
 #include "app/tab_ctrl.h"
 
 struct FIBITMAP;
@@ -17,7 +17,8 @@ class CVelView : public QWidget {
 public:
     using PageFactory = std::function<CPage*(int index, QWidget* parent)>;
 
-    explicit CVelView(QWidget* parent, PageFactory factory = {});
+    // `factory` makes the page of a tab when it is chosen.
+    CVelView(QWidget* parent, PageFactory factory);
     ~CVelView() override;
 
     void InitialUpdate();
@@ -27,7 +28,6 @@ public:
     bool hasDevicePicture() const { return picture_ != nullptr || drawing_ != nullptr; }
     QSize devicePictureSize() const { return drawing_ ? drawing_->defaultSize() : pictureImage_.size(); }
 
-    static CPage* MakeStandardPage(int index, QWidget* parent);
     // The view's size at which the largest of the four pages shows whole.
     static QSize SizeShowingEveryPage();
 

@@ -1,6 +1,6 @@
 #include "labels/labels_actions.h"
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "app/dialog_builder.h"
-#include "app/page_exchange.h"
+#include "ui/dialog_builder.h"
+#include "ui/page_exchange.h"
 #include "labels/labels_actions.h"
 #include "labels/shared_labels.h"
 #include "platform/file_dialogs.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/page.h"
+#include "ui/page.h"
 #include "labels/labels_file.h"
 
 class QLineEdit;

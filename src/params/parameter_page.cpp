@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "app/dialog_builder.h"
-#include "app/drive_tracking.h"
-#include "app/page_exchange.h"
+#include "ui/dialog_builder.h"
+#include "card/drive_tracking.h"
+#include "ui/page_exchange.h"
 #include "device/device_summary.h"
 #include "params/factory_defaults.h"
 #include "params/parameter_files.h"

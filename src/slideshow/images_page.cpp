@@ -9,8 +9,8 @@
 #include <QStyleOptionGroupBox>
 
 
-#include "app/dialog_builder.h"
-#include "app/qt_bitmap.h"
+#include "ui/dialog_builder.h"
+#include "ui/qt_bitmap.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <QImage>
 
-#include "app/page.h"
+#include "ui/page.h"
 
 class CSlidePreview;
 class QListWidget;

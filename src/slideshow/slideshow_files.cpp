@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "card/replacing_file.h"
 #include "platform/files.h"
 #include "platform/message_text.h"

@@ -9,10 +9,11 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "app/device_page.h"
-#include "app/dialog_builder.h"
+#include "device/device_page.h"
+#include "ui/dialog_builder.h"
 #include <QLineEdit>
 #include "app/main_frame.h"
+#include "app/standard_pages.h"
 #include "app/vel_view.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
@@ -37,7 +38,7 @@ protected:
         CountingPage::refuse = false;
     }
     std::unique_ptr<CVelView> MakeView(CVelView::PageFactory factory = {}) {
-        auto view = std::make_unique<CVelView>(nullptr, factory);
+        auto view = std::make_unique<CVelView>(nullptr, factory ? factory : MakeStandardPage);
         view->resize(640, 700);
         view->InitialUpdate();
         view->show();

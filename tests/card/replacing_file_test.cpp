@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "card/replacing_file.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"

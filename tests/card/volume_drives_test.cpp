@@ -5,7 +5,7 @@
 #include "card/letter_table_settings.h"
 #include "card/volume_drives.h"
 #include "card/volume_letters.h"
-#include "platform/memory_settings_store.h"
+#include "support/memory_settings_store.h"
 #include "platform/mount_table_drives.h"
 #include "support/temp_dir.h"
 

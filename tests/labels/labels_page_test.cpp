@@ -2,7 +2,7 @@
 
 #include <QClipboard>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "labels/labels_page.h"
 #include "labels/shared_labels.h"
 #include "support/page_fixture.h"

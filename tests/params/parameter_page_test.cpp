@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include <cstring>
 
 #include <QContextMenuEvent>

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "card/volume_drives.h"
 #include "labels/labels_page.h"
 #include "support/page_fixture.h"

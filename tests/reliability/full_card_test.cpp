@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"

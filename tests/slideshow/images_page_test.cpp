@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "slideshow/images_page.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"

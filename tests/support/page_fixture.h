@@ -9,8 +9,8 @@
 #include <QTest>
 #include <memory>
 
-#include "app/dialog_builder.h"
-#include "app/page.h"
+#include "ui/dialog_builder.h"
+#include "ui/page.h"
 #include "support/test_services.h"
 
 // A page made and shown offscreen as the tab host makes it, with the doubles installed.

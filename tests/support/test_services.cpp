@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "app/process_data.h"

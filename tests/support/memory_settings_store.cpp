@@ -1,4 +1,4 @@
-#include "platform/memory_settings_store.h"
+#include "support/memory_settings_store.h"
 
 static std::string Key(const std::string& section, const std::string& entry) {
     return section + "/" + entry;

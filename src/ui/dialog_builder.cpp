@@ -1,6 +1,6 @@
-#include "app/dialog_builder.h"
+#include "ui/dialog_builder.h"
 
-#include "app/drop_list.h"
+#include "ui/drop_list.h"
 
 #include <algorithm>
 

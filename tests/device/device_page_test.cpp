@@ -3,8 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/device_page.h"
-#include "app/drop_list.h"
+#include "device/device_page.h"
+#include "ui/drop_list.h"
 #include "device/device_summary.h"
 #include <QAbstractItemView>
 

@@ -1,4 +1,4 @@
-#include "app/device_page.h"
+#include "device/device_page.h"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "app/dialog_builder.h"
-#include "app/drive_tracking.h"
-#include "app/drop_list.h"
-#include "app/page_exchange.h"
+#include "ui/dialog_builder.h"
+#include "card/drive_tracking.h"
+#include "ui/drop_list.h"
+#include "ui/page_exchange.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"

@@ -1,4 +1,4 @@
-#include "app/page_exchange.h"
+#include "ui/page_exchange.h"
 
 #include <cctype>
 #include <cstdlib>

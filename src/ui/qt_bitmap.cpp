@@ -1,4 +1,4 @@
-#include "app/qt_bitmap.h"
+#include "ui/qt_bitmap.h"
 
 #include <FreeImage.h>
 

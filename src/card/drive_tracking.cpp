@@ -1,4 +1,4 @@
-#include "app/drive_tracking.h"
+#include "card/drive_tracking.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QBasicTimer>
 
-#include "app/page.h"
+#include "ui/page.h"
 
 class CDropList;
 class QLabel;

@@ -1,0 +1,133 @@
+# The program's libraries, one per folder of src/ (two where a folder holds both logic and a
+# page: the page library carries the suffix _page; card/ keeps its file writes apart, below the
+# formats). Each declares its sources and the libraries
+# it uses. A source that includes a header of a library it does not use, directly or through
+# the libraries it uses, stops the configuration with the file and line of that include.
+#
+# Used by the main build and by the fuzz build (which sets LUDRIN_LOGIC_ONLY to leave out
+# everything that needs Qt).
+
+set(LUDRIN_SRC ${CMAKE_CURRENT_LIST_DIR}/../src)
+get_filename_component(LUDRIN_SRC ${LUDRIN_SRC} ABSOLUTE)
+get_filename_component(LUDRIN_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests ABSOLUTE)
+
+# ludrin_library(<name> SOURCES <files relative to src/> USES <ludrin libraries> LINKS <others>)
+function(ludrin_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;USES;LINKS" ${ARGN})
+  set(files)
+  set(headers)
+  foreach(f ${ARG_SOURCES})
+    list(APPEND files ${LUDRIN_SRC}/${f})
+    if(f MATCHES "\\.h$")
+      list(APPEND headers ${f})
+    endif()
+  endforeach()
+  # What this library may include: its own headers and those of every library it uses.
+  set(visible ${headers})
+  foreach(used ${ARG_USES})
+    get_property(used_headers GLOBAL PROPERTY LUDRIN_VISIBLE_${used})
+    list(APPEND visible ${used_headers})
+  endforeach()
+  list(REMOVE_DUPLICATES visible)
+  set_property(GLOBAL PROPERTY LUDRIN_VISIBLE_${name} ${visible})
+  foreach(f ${ARG_SOURCES})
+    file(STRINGS ${LUDRIN_SRC}/${f} lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      if(line MATCHES "^#include \"([a-z_]+/[a-z_0-9]+\\.h)\"")
+        set(included ${CMAKE_MATCH_1})
+        if(EXISTS ${LUDRIN_SRC}/${included})
+          list(FIND visible ${included} at)
+          if(at EQUAL -1)
+            message(FATAL_ERROR "src/${f}:${number}: includes ${included}, which ${name} does not use")
+          endif()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  add_library(${name} STATIC ${files})
+  target_include_directories(${name} PUBLIC ${LUDRIN_SRC})
+  target_link_libraries(${name} PUBLIC ${ARG_USES} ${ARG_LINKS})
+endfunction()
+
+ludrin_library(ludrin_resources SOURCES resources/dialog_tables.cpp resources/dialog_tables.h resources/strings.h)
+ludrin_library(ludrin_platform
+  SOURCES platform/drives.h platform/file_dialogs.h platform/files.cpp platform/files.h
+          platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
+          platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/prompt.h
+          platform/services.cpp platform/services.h platform/settings_store.h)
+# Whole files written to a temporary name, synced and renamed over their target: below every
+# format that writes a file.
+ludrin_library(ludrin_card_writes SOURCES card/replacing_file.cpp card/replacing_file.h USES ludrin_platform)
+ludrin_library(ludrin_device
+  SOURCES device/device_block.cpp device/device_block.h device/device_summary.cpp
+          device/device_summary.h device/identity_records.cpp device/identity_records.h
+          device/parameter_records.cpp device/parameter_records.h device/record_cursor.h
+  USES ludrin_card_writes ludrin_platform)
+ludrin_library(ludrin_card
+  SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp
+          card/letter_table_settings.h card/volume_drives.cpp card/volume_drives.h
+          card/volume_letters.cpp card/volume_letters.h
+  USES ludrin_card_writes ludrin_device ludrin_platform)
+ludrin_library(ludrin_net
+  SOURCES net/http_get.cpp net/http_get.h net/link_list.cpp net/link_list.h net/tcp_socket.cpp
+          net/tcp_socket.h
+  USES ludrin_platform)
+ludrin_library(ludrin_firmware
+  SOURCES firmware/firmware_deployment.cpp firmware/firmware_deployment.h
+          firmware/update_check.cpp firmware/update_check.h
+  USES ludrin_card ludrin_net ludrin_platform LINKS PkgConfig::MINIZIP)
+ludrin_library(ludrin_params
+  SOURCES params/factory_defaults.cpp params/factory_defaults.h params/parameter_files.cpp
+          params/parameter_files.h params/parameter_set.cpp params/parameter_set.h
+  USES ludrin_card ludrin_device ludrin_net ludrin_platform)
+ludrin_library(ludrin_slideshow
+  SOURCES slideshow/picture_import.cpp slideshow/picture_import.h slideshow/slide_list.cpp
+          slideshow/slide_list.h slideshow/slideshow_files.cpp slideshow/slideshow_files.h
+          slideshow/targa_check.cpp slideshow/targa_check.h
+  USES ludrin_card ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
+target_include_directories(ludrin_slideshow PUBLIC ${FREEIMAGE_INCLUDE_DIR})
+ludrin_library(ludrin_labels
+  SOURCES labels/labels_actions.cpp labels/labels_actions.h labels/labels_file.cpp
+          labels/labels_file.h labels/shared_labels.cpp labels/shared_labels.h
+  USES ludrin_card ludrin_platform)
+
+# The test doubles of the platform seams: for tests, fuzz targets, benchmarks and tools.
+add_library(ludrin_doubles STATIC ${LUDRIN_TESTS_DIR}/support/memory_settings_store.cpp
+            ${LUDRIN_TESTS_DIR}/support/memory_settings_store.h ${LUDRIN_TESTS_DIR}/support/fixed_drives.h
+            ${LUDRIN_TESTS_DIR}/support/scripted_file_dialogs.h ${LUDRIN_TESTS_DIR}/support/scripted_prompt.h)
+target_include_directories(ludrin_doubles PUBLIC ${LUDRIN_TESTS_DIR})
+target_link_libraries(ludrin_doubles PUBLIC ludrin_platform)
+
+if(LUDRIN_LOGIC_ONLY)
+  return()
+endif()
+
+# Windows and pages, over the logic.
+ludrin_library(ludrin_platform_qt
+  SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_prompt.cpp
+          platform/qt_prompt.h platform/qt_settings_store.cpp platform/qt_settings_store.h
+  USES ludrin_platform ludrin_resources LINKS Qt6::Widgets)
+ludrin_library(ludrin_ui
+  SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/page.cpp ui/page.h
+          ui/page_exchange.cpp ui/page_exchange.h ui/qt_bitmap.cpp ui/qt_bitmap.h
+          resources/resources.qrc
+  USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::Svg ${FREEIMAGE_LIBRARY})
+target_include_directories(ludrin_ui PUBLIC ${FREEIMAGE_INCLUDE_DIR})
+ludrin_library(ludrin_device_page SOURCES device/device_page.cpp device/device_page.h
+  USES ludrin_ui ludrin_card ludrin_device ludrin_firmware)
+ludrin_library(ludrin_params_page SOURCES params/parameter_page.cpp params/parameter_page.h
+  USES ludrin_ui ludrin_params)
+ludrin_library(ludrin_slideshow_page SOURCES slideshow/images_page.cpp slideshow/images_page.h
+  USES ludrin_ui ludrin_slideshow)
+ludrin_library(ludrin_labels_page SOURCES labels/labels_page.cpp labels/labels_page.h
+  USES ludrin_ui ludrin_labels)
+ludrin_library(ludrin_app
+  SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h
+          app/main_frame.cpp app/main_frame.h app/process_data.cpp app/process_data.h
+          app/screen_placement.cpp app/screen_placement.h app/standard_pages.cpp
+          app/standard_pages.h app/tab_ctrl.cpp app/tab_ctrl.h app/vel_app.cpp app/vel_app.h
+          app/vel_view.cpp app/vel_view.h app/version_text.cpp app/version_text.h
+  USES ludrin_device_page ludrin_params_page ludrin_slideshow_page ludrin_labels_page
+       ludrin_platform_qt)
