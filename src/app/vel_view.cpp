@@ -48,6 +48,12 @@ CVelView::CVelView(QWidget* parent, PageFactory factory)
     }
 }
 
+void CVelView::ShowTabSelected(int index) {
+    springingBack_ = true;
+    tabs_->bar()->setCurrentIndex(index);
+    springingBack_ = false;
+}
+
 void CVelView::StepPage(int step) {
     int count = tabs_->bar()->count();
     if (count > 0) tabs_->bar()->setCurrentIndex((current_ + step + count) % count);
@@ -89,12 +95,11 @@ void CVelView::CreatePage(int index) {
 
 void CVelView::OnTabChanged(int index) {
     if (springingBack_ || !initialised_ || index == current_) return;
-    if (!page_->SaveAndValidate()) {
-        springingBack_ = true;
-        tabs_->bar()->setCurrentIndex(current_);
-        springingBack_ = false;
-        return;
-    }
+    // The tab of the page shown stays marked while the page checks its fields (and shows why it
+    // refuses); it moves when the page has been left.
+    ShowTabSelected(current_);
+    if (!page_->SaveAndValidate()) return;
+    ShowTabSelected(index);
     delete page_;
     page_ = nullptr;
     CreatePage(index);

@@ -38,6 +38,7 @@ protected:
 private:
     void OnTabChanged(int index);
     void StepPage(int step);
+    void ShowTabSelected(int index);  // marks a tab without switching pages
     void CreatePage(int index);
     void Layout(int cx, int cy);
 

@@ -48,11 +48,7 @@ void RememberFolder(const FileDialogRequest& request, const QStringList& chosen)
 }
 
 QFileDialog* MakeDialog(QWidget* owner, const FileDialogRequest& request) {
-    auto* dialog = new QFileDialog(owner, "Ludrin", StartPath(request), TranslateFilter(request.filter));
-    QString extension = QString::fromStdString(request.defaultExtension);
-    if (extension.startsWith('.')) extension.remove(0, 1);
-    dialog->setDefaultSuffix(extension);
-    return dialog;
+    return new QFileDialog(owner, "Ludrin", StartPath(request), TranslateFilter(request.filter));
 }
 
 }  // namespace
@@ -78,6 +74,11 @@ std::vector<std::string> QtFileDialogs::OpenMany(const FileDialogRequest& reques
 std::optional<std::string> QtFileDialogs::Save(const FileDialogRequest& request) {
     std::unique_ptr<QFileDialog> d(MakeDialog(owner_, request));
     d->setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the default one; only when saving: an open dialog
+    // would look for "name.bmp" when the file is called "name".
+    QString extension = QString::fromStdString(request.defaultExtension);
+    if (extension.startsWith('.')) extension.remove(0, 1);
+    d->setDefaultSuffix(extension);
     d->setFileMode(QFileDialog::AnyFile);
     if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty()) return std::nullopt;
     RememberFolder(request, d->selectedFiles());

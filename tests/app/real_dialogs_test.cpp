@@ -126,6 +126,17 @@ TEST_F(RealDialogs, FiltersShowEveryFileAndPicturesInAnyLetterCase) {
     EXPECT_EQ(all, (QStringList{"README", "notes.txt", "photo.JPG", "scan.Tiff"}));
 }
 
+TEST_F(RealDialogs, OpeningAFileWithoutExtensionFindsIt) {
+    std::string dir = s.dir / "plain";
+    QDir().mkpath(QString::fromStdString(dir));
+    WriteText(dir + "/photo", "x");
+    // Under "All Files", as the picture's name does not say it is one.
+    TypeFileNameWhenShown("photo", [](QFileDialog* d) { d->selectNameFilter(d->nameFilters().last()); });
+    auto chosen = dialogs.OpenOne({"Images|*.bmp|All Files (*.*)|*.*||", ".bmp", dir + "/", "Pictures"});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, dir + "/photo");
+}
+
 TEST(FileDialogFilter, EntriesAndEveryFile) {
     EXPECT_EQ(TranslateFilter("Images|*.bmp;*.png|All Files (*.*)|*.*||"), "Images (*.bmp *.png);;All Files (*)");
     EXPECT_EQ(TranslateFilter("Firmware files (*.zip)|*.zip||"), "Firmware files (*.zip)");

@@ -22,13 +22,19 @@
 
 namespace {
 
-// A page that counts how often pages are made and refuses to be left while told to.
+// A page that counts how often pages are made, refuses to be left while told to, and notes
+// which tab is marked while it is asked.
 struct CountingPage : CPage {
     explicit CountingPage(QWidget* parent, int index) : CPage(parent), index(index) { ++made; }
-    bool SaveAndValidate() override { return !refuse; }
+    bool SaveAndValidate() override {
+        markedWhenAsked = bar ? bar->currentIndex() : -1;
+        return !refuse;
+    }
     int index;
     static inline int made = 0;
     static inline bool refuse = false;
+    static inline QTabBar* bar = nullptr;
+    static inline int markedWhenAsked = -1;
 };
 
 class TabHost : public ::testing::Test {
@@ -77,7 +83,10 @@ TEST_F(TabHost, RefusingPageKeepsItsPlaceAndTheTabSpringsBack) {
     view->tabs()->bar()->setCurrentIndex(1);
     CPage* page = view->currentPage();
     CountingPage::refuse = true;
-    view->tabs()->bar()->setCurrentIndex(3);
+    CountingPage::bar = view->tabs()->bar();
+    QTest::mouseClick(view->tabs()->bar(), Qt::LeftButton, {}, view->tabs()->bar()->tabRect(3).center());
+    CountingPage::bar = nullptr;
+    EXPECT_EQ(CountingPage::markedWhenAsked, 1);  // its message shows under its own tab
     EXPECT_EQ(view->tabs()->bar()->currentIndex(), 1);
     EXPECT_EQ(view->currentPage(), page);
     EXPECT_EQ(view->currentIndex(), 1);

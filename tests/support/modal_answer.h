@@ -47,6 +47,11 @@ inline void TypeFileNameWhenShown(const QString& name, std::function<void(QFileD
         QAbstractButton* accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
                                                       ? QDialogButtonBox::Save
                                                       : QDialogButtonBox::Open);
-        QTest::mouseClick(static_cast<QWidget*>(accept), Qt::LeftButton);
+        for (int wait = 0; wait < 50 && !accept->isEnabled(); ++wait) QTest::qWait(10);  // the folder is read
+        // The button stays off for a name the list does not show; Enter in the field still opens.
+        if (accept->isEnabled())
+            QTest::mouseClick(static_cast<QWidget*>(accept), Qt::LeftButton);
+        else
+            QTest::keyClick(field, Qt::Key_Return);
     });
 }
