@@ -101,10 +101,11 @@ int Import(const char* in, const char* out) {
 int Unzip(const char* package, const char* card) {
     QuietServices();
     drives.roots['E'] = card;
+    prompt.texts.clear();
+    StoreFirmwarePackage(package, "E:");
     int failures = 0;
-    StoreFirmwarePackage(package, "E:", [&](const std::string& m) {
+    for (const std::string& m : prompt.texts)
         if (m.find("files saved") == std::string::npos) ++failures;
-    });
     return failures ? 1 : 0;
 }
 

@@ -115,5 +115,5 @@ void CDevicePage::OnStore() {
     std::string path = packagePath_->text().toLocal8Bit().toStdString();
     services().settings->WriteString("Device", "Firmware", path);
     std::string root = driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
-    StoreFirmwarePackage(path, root, [](const std::string& message) { ShowMessage(message); });
+    StoreFirmwarePackage(path, root);
 }

@@ -31,24 +31,24 @@ std::string CouldNotWrite(const std::string& target) {
 }
 
 // One member: read whole, checked by its CRC at close, then written. False ends the loop.
-bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, const MessageCallback& message,
+bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot,
                          unsigned& count) {
     char name[kNameBufferSize] = {};
     unz_file_info info{};
     // One byte is held back: the library leaves a name that fills its buffer unterminated.
     int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
-        message(MessageText("unzGetCurrentFileInfo error %i\n", err));
+        ShowMessage(MessageText("unzGetCurrentFileInfo error %i\n", err));
         return false;
     }
     std::string target = FirmwareTargetPath(cardRoot, name);
     if (info.size_filename >= kNameBufferSize) {
-        message(CouldNotWrite(target));  // a name that does not fit is never cut and written
+        ShowMessage(CouldNotWrite(target));  // a name that does not fit is never cut and written
         return true;
     }
     err = unzOpenCurrentFile(zip);
     if (err != UNZ_OK) {
-        message(MessageText("unzOpenCurrentFile error %i\n", err));
+        ShowMessage(MessageText("unzOpenCurrentFile error %i\n", err));
         return false;
     }
     std::unique_ptr<char[]> buffer;
@@ -56,19 +56,19 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, const Message
     if (info.uncompressed_size <= static_cast<uLong>(INT_MAX))
         buffer.reset(new (std::nothrow) char[info.uncompressed_size ? info.uncompressed_size : 1]);
     if (!buffer) {
-        message("Out of memory\n");
+        ShowMessage("Out of memory\n");
     } else {
         int got = unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
         readOk = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
-        if (!readOk) message(MessageText("unzReadCurrentFile error %i\n", got));
+        if (!readOk) ShowMessage(MessageText("unzReadCurrentFile error %i\n", got));
     }
     err = unzCloseCurrentFile(zip);
-    if (err != UNZ_OK) message(MessageText("unzCloseCurrentFile error %i\n", err));
+    if (err != UNZ_OK) ShowMessage(MessageText("unzCloseCurrentFile error %i\n", err));
     if (!readOk || err != UNZ_OK) return false;
 
     if (!MemberNameIsConfined(name) ||
         WriteWholeFile(target, buffer.get(), info.uncompressed_size) != 0)
-        message(CouldNotWrite(target));
+        ShowMessage(CouldNotWrite(target));
     else
         ++count;
     return true;
@@ -94,29 +94,27 @@ std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& n
     return cardRoot + (picture ? "\\firmware\\img\\" : "\\firmware\\") + name;
 }
 
-void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
-                          const MessageCallback& message) {
+void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot) {
     if (packagePath.empty()) {
-        message("Please enter a file name or directory first");
+        ShowMessage("Please enter a file name or directory first");
         return;
     }
     for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
         if (!MakeDirectory(dir)) {
-            message(MessageText("Failed to create directory '%s'", dir.c_str()));
+            ShowMessage(MessageText("Failed to create directory '%s'", dir.c_str()));
             return;
         }
     }
     if (EndsWithIgnoringCase(packagePath, ".zip"))
-        UnpackFirmwareZip(packagePath, cardRoot, message);
+        UnpackFirmwareZip(packagePath, cardRoot);
     else
-        CopyFirmwareDirectory(packagePath, cardRoot, message);
+        CopyFirmwareDirectory(packagePath, cardRoot);
 }
 
-void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
-                           const MessageCallback& message) {
+void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot) {
     // Copying the card's own firmware onto itself would only empty its files.
     if (IsSameOrInside(packagePath, cardRoot + "\\firmware")) {
-        message(MessageText("The package directory '%s' lies in the SD card's own firmware directory",
+        ShowMessage(MessageText("The package directory '%s' lies in the SD card's own firmware directory",
                             packagePath.c_str()));
         return;
     }
@@ -128,30 +126,29 @@ void CopyFirmwareDirectory(const std::string& packagePath, const std::string& ca
         if (MemberNameIsConfined(entry.name) && CopyFileReplacing(entry.fullPath, target)) {
             ++count;
         } else {
-            message(MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
+            ShowMessage(MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
         }
     }
     if (count == 0)
-        message("The directory does not contain any file or copy failed");
+        ShowMessage("The directory does not contain any file or copy failed");
     else
-        message(SavedMessage(count));
+        ShowMessage(SavedMessage(count));
 }
 
-void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
-                       const MessageCallback& message) {
+void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot) {
     unzFile zip = unzOpen(NativePath(packagePath).c_str());
     if (!zip) {
-        message(MessageText("Failed to open '%s'", packagePath.c_str()));
+        ShowMessage(MessageText("Failed to open '%s'", packagePath.c_str()));
         return;
     }
     unsigned count = 0;
     int err = unzGoToFirstFile(zip);
     if (err != UNZ_OK) {
-        message(MessageText("unzGoToFirstFile error %i\n", err));
+        ShowMessage(MessageText("unzGoToFirstFile error %i\n", err));
     } else {
-        while (UnpackCurrentMember(zip, cardRoot, message, count) && unzGoToNextFile(zip) == UNZ_OK) {
+        while (UnpackCurrentMember(zip, cardRoot, count) && unzGoToNextFile(zip) == UNZ_OK) {
         }
     }
-    if (count > 0) message(SavedMessage(count));
+    if (count > 0) ShowMessage(SavedMessage(count));
     unzClose(zip);
 }

@@ -1,26 +1,19 @@
 #pragma once
-#include <functional>
 #include <string>
 
 // Puts a firmware package, a directory or a .zip archive, on the card: its files into
-// \firmware and its pictures (.bmp) into \firmware\img. Every message for the user goes to
-// `message` in order, and the operation waits for it to return before going on.
-
-using MessageCallback = std::function<void(const std::string& text)>;
-
-void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
-                          const MessageCallback& message);
+// \firmware and its pictures (.bmp) into \firmware\img. Every message for the user is shown
+// in order, each waiting for the user before the work goes on.
+void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot);
 
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name);
 
 // Copies the regular files of the directory (not its sub-directories); a directory that is or
 // lies inside the card's own \firmware is refused, and a name that would leave \firmware is
 // reported as a failed copy.
-void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
-                           const MessageCallback& message);
+void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot);
 
-void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
-                       const MessageCallback& message);
+void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot);
 
 // True when an archive member's name stays inside the firmware directory: not absolute, no
 // drive, no ".." component ('/' and '\' both separate components).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "net/link_list.h"
+#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -10,5 +11,5 @@ void OpenUpdatePage() {
     std::string url;
     if (!LinkList(0, url)) return;
     if (!services().openUrl(url))
-        services().prompt->Show("The update page could not be opened:\n" + url);
+        ShowMessage("The update page could not be opened:\n" + url);
 }

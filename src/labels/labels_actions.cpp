@@ -1,6 +1,7 @@
 #include "labels/labels_actions.h"
 
 #include "card/drive_tracking.h"
+#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -8,12 +9,12 @@ bool LoadLabels(const std::string& path, LabelSet& labels) {
     LabelsRecord record;
     size_t size = 0;
     if (ReadLabelsFile(path, record, size) != LABELS_OK) {
-        services().prompt->Show("Could not read file!");
+        ShowMessage("Could not read file!");
         return false;
     }
     auto decoded = DecodeLabels(record.data(), size);
     if (!decoded) {
-        services().prompt->Show("Wrong labels file!");
+        ShowMessage("Wrong labels file!");
         return false;
     }
     labels = *decoded;
@@ -22,16 +23,16 @@ bool LoadLabels(const std::string& path, LabelSet& labels) {
 
 bool SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText) {
     if (WriteLabelsFile(path, EncodeLabels(labels)) != LABELS_OK) {
-        services().prompt->Show(failureText);
+        ShowMessage(failureText);
         return false;
     }
-    services().prompt->Show("Labels written successfully");
+    ShowMessage("Labels written successfully");
     return true;
 }
 
 std::string CardLabelsPath() {
     if (SelectedDrive().empty()) {
-        services().prompt->Show("SD card not inserted or no drive selected");
+        ShowMessage("SD card not inserted or no drive selected");
         return "";
     }
     return SelectedDrive() + "\\labels.dat";

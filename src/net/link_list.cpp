@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/message_text.h"
 #include "platform/files.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
@@ -54,7 +55,7 @@ bool LinkList(int lineIndex, std::string& url) {
     for (const std::string& dir : ProgramFileDirs())
         if (!file) file = OpenFile(dir + "/links.txt", "rb");
     if (!file) {
-        services().prompt->Show("Sorry, link text file not found");
+        ShowMessage("Sorry, link text file not found");
         return false;
     }
     std::string line;
@@ -62,7 +63,7 @@ bool LinkList(int lineIndex, std::string& url) {
     std::fclose(file);
     unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
     if (line.empty() || first <= ' ' || first == 127 || first > 127) {
-        services().prompt->Show("Sorry, link text file error");
+        ShowMessage("Sorry, link text file error");
         return false;
     }
     size_t lineBreak = line.find('\n');

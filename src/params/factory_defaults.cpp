@@ -10,6 +10,7 @@
 #include "net/http_get.h"
 #include "net/link_list.h"
 #include "params/parameter_set.h"
+#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -25,7 +26,6 @@ constexpr int kTimeLimitSeconds = 10;
 constexpr size_t kMaxTextBytes = 1 << 20;  // a defaults text is a few hundred bytes
 constexpr int kFirstTimeKey = 13;
 
-void Show(const char* text) { services().prompt->Show(text); }
 
 int32_t* IntegerField(int key) {
     ParameterSet& p = SharedParameterSet();
@@ -63,7 +63,7 @@ bool DownloadDefaults(const std::string& url, std::string& text) {
     long long start = services().nowSeconds();
     HttpGet* stream = HttpGetOpen(url, kTimeLimitSeconds * 1000);
     if (!stream) {
-        Show("Sorry, link is no valid URL");
+        ShowMessage("Sorry, link is no valid URL");
         return false;
     }
     bool result = false;
@@ -83,13 +83,13 @@ bool DownloadDefaults(const std::string& url, std::string& text) {
             if (++finished == 10) break;
         }
         if (!result && services().nowSeconds() > start + kTimeLimitSeconds) {
-            Show("Sorry, timeout while downloading defaults");
+            ShowMessage("Sorry, timeout while downloading defaults");
             break;
         }
         if (n == 0) stream->WaitForData(5);
     }
     if (tooLong || (result && !stream->Complete())) {  // no more than a part of the text
-        Show("Sorry, download of defaults incomplete");
+        ShowMessage("Sorry, download of defaults incomplete");
         result = false;
     }
     stream->Release();
@@ -112,7 +112,7 @@ bool ApplyDefaultsText(const std::string& text, const std::function<void()>& fil
         if (key < kFirstTimeKey) {
             int32_t number = 0;
             if (!ReadInteger(value.c_str(), number, nullptr)) {
-                Show("Sorry, defaults file contains invalid integer values");
+                ShowMessage("Sorry, defaults file contains invalid integer values");
                 return false;
             }
             *IntegerField(key) = number;
@@ -122,14 +122,14 @@ bool ApplyDefaultsText(const std::string& text, const std::function<void()>& fil
             bool valid = ReadInteger(value.c_str(), hour, &rest) && *rest == ':' &&
                          ReadInteger(rest + 1, minute, nullptr);
             if (!valid) {
-                Show("Sorry, defaults file contains invalid time");
+                ShowMessage("Sorry, defaults file contains invalid time");
                 return false;
             }
             p.workingTimeTexts[TimeIndex(key)] = value;
         }
     }
     if (!found) {
-        Show("Sorry, defaults file does not contain valid data");
+        ShowMessage("Sorry, defaults file does not contain valid data");
         return false;
     }
     fillFields();
@@ -139,7 +139,7 @@ bool ApplyDefaultsText(const std::string& text, const std::function<void()>& fil
 void CheckFactorySettings(const std::function<void()>& fillFields) {
     std::string url, text;
     if (LinkList(1, url) && DownloadDefaults(url, text) && ApplyDefaultsText(text, fillFields)) {
-        Show("Defaults successfully downloaded and set");
+        ShowMessage("Defaults successfully downloaded and set");
         return;
     }
     if (services().prompt->Ask("Set internal defaults?", PromptButtons::YesNo) == PromptAnswer::Yes) {

@@ -5,6 +5,7 @@
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
+#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -22,11 +23,11 @@ bool LoadParameters(const std::string& path) {
     DeviceBlock& block = SharedDeviceBlock();
     ParameterSet& p = SharedParameterSet();
     if (DeviceBlockRead(block, path) != DB_OK) {
-        services().prompt->Show("Could not read file!");
+        ShowMessage("Could not read file!");
         return false;
     }
     if (DecodeParameterRecord(block, p.fields) != DB_OK) {
-        services().prompt->Show("No correct parameters in file!");
+        ShowMessage("No correct parameters in file!");
         return false;
     }
     DecodeExtraParameterRecord(block, p.extra);

@@ -1,5 +1,8 @@
 #include "platform/message_text.h"
 
+#include "platform/prompt.h"
+#include "platform/services.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -15,3 +18,5 @@ std::string MessageText(const char* format, ...) {
     va_end(again);
     return text;
 }
+
+void ShowMessage(const std::string& text) { services().prompt->Show(text); }

@@ -31,7 +31,7 @@ bool ClaimsTooManyPixels(FREE_IMAGE_FORMAT format, const std::string& nativePath
 }
 
 FIBITMAP* Refuse(const char* format, const std::string& path, unsigned a = 0, unsigned b = 0) {
-    services().prompt->Show(MessageText(format, path.c_str(), a, b));
+    ShowMessage(MessageText(format, path.c_str(), a, b));
     return nullptr;
 }
 

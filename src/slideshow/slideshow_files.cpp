@@ -20,9 +20,7 @@ namespace {
 
 constexpr size_t kLinePiece = 291;
 
-void Show(const std::string& text) { services().prompt->Show(text); }
 
-std::string WithPath(const char* format, const std::string& path) { return MessageText(format, path.c_str()); }
 
 void DeleteOldPictures(const std::string& dir) {
     for (const DirectoryEntry& e : ListDirectory(dir)) {
@@ -80,7 +78,7 @@ std::string PictureFileName(unsigned index) {
 bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
     ReplacingFile playList(playListPath);
     if (!playList.IsOpen()) {
-        Show("Could not write to SD card!");
+        ShowMessage("Could not write to SD card!");
         return false;
     }
     std::string dir = DirectoryPart(playListPath);
@@ -91,29 +89,29 @@ bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
     for (unsigned i = 0; i < slides.Count(); ++i) {
         std::string picturePath = dir + PictureFileName(i);
         if (!SavePictureBmp(slides.Picture(i), picturePath)) {
-            Show(WithPath("Failed to save '%s'", picturePath));
+            ShowMessage(MessageText("Failed to save '%s'", picturePath.c_str()));
             pictureFailed = true;
             continue;
         }
         lines += PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
     }
     if (!playList.Write(lines.data(), lines.size()) || !playList.Commit()) {
-        Show("Could not write to SD card!");
+        ShowMessage("Could not write to SD card!");
         return false;
     }
     if (pictureFailed) return false;
-    Show(WithPath("Saved slideshow to '%s'", dir));
+    ShowMessage(MessageText("Saved slideshow to '%s'", dir.c_str()));
     return true;
 }
 
 bool SaveSlideshowToCard() {
     if (SelectedDrive().empty()) {
-        Show("SD card not inserted or no drive selected");
+        ShowMessage("SD card not inserted or no drive selected");
         return false;
     }
     std::string dir = SelectedDrive() + "\\pictures";
     if (!MakeDirectory(dir)) {
-        Show(WithPath("Failed to create directory '%s'", dir));
+        ShowMessage(MessageText("Failed to create directory '%s'", dir.c_str()));
         return false;
     }
     return WriteSlideshow(dir + "\\slidshow.txt", SlideshowTarget::Card);
@@ -126,7 +124,7 @@ bool ReadSlideshow(const std::string& playListPath, const std::function<void()>&
     bool read = file && ReadLines(file, lines);
     if (file) std::fclose(file);
     if (!read) {
-        Show("File could not be opened!");
+        ShowMessage("File could not be opened!");
         return false;
     }
     SlideList& slides = SharedSlideList();

@@ -18,7 +18,6 @@ bool Fail(QLineEdit* field, const std::string& message) {
 
 }  // namespace
 
-void ShowMessage(const std::string& text) { services().prompt->Show(text); }
 
 bool ExchangeIntFromField(QLineEdit* field, long long& value) {
     std::string text = field->text().toLocal8Bit().left(63).toStdString();

@@ -1,6 +1,8 @@
 #pragma once
 #include <QLineEdit>
 
+#include "platform/message_text.h"
+
 // Moving values between fields and data, with the messages every page uses. On a failure the
 // message is shown, the focus goes to the field and the function returns false.
 
@@ -16,5 +18,3 @@ bool CheckIntRange(QLineEdit* field, long long value, int low, int high);
 // "Please enter no more than %1 characters." when the field holds more than `limit`.
 bool CheckMaxChars(QLineEdit* field, int limit);
 
-// Shows a text with OK through the program's prompt.
-void ShowMessage(const std::string& text);

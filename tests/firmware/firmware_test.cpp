@@ -39,7 +39,9 @@ class Firmware : public ::testing::Test {
 protected:
     void SetUp() override { card = s.AddCard('E'); }
     void Store(const std::string& package, const std::string& root = "E:") {
-        StoreFirmwarePackage(package, root, [this](const std::string& m) { messages.push_back(m); });
+        size_t before = s.prompt.texts.size();
+        StoreFirmwarePackage(package, root);
+        messages.insert(messages.end(), s.prompt.texts.begin() + static_cast<long>(before), s.prompt.texts.end());
     }
     std::vector<std::string> Files(const std::string& dir) {
         std::vector<std::string> names;

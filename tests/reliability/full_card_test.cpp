@@ -94,8 +94,8 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     EXPECT_EQ(slideshow, (std::vector<std::string>{"Failed to save '" + drive + "\\pictures\\pict0000.bmp'",
                                                    "Could not write to SD card!"}));
 
-    std::vector<std::string> firmware;
-    StoreFirmwarePackage(package, drive, [&](const std::string& m) { firmware.push_back(m); });
+    StoreFirmwarePackage(package, drive);
+    std::vector<std::string> firmware = Messages();
     EXPECT_FALSE(AnySuccess(firmware));
     ASSERT_EQ(firmware.size(), 1u);
     EXPECT_TRUE(firmware[0] == "File '" + drive + "\\firmware\\app.bin' could not be written\n" ||
@@ -130,8 +130,8 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not write to SD card!"}));
 
     card->Free(16 * 1024);  // room for the start of the firmware file and of the picture only
-    std::vector<std::string> firmware;
-    StoreFirmwarePackage(package, drive, [&](const std::string& m) { firmware.push_back(m); });
+    StoreFirmwarePackage(package, drive);
+    std::vector<std::string> firmware = Messages();
     EXPECT_EQ(firmware, std::vector<std::string>{"File '" + drive + "\\firmware\\app.bin' could not be written\n"});
     EXPECT_FALSE(SaveSlideshowToCard());
     EXPECT_FALSE(AnySuccess(Messages()));
@@ -154,8 +154,8 @@ TEST_F(RealCard, CardPulledBetweenSteps) {
     ClickOn<CLabelsPage>(1315);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
     EXPECT_FALSE(Exists(card->path() + "/labels.dat"));  // nothing landed in the bare mount point
-    std::vector<std::string> firmware;
-    StoreFirmwarePackage(s.dir / "none", drive, [&](const std::string& m) { firmware.push_back(m); });
+    StoreFirmwarePackage(s.dir / "none", drive);
+    std::vector<std::string> firmware = Messages();
     EXPECT_EQ(firmware, std::vector<std::string>{"Failed to create directory '" + drive + "\\firmware'"});
     EXPECT_EQ(drives.RootOf(drive[0]), "");  // no other volume moves into the pulled card's letter
     EXPECT_EQ(PollCardDrive() & PollDriveLost, static_cast<unsigned>(PollDriveLost));
