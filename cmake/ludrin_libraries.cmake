@@ -104,6 +104,9 @@ if(LUDRIN_LOGIC_ONLY)
   return()
 endif()
 
+# The version, written once in the project's CMakeLists.txt.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ludrin_version.h.in ${CMAKE_BINARY_DIR}/generated/ludrin_version.h)
+
 # Windows and pages, over the logic.
 ludrin_library(ludrin_platform_qt
   SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_prompt.cpp
@@ -131,3 +134,4 @@ ludrin_library(ludrin_app
           app/vel_view.cpp app/vel_view.h app/version_text.cpp app/version_text.h
   USES ludrin_device_page ludrin_params_page ludrin_slideshow_page ludrin_labels_page
        ludrin_platform_qt)
+target_include_directories(ludrin_app PUBLIC ${CMAKE_BINARY_DIR}/generated)
