@@ -82,3 +82,11 @@ void ResetDriveTracking() {
     SelectedDrive().clear();
     LoadedDrive().clear();
 }
+
+namespace {
+int pollIntervalMs = 1000;
+}
+
+int CardPollIntervalMs() { return pollIntervalMs; }
+
+void SetCardPollIntervalMs(int milliseconds) { pollIntervalMs = milliseconds; }

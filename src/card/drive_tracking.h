@@ -16,6 +16,10 @@ std::string& SelectedDrive();
 
 unsigned PollCardDrive();
 
+// How often the pages that show card data poll the drive: 1000 ms. Tests set it shorter.
+int CardPollIntervalMs();
+void SetCardPollIntervalMs(int milliseconds);
+
 struct DriveList {
     std::vector<std::string> entries;       // "A:" to "Z:", alphabetical
     std::vector<std::string> descriptions;  // what each drive is (label or mount point), or ""

@@ -61,7 +61,7 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
 
 void CDevicePage::InitialUpdate() {
     if (!pollTimer_.isActive()) {
-        pollTimer_.start(1000, this);
+        pollTimer_.start(CardPollIntervalMs(), this);
         FillDriveList();
         packagePath_->setText(QString::fromLocal8Bit(
             services().settings->ReadString("Device", "Firmware", "").c_str()));

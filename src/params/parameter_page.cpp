@@ -72,7 +72,7 @@ CParameterPage::CParameterPage(QWidget* parent) : CPage(parent) {
 
 void CParameterPage::InitialUpdate() {
     // The card poll runs for the life of the page, whatever the first filling finds.
-    if (!pollTimer_.isActive()) pollTimer_.start(1000, this);
+    if (!pollTimer_.isActive()) pollTimer_.start(CardPollIntervalMs(), this);
     Show();
 }
 

@@ -50,7 +50,8 @@ protected:
         for (int i = 0; i < row; ++i) QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
     }
-    void WaitForPoll() { QTest::qWait(1150); }
+    // The page polls every 20 ms here (set by the test services): a few polls have run after this.
+    void WaitForPoll() { QTest::qWait(150); }
     const std::vector<QString> empty = std::vector<QString>(6, "");
 };
 

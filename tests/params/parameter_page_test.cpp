@@ -206,7 +206,7 @@ TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
     SelectCard();
     Open();
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
-    QTest::qWait(1150);
+    QTest::qWait(150);  // several polls, 20 ms apart in the tests
     EXPECT_EQ(SummarySlot(0), "DEV-1");
 }
 

@@ -20,10 +20,12 @@ TestServices::TestServices() {
     s.nowSeconds = [this] { return now; };
     s.executableDir = dir.path();
     ResetProcessData();
+    SetCardPollIntervalMs(20);
 }
 
 TestServices::~TestServices() {
     ResetProcessData();
+    SetCardPollIntervalMs(1000);
     services() = Services{};
 }
 
