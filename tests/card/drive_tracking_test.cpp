@@ -5,6 +5,7 @@
 #include "card/drive_tracking.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
+#include "support/device_file.h"
 #include "support/test_services.h"
 
 namespace {
@@ -14,10 +15,7 @@ protected:
     // A card whose device.dat holds an identity record with the code.
     void AddCardWithDevice(char letter, const std::string& code) {
         std::string root = s.AddCard(letter);
-        std::vector<uint8_t> id(25, 0);
-        id[0] = 1;
-        std::memcpy(&id[1], code.data(), code.size());
-        WriteBytes(root + "/device.dat", id);
+        WriteBytes(root + "/device.dat", DeviceFileBytes(code, false));
     }
     void Remember(const std::string& drive) { s.settings.WriteString("Device", "Drive", drive); }
     TestServices s;

@@ -8,6 +8,7 @@
 #include "device/device_summary.h"
 #include <QAbstractItemView>
 
+#include "support/device_file.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -17,16 +18,7 @@ protected:
     // A card whose device.dat holds a device code and counters.
     std::string AddCardWithDevice(char letter, const std::string& code) {
         std::string root = s.AddCard(letter);
-        std::vector<uint8_t> bytes(25 + 34, 0);
-        bytes[0] = 1;
-        std::memcpy(&bytes[1], code.data(), code.size());
-        bytes[25] = 5;
-        std::memcpy(&bytes[26], "V1.02", 5);
-        std::memcpy(&bytes[32], "H3", 2);
-        bytes[25 + 13] = 5, bytes[25 + 14] = 3, bytes[25 + 15] = 13;
-        bytes[25 + 16] = 0x10, bytes[25 + 17] = 0x27;  // runtime 10000
-        bytes[25 + 19] = 100, bytes[25 + 22] = 200, bytes[25 + 25] = 44, bytes[25 + 26] = 1;  // 300
-        WriteBytes(root + "/device.dat", bytes);
+        WriteBytes(root + "/device.dat", DeviceFileBytes(code));
         return root;
     }
     std::vector<QString> Information() {

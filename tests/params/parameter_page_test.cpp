@@ -11,6 +11,7 @@
 #include "device/parameter_records.h"
 #include "params/parameter_page.h"
 #include "params/parameter_set.h"
+#include "support/device_file.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -197,10 +198,7 @@ TEST_F(ParameterPage, ContextMenuOfATimeFieldIsNoLeaving) {
 }
 
 TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
-    std::vector<uint8_t> device(25, 0);
-    device[0] = 1;
-    std::memcpy(&device[1], "DEV-1", 5);
-    WriteBytes(card + "/device.dat", device);
+    WriteBytes(card + "/device.dat", DeviceFileBytes("DEV-1", false));
     SetInternalDefaults();
     SharedParameterSet().workingTimeTexts[0] = "25:00";
     SelectCard();
