@@ -43,9 +43,9 @@ void WidenToFit(QLabel* field, const char* longest) {
 
 CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
     BuildDialog(this, DevicePageDialog());
-    driveList_ = Control<CDropList>(this, 1258);
-    packagePath_ = Control<QLineEdit>(this, 1261);
-    const int infoIds[6] = {1315, 1316, 1317, 1318, 1335, 1320};
+    driveList_ = Control<CDropList>(this, DeviceIds::DriveList);
+    packagePath_ = Control<QLineEdit>(this, DeviceIds::PackagePath);
+    const int infoIds[6] = {DeviceIds::DeviceCode, DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion, DeviceIds::FirstUse, DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput};
     for (int i = 0; i < 6; ++i) {
         info_[i] = Control<QLabel>(this, infoIds[i]);
         info_[i]->setStyleSheet("color: rgb(112, 48, 160);");
@@ -53,9 +53,9 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
     }
     connect(driveList_, &CDropList::aboutToOpen, this, &CDevicePage::FillDriveList);
     connect(driveList_, &QComboBox::currentIndexChanged, this, &CDevicePage::OnSelectionChanged);
-    connect(Control<QPushButton>(this, 1262), &QPushButton::clicked, this, &CDevicePage::OnBrowse);
-    connect(Control<QPushButton>(this, 1263), &QPushButton::clicked, this, &CDevicePage::OnStore);
-    connect(Control<QPushButton>(this, 1264), &QPushButton::clicked, this, [] { OpenUpdatePage(); });
+    connect(Control<QPushButton>(this, DeviceIds::Browse), &QPushButton::clicked, this, &CDevicePage::OnBrowse);
+    connect(Control<QPushButton>(this, DeviceIds::StorePackage), &QPushButton::clicked, this, &CDevicePage::OnStore);
+    connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this, [] { OpenUpdatePage(); });
     DeviceBlockReset(SharedDeviceBlock());
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kFirstField = 1376;
+constexpr int kFirstField = LabelsIds::FirstLabel;
 
 // Refuses typing outside Latin-1, and cuts what is typed or pasted at the field's limit: the
 // end of the inserted piece (just before the cursor) that does not fit is dropped. A longer text
@@ -54,10 +54,10 @@ CLabelsPage::CLabelsPage(QWidget* parent) : CPage(parent) {
         fields_[i] = Control<QLineEdit>(this, kFirstField + i);
         fields_[i]->setValidator(new LabelValidator(fields_[i], LabelLimit(i)));
     }
-    connect(Control<QPushButton>(this, 1313), &QPushButton::clicked, this, &CLabelsPage::OnSaveToPc);
-    connect(Control<QPushButton>(this, 1314), &QPushButton::clicked, this, &CLabelsPage::OnLoadFromPc);
-    connect(Control<QPushButton>(this, 1315), &QPushButton::clicked, this, &CLabelsPage::OnLoadFromCard);
-    connect(Control<QPushButton>(this, 1312), &QPushButton::clicked, this, &CLabelsPage::OnStoreOnCard);
+    connect(Control<QPushButton>(this, LabelsIds::SaveToPc), &QPushButton::clicked, this, &CLabelsPage::OnSaveToPc);
+    connect(Control<QPushButton>(this, LabelsIds::LoadFromPc), &QPushButton::clicked, this, &CLabelsPage::OnLoadFromPc);
+    connect(Control<QPushButton>(this, LabelsIds::LoadFromCard), &QPushButton::clicked, this, &CLabelsPage::OnLoadFromCard);
+    connect(Control<QPushButton>(this, LabelsIds::StoreOnCard), &QPushButton::clicked, this, &CLabelsPage::OnStoreOnCard);
 }
 
 void CLabelsPage::Show() {

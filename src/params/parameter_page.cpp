@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kFirstTimeField = 1278;
+constexpr int kFirstTimeField = ParameterIds::FirstWorkingTime;
 const char* kFilter = "Parameter files|*.par|All files|*.*||";
 // Values in orange; a disabled field (the times under "24h") greyed on grey, so it looks disabled.
 const char* kValueStyle =
@@ -47,24 +47,24 @@ bool NoDriveSelected() {
 
 CParameterPage::CParameterPage(QWidget* parent) : CPage(parent) {
     BuildDialog(this, ParameterPageDialog());
-    continuous_ = Control<QCheckBox>(this, 1296);
+    continuous_ = Control<QCheckBox>(this, ParameterIds::Continuous);
     for (int i = 0; i < 14; ++i) {
         times_[i] = Control<QLineEdit>(this, kFirstTimeField + i);
         times_[i]->installEventFilter(this);
     }
-    for (int id : {1266, 1267, 1268, 1269, 1376, 1377})
+    for (int id : {ParameterIds::ColdTemp, ParameterIds::PreheatTemp, ParameterIds::HotTemp, ParameterIds::MaxOutput, ParameterIds::ExtraHotTemp, ParameterIds::EcoModeDelay})
         Control<QLineEdit>(this, id)->setStyleSheet(kValueStyle);
     for (QLineEdit* t : times_) t->setStyleSheet(kValueStyle);
-    for (int id : {1328, 1329, 1330, 1331, 1332})
+    for (int id : {ParameterIds::AmbientTotal, ParameterIds::ChilledTotal, ParameterIds::SparklingTotal, ParameterIds::HotTotal, ParameterIds::SumTotal})
         Control<QLabel>(this, id)->setStyleSheet("color: rgb(112, 48, 160);");
-    for (int id : {1301, 1302, 1303, 1321}) Control<QLabel>(this, id)->setFont(SmallLabelFont());
+    for (int id : {ParameterIds::SmallCold, ParameterIds::SmallHot, ParameterIds::SmallPreheat, ParameterIds::SmallExtraHot}) Control<QLabel>(this, id)->setFont(SmallLabelFont());
 
     connect(continuous_, &QCheckBox::clicked, this, &CParameterPage::ApplyContinuousBox);
-    connect(Control<QPushButton>(this, 1312), &QPushButton::clicked, this, &CParameterPage::OnStoreOnCard);
-    connect(Control<QPushButton>(this, 1313), &QPushButton::clicked, this, &CParameterPage::OnSaveToPc);
-    connect(Control<QPushButton>(this, 1314), &QPushButton::clicked, this, &CParameterPage::OnLoadFromPc);
-    connect(Control<QPushButton>(this, 1315), &QPushButton::clicked, this, &CParameterPage::OnLoadFromCard);
-    connect(Control<QPushButton>(this, 1311), &QPushButton::clicked, this,
+    connect(Control<QPushButton>(this, ParameterIds::StoreOnCard), &QPushButton::clicked, this, &CParameterPage::OnStoreOnCard);
+    connect(Control<QPushButton>(this, ParameterIds::SaveToPc), &QPushButton::clicked, this, &CParameterPage::OnSaveToPc);
+    connect(Control<QPushButton>(this, ParameterIds::LoadFromPc), &QPushButton::clicked, this, &CParameterPage::OnLoadFromPc);
+    connect(Control<QPushButton>(this, ParameterIds::LoadFromCard), &QPushButton::clicked, this, &CParameterPage::OnLoadFromCard);
+    connect(Control<QPushButton>(this, ParameterIds::CheckFactorySettings), &QPushButton::clicked, this,
             &CParameterPage::OnCheckFactorySettings);
 
     if (SharedParameterSet().fields.CwTemp == 0) SetInternalDefaults();
@@ -84,14 +84,14 @@ struct IntField {
 };
 
 static std::vector<IntField> IntFields(ParameterSet& p) {
-    return {{1266, p.fields.CwTemp, 0, 100},         {1268, p.fields.HwTemp, 0, 100},
-            {1267, p.fields.HwPreTemp, 0, 100},      {1269, p.fields.Portion, 0, 1500},
-            {1376, p.extra.ExtraHotTemp, 0, 95},     {1377, p.extra.EcoModeDelay, 0, 250}};
+    return {{ParameterIds::ColdTemp, p.fields.CwTemp, 0, 100},         {ParameterIds::HotTemp, p.fields.HwTemp, 0, 100},
+            {ParameterIds::PreheatTemp, p.fields.HwPreTemp, 0, 100},      {ParameterIds::MaxOutput, p.fields.Portion, 0, 1500},
+            {ParameterIds::ExtraHotTemp, p.extra.ExtraHotTemp, 0, 95},     {ParameterIds::EcoModeDelay, p.extra.EcoModeDelay, 0, 250}};
 }
 
 static std::vector<std::pair<int, int32_t*>> ListFields(ParameterFields& f) {
-    return {{1370, &f.ExtraHot},   {1371, &f.EcoMode},    {1372, &f.Co2Cust},
-            {1373, &f.PortionCust}, {1374, &f.TouchTones}, {1190, &f.Language}};
+    return {{ParameterIds::ExtraHot, &f.ExtraHot},   {ParameterIds::EcoMode, &f.EcoMode},    {ParameterIds::Co2Customizing, &f.Co2Cust},
+            {ParameterIds::PortionCustomizing, &f.PortionCust}, {ParameterIds::TouchTones, &f.TouchTones}, {ParameterIds::Language, &f.Language}};
 }
 
 bool CParameterPage::Show() {
@@ -108,7 +108,7 @@ bool CParameterPage::Show() {
             firstError = error;
         }
     }
-    const std::pair<int, int> totals[] = {{1328, 6}, {1329, 7}, {1330, 8}, {1331, 9}, {1332, 5}, {1333, 10}};
+    const std::pair<int, int> totals[] = {{ParameterIds::AmbientTotal, 6}, {ParameterIds::ChilledTotal, 7}, {ParameterIds::SparklingTotal, 8}, {ParameterIds::HotTotal, 9}, {ParameterIds::SumTotal, 5}, {ParameterIds::OperatingTime, 10}};
     for (auto [id, slot] : totals)
         Control<QLabel>(this, id)->setText(QString::fromLatin1(SummarySlot(slot).c_str()));
     ApplyContinuousBox();

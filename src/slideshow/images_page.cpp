@@ -52,23 +52,23 @@ private:
 
 CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
     BuildDialog(this, ImagesPageDialog());
-    list_ = Control<QListWidget>(this, 1365);
-    deleteButton_ = Control<QPushButton>(this, 1367);
-    upButton_ = Control<QPushButton>(this, 1370);
-    downButton_ = Control<QPushButton>(this, 1371);
-    saveToPc_ = Control<QPushButton>(this, 1369);
-    saveToCard_ = Control<QPushButton>(this, 1372);
+    list_ = Control<QListWidget>(this, ImagesIds::SlideList);
+    deleteButton_ = Control<QPushButton>(this, ImagesIds::DeleteImage);
+    upButton_ = Control<QPushButton>(this, ImagesIds::MoveUp);
+    downButton_ = Control<QPushButton>(this, ImagesIds::MoveDown);
+    saveToPc_ = Control<QPushButton>(this, ImagesIds::SaveToPc);
+    saveToCard_ = Control<QPushButton>(this, ImagesIds::SaveToCard);
     previewWidget_ = new CSlidePreview(this);
     previewWidget_->move(PreviewOrigin());
     previewWidget_->raise();
     // A click changes the current line before it selects it, and a Ctrl+click deselects without
     // moving it: the page follows the selection, however it changes.
     connect(list_, &QListWidget::itemSelectionChanged, this, &CImagesPage::RefreshSelection);
-    connect(Control<QPushButton>(this, 1366), &QPushButton::clicked, this, &CImagesPage::OnLoadImages);
+    connect(Control<QPushButton>(this, ImagesIds::LoadImages), &QPushButton::clicked, this, &CImagesPage::OnLoadImages);
     connect(deleteButton_, &QPushButton::clicked, this, &CImagesPage::OnDelete);
     connect(upButton_, &QPushButton::clicked, this, [this] { OnMove(-1); });
     connect(downButton_, &QPushButton::clicked, this, [this] { OnMove(+1); });
-    connect(Control<QPushButton>(this, 1368), &QPushButton::clicked, this, &CImagesPage::OnLoadSlideshow);
+    connect(Control<QPushButton>(this, ImagesIds::LoadSlideshow), &QPushButton::clicked, this, &CImagesPage::OnLoadSlideshow);
     connect(saveToPc_, &QPushButton::clicked, this, &CImagesPage::OnSaveToPc);
     connect(saveToCard_, &QPushButton::clicked, this, &CImagesPage::OnSaveToCard);
 }
@@ -111,7 +111,7 @@ QPoint CImagesPage::PreviewOrigin() const {
     // Measured from the frame as the style draws it, below the caption: the box's whole
     // rectangle would put the picture over the frame's top line. Kept inside the frame at the
     // bottom, where the 5 pixels would otherwise push it onto the bottom line.
-    auto* box = Control<QGroupBox>(const_cast<CImagesPage*>(this), 1373);
+    auto* box = Control<QGroupBox>(const_cast<CImagesPage*>(this), ImagesIds::Preview);
     QStyleOptionGroupBox option;
     option.initFrom(box);
     option.text = box->title();

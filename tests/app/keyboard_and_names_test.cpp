@@ -9,6 +9,7 @@
 
 #include "app/main_frame.h"
 #include "app/vel_view.h"
+#include "resources/dialog_tables.h"
 #include "support/test_services.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(Keyboard, CtrlTabAndCtrlPageKeysSwitchPagesAsAClickDoes) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(), Qt::Key_PageUp,
                     Qt::ControlModifier);
     ASSERT_EQ(View()->currentIndex(), 1);
-    auto* cold = View()->currentPage()->findChild<QLineEdit*>("1266");
+    auto* cold = View()->currentPage()->findChild<QLineEdit*>(QString::number(ParameterIds::ColdTemp));
     cold->setFocus();
     cold->selectAll();
     QTest::keyClicks(cold, "500");

@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "app/standard_pages.h"
 #include "app/vel_view.h"
+#include "resources/dialog_tables.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
 #include "platform/qt_settings_store.h"
@@ -97,11 +98,11 @@ TEST_F(TabHost, ParameterPageWithBadValueStaysAndShowsItsMessage) {
     view->tabs()->bar()->setCurrentIndex(1);
     auto* page = dynamic_cast<CParameterPage*>(view->currentPage());
     ASSERT_NE(page, nullptr);
-    Control<QLineEdit>(page, 1266)->setText("101");
+    Control<QLineEdit>(page, ParameterIds::ColdTemp)->setText("101");
     view->tabs()->bar()->setCurrentIndex(0);
     EXPECT_EQ(view->tabs()->bar()->currentIndex(), 1);
     EXPECT_EQ(view->currentPage(), page);
-    EXPECT_EQ(Control<QLineEdit>(page, 1266)->text(), "101");
+    EXPECT_EQ(Control<QLineEdit>(page, ParameterIds::ColdTemp)->text(), "101");
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
 }
 
@@ -255,13 +256,13 @@ TEST_F(MainWindow, TypedLabelsSurviveATabSwitch) {
     frame->ShowAsStored();
     CVelView* view = frame->view();
     ClickTab(view, 3);
-    auto* field = Control<QLineEdit>(view->currentPage(), 1376);
+    auto* field = Control<QLineEdit>(view->currentPage(), LabelsIds::FirstLabel);
     QTest::mouseClick(field, Qt::LeftButton);
     field->selectAll();
     QTest::keyClicks(field, "still");
     ClickTab(view, 0);
     ClickTab(view, 3);
-    EXPECT_EQ(Control<QLineEdit>(view->currentPage(), 1376)->text(), "still");
+    EXPECT_EQ(Control<QLineEdit>(view->currentPage(), LabelsIds::FirstLabel)->text(), "still");
 }
 
 TEST_F(MainWindow, ClosingWithAnUnfinishedTimeSaysNothing) {
@@ -270,7 +271,7 @@ TEST_F(MainWindow, ClosingWithAnUnfinishedTimeSaysNothing) {
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     ClickTab(frame->view(), 1);
-    auto* time = Control<QLineEdit>(frame->view()->currentPage(), 1278);
+    auto* time = Control<QLineEdit>(frame->view()->currentPage(), ParameterIds::FirstWorkingTime);
     QTest::mouseClick(time, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), time);
     time->selectAll();

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 
 #include "support/device_file.h"
+#include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     }
     std::vector<QString> Information() {
         std::vector<QString> texts;
-        for (int id : {1315, 1316, 1317, 1318, 1335, 1320}) texts.push_back(Get<QLabel>(id)->text());
+        for (int id : {DeviceIds::DeviceCode, DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion, DeviceIds::FirstUse, DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput}) texts.push_back(Get<QLabel>(id)->text());
         return texts;
     }
     std::vector<QString> Entries() {
@@ -31,7 +32,7 @@ protected:
         for (int i = 0; i < Drives()->count(); ++i) e.push_back(Drives()->itemText(i));
         return e;
     }
-    CDropList* Drives() { return Get<CDropList>(1258); }
+    CDropList* Drives() { return Get<CDropList>(DeviceIds::DriveList); }
     // Opens the drive list with a click, goes to entry `row` with the arrow keys and takes it
     // with Enter.
     void ChooseEntry(int row) {
@@ -64,11 +65,11 @@ TEST_F(DevicePage, WidestDeviceCodeShowsWholeInsideTheInformationGroup) {
     s.settings.WriteString("Device", "Drive", "E:");
     Open();
     WaitForPoll();
-    QLabel* code = Get<QLabel>(1315);
+    QLabel* code = Get<QLabel>(DeviceIds::DeviceCode);
     ASSERT_EQ(code->text(), "WWWWWWWWWWWW");
     EXPECT_LE(code->fontMetrics().horizontalAdvance(code->text()), code->contentsRect().width());
     EXPECT_LE(code->geometry().right(), DluX(237 + 158));  // inside the group's frame
-    for (int id : {1316, 1317, 1318, 1335, 1320}) {
+    for (int id : {DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion, DeviceIds::FirstUse, DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput}) {
         QLabel* field = Get<QLabel>(id);
         EXPECT_LE(field->fontMetrics().horizontalAdvance("0000000000"), field->contentsRect().width()) << id;
     }
@@ -134,8 +135,8 @@ TEST_F(DevicePage, DriveListShowsWhatEachDriveIsAndTheLetterIsWhatIsChosen) {
     std::string package = s.dir / "pkg";  // the firmware goes to the letter's volume
     std::filesystem::create_directories(package);
     WriteText(package + "/app.bin", "x");
-    Edit(1261)->setText(QString::fromStdString(package));
-    Click(1263);
+    Edit(DeviceIds::PackagePath)->setText(QString::fromStdString(package));
+    Click(DeviceIds::StorePackage);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
     EXPECT_EQ(ReadText(root + "/firmware/app.bin"), "x");
 }
@@ -157,9 +158,9 @@ TEST_F(DevicePage, ComingBackShowsTheLastSummaryAtOnce) {
 TEST_F(DevicePage, FirmwareFieldAndStoreButton) {
     s.settings.WriteString("Device", "Firmware", "/home/tech/fw.zip");
     Open();
-    EXPECT_EQ(Edit(1261)->text(), "/home/tech/fw.zip");
-    Edit(1261)->setText("");
-    Click(1263);
+    EXPECT_EQ(Edit(DeviceIds::PackagePath)->text(), "/home/tech/fw.zip");
+    Edit(DeviceIds::PackagePath)->setText("");
+    Click(DeviceIds::StorePackage);
     EXPECT_EQ(s.settings.ReadString("Device", "Firmware", "x"), "");
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter a file name or directory first"});
 }
@@ -171,8 +172,8 @@ TEST_F(DevicePage, StoreUsesTheListSelectionAsCardRoot) {
     WriteText(package + "/app.bin", "x");
     s.settings.WriteString("Device", "Drive", "E:");
     Open();
-    Type(1261, QString::fromStdString(package));
-    Click(1263);
+    Type(DeviceIds::PackagePath, QString::fromStdString(package));
+    Click(DeviceIds::StorePackage);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
     EXPECT_EQ(ReadText(root + "/firmware/app.bin"), "x");
     EXPECT_EQ(s.settings.ReadString("Device", "Firmware", ""), package);
@@ -180,22 +181,22 @@ TEST_F(DevicePage, StoreUsesTheListSelectionAsCardRoot) {
 
 TEST_F(DevicePage, BrowseOpensInTheFieldsDirectoryAndKeepsFieldOnCancel) {
     Open();
-    Edit(1261)->setText("/home/tech/");
-    Click(1262);
+    Edit(DeviceIds::PackagePath)->setText("/home/tech/");
+    Click(DeviceIds::Browse);
     ASSERT_EQ(s.dialogs.requests.size(), 1u);
     EXPECT_EQ(s.dialogs.requests[0].initialName, "/home/tech/*.zip");
     EXPECT_EQ(s.dialogs.requests[0].filter, "Firmware files (*.zip)|*.zip||");
-    EXPECT_EQ(Edit(1261)->text(), "/home/tech/");
+    EXPECT_EQ(Edit(DeviceIds::PackagePath)->text(), "/home/tech/");
     s.dialogs.answers = {std::string("/home/tech/new.zip")};
-    Click(1262);
-    EXPECT_EQ(Edit(1261)->text(), "/home/tech/new.zip");
+    Click(DeviceIds::Browse);
+    EXPECT_EQ(Edit(DeviceIds::PackagePath)->text(), "/home/tech/new.zip");
     EXPECT_EQ(s.settings.ReadString("Device", "Firmware", "unset"), "unset");
 }
 
 TEST_F(DevicePage, CheckForUpdatesOpensTheFirstLink) {
     WriteText(s.dir / "links.txt", "www.example.com/updates\n");
     Open();
-    Click(1264);
+    Click(DeviceIds::CheckForUpdates);
     EXPECT_EQ(s.openedUrls, std::vector<std::string>{"http://www.example.com/updates"});
 }
 

@@ -12,6 +12,7 @@
 #include "params/parameter_page.h"
 #include "params/parameter_set.h"
 #include "support/device_file.h"
+#include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -30,25 +31,25 @@ protected:
 
 TEST_F(ParameterPage, FirstOpeningShowsDefaults) {
     Open();
-    EXPECT_EQ(Edit(1266)->text(), "8");
-    EXPECT_EQ(Edit(1268)->text(), "70");
-    EXPECT_EQ(Edit(1269)->text(), "200");
-    EXPECT_EQ(Edit(1376)->text(), "80");
-    EXPECT_EQ(Edit(1377)->text(), "30");
-    EXPECT_EQ(Edit(1278)->text(), "06:00");
-    EXPECT_EQ(Edit(1291)->text(), "23:00");
-    EXPECT_EQ(Get<QComboBox>(1374)->currentIndex(), 1);
-    EXPECT_EQ(Get<QComboBox>(1190)->currentText(), "English");
-    EXPECT_FALSE(Get<QCheckBox>(1296)->isChecked());
-    EXPECT_TRUE(Get<QPushButton>(1311)->isHidden());
+    EXPECT_EQ(Edit(ParameterIds::ColdTemp)->text(), "8");
+    EXPECT_EQ(Edit(ParameterIds::HotTemp)->text(), "70");
+    EXPECT_EQ(Edit(ParameterIds::MaxOutput)->text(), "200");
+    EXPECT_EQ(Edit(ParameterIds::ExtraHotTemp)->text(), "80");
+    EXPECT_EQ(Edit(ParameterIds::EcoModeDelay)->text(), "30");
+    EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime)->text(), "06:00");
+    EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime + 13)->text(), "23:00");
+    EXPECT_EQ(Get<QComboBox>(ParameterIds::TouchTones)->currentIndex(), 1);
+    EXPECT_EQ(Get<QComboBox>(ParameterIds::Language)->currentText(), "English");
+    EXPECT_FALSE(Get<QCheckBox>(ParameterIds::Continuous)->isChecked());
+    EXPECT_TRUE(Get<QPushButton>(ParameterIds::CheckFactorySettings)->isHidden());
 }
 
 TEST_F(ParameterPage, StoreOnFreshBlockWritesRecordsFourAndSeven) {
     Open();
     SelectCard();
-    SetText(1266, "12");
-    SetText(1269, "1500");
-    Click(1312);
+    SetText(ParameterIds::ColdTemp, "12");
+    SetText(ParameterIds::MaxOutput, "1500");
+    Click(ParameterIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Parameters written successfully"});
     std::vector<uint8_t> file = ReadBytes(card + "/velparam.dat");
     ASSERT_EQ(file.size(), 94u);
@@ -63,44 +64,44 @@ TEST_F(ParameterPage, StoreOnFreshBlockWritesRecordsFourAndSeven) {
 
 TEST_F(ParameterPage, StoreWithoutDriveShowsOnlyTheDriveMessage) {
     Open();
-    SetText(1266, "abc");
-    Click(1312);
+    SetText(ParameterIds::ColdTemp, "abc");
+    Click(ParameterIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
 }
 
 TEST_F(ParameterPage, SaveToPcWithInvalidFieldShowsItsMessageAndNoDialog) {
     Open();
-    SetText(1269, "1501");
-    Click(1313);
+    SetText(ParameterIds::MaxOutput, "1501");
+    Click(ParameterIds::SaveToPc);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 1500."});
     EXPECT_TRUE(s.dialogs.requests.empty());
-    EXPECT_TRUE(Edit(1269)->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_TRUE(Edit(ParameterIds::MaxOutput)->hasFocus() || QApplication::focusWidget() == nullptr);
 }
 
 TEST_F(ParameterPage, ValidationMessagesAndValuesTakenBeforeTheFailure) {
     Open();
     struct { int id; const char* text; const char* message; } cases[] = {
-        {1266, "101", "Please enter an integer between 0 and 100."},
-        {1266, "x12", "Please enter an integer."},
-        {1376, "96", "Please enter an integer between 0 and 95."},
-        {1377, "-1", "Please enter an integer between 0 and 250."},
+        {ParameterIds::ColdTemp, "101", "Please enter an integer between 0 and 100."},
+        {ParameterIds::ColdTemp, "x12", "Please enter an integer."},
+        {ParameterIds::ExtraHotTemp, "96", "Please enter an integer between 0 and 95."},
+        {ParameterIds::EcoModeDelay, "-1", "Please enter an integer between 0 and 250."},
     };
     for (const auto& c : cases) {
         ResetParameterSet();  // the failing value itself was taken over by the last round
         Open();
         s.prompt.texts.clear();
-        SetText(1268, "55");
+        SetText(ParameterIds::HotTemp, "55");
         SetText(c.id, c.text);
         EXPECT_FALSE(page->SaveAndValidate()) << c.text;
         EXPECT_EQ(s.prompt.texts, std::vector<std::string>{c.message});
         EXPECT_EQ(Edit(c.id)->text(), c.text);  // entries stay on screen
         SetText(c.id, "5");
-        SetText(1268, "70");
+        SetText(ParameterIds::HotTemp, "70");
     }
     Open();
-    SetText(1266, " 12 kg");
-    SetText(1268, "55");
-    SetText(1269, "bad");
+    SetText(ParameterIds::ColdTemp, " 12 kg");
+    SetText(ParameterIds::HotTemp, "55");
+    SetText(ParameterIds::MaxOutput, "bad");
     s.prompt.texts.clear();
     EXPECT_FALSE(page->SaveAndValidate());
     EXPECT_EQ(SharedParameterSet().fields.CwTemp, 12);  // read before the failing field
@@ -110,12 +111,12 @@ TEST_F(ParameterPage, ValidationMessagesAndValuesTakenBeforeTheFailure) {
 
 TEST_F(ParameterPage, WorkingTimesNormalisedAndErrorsStopTheExchange) {
     Open();
-    SetText(1278, "7.5");
-    SetText(1279, "7h");
+    SetText(ParameterIds::FirstWorkingTime, "7.5");
+    SetText(ParameterIds::FirstWorkingTime + 1, "7h");
     EXPECT_FALSE(page->SaveAndValidate());
-    EXPECT_EQ(Edit(1278)->text(), "07:05");
+    EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime)->text(), "07:05");
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 23:0 at char 3"});
-    SetText(1279, "24:00");
+    SetText(ParameterIds::FirstWorkingTime + 1, "24:00");
     s.prompt.texts.clear();
     EXPECT_FALSE(page->SaveAndValidate());
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 24:0 at char 1"});
@@ -123,11 +124,11 @@ TEST_F(ParameterPage, WorkingTimesNormalisedAndErrorsStopTheExchange) {
 
 TEST_F(ParameterPage, LeavingAWorkingTimeFieldReadsTheFields) {
     Open();
-    SetText(1266, "101");
-    Edit(1280)->setFocus();
+    SetText(ParameterIds::ColdTemp, "101");
+    Edit(ParameterIds::FirstWorkingTime + 2)->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(s.prompt.texts.empty());  // the temperature field itself does not react
-    Edit(1281)->setFocus();
+    Edit(ParameterIds::FirstWorkingTime + 3)->setFocus();
     QApplication::processEvents();
     ASSERT_FALSE(s.prompt.texts.empty());
     EXPECT_EQ(s.prompt.texts.front(), "Please enter an integer between 0 and 100.");
@@ -137,20 +138,20 @@ TEST_F(ParameterPage, NumbersBeyondThirtyTwoBitsGetTheRangeMessage) {
     Open();
     SelectCard();
     for (const char* typed : {"2147483648", "-2147483649", "99999999999999999999999"}) {
-        Type(1266, typed);
+        Type(ParameterIds::ColdTemp, typed);
         s.prompt.texts.clear();
-        Click(1312);
+        Click(ParameterIds::StoreOnCard);
         EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."}) << typed;
     }
-    Type(1266, "x");
+    Type(ParameterIds::ColdTemp, "x");
     s.prompt.texts.clear();
-    Click(1312);
+    Click(ParameterIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer."});
 }
 
 TEST_F(ParameterPage, OptionListsTakeOnlyTheirItems) {
     Open();
-    QComboBox* language = Get<QComboBox>(1190);
+    QComboBox* language = Get<QComboBox>(ParameterIds::Language);
     EXPECT_FALSE(language->isEditable());
     language->setFocus();
     QTest::keyClicks(language, "Klingon");
@@ -165,7 +166,7 @@ TEST_F(ParameterPage, OptionListsTakeOnlyTheirItems) {
 TEST_F(ParameterPage, DisabledTimesLookDisabled) {
     Open();
     auto hasValueColour = [this] {
-        QImage field = Edit(1278)->grab().toImage();
+        QImage field = Edit(ParameterIds::FirstWorkingTime)->grab().toImage();
         for (int y = 0; y < field.height(); ++y)
             for (int x = 0; x < field.width(); ++x) {
                 QColor c = field.pixelColor(x, y);
@@ -174,26 +175,26 @@ TEST_F(ParameterPage, DisabledTimesLookDisabled) {
         return false;
     };
     EXPECT_TRUE(hasValueColour());
-    QImage enabled = Edit(1278)->grab().toImage();
-    QTest::mouseClick(Get<QCheckBox>(1296), Qt::LeftButton, {}, QPoint(5, 5));
+    QImage enabled = Edit(ParameterIds::FirstWorkingTime)->grab().toImage();
+    QTest::mouseClick(Get<QCheckBox>(ParameterIds::Continuous), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(hasValueColour());
-    EXPECT_NE(Edit(1278)->grab().toImage(), enabled);
+    EXPECT_NE(Edit(ParameterIds::FirstWorkingTime)->grab().toImage(), enabled);
 }
 
 TEST_F(ParameterPage, ContextMenuOfATimeFieldIsNoLeaving) {
     Open();
     page->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
-    Type(1266, "101");
-    QTest::mouseClick(Edit(1280), Qt::LeftButton);
-    ASSERT_EQ(QApplication::focusWidget(), Edit(1280));
+    Type(ParameterIds::ColdTemp, "101");
+    QTest::mouseClick(Edit(ParameterIds::FirstWorkingTime + 2), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), Edit(ParameterIds::FirstWorkingTime + 2));
     QTimer::singleShot(100, [] {
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     });
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), Edit(1280)->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(Edit(1280), &menu);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), Edit(ParameterIds::FirstWorkingTime + 2)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Edit(ParameterIds::FirstWorkingTime + 2), &menu);
     EXPECT_TRUE(s.prompt.texts.empty());
-    QTest::mouseClick(Edit(1281), Qt::LeftButton);  // leaving it for another field does check
+    QTest::mouseClick(Edit(ParameterIds::FirstWorkingTime + 3), Qt::LeftButton);  // leaving it for another field does check
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
 }
 
@@ -211,11 +212,11 @@ TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
 TEST_F(ParameterPage, ContinuousBoxDisablesTimesAndStoresZero) {
     Open();
     SelectCard();
-    QTest::mouseClick(Get<QCheckBox>(1296), Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(Get<QCheckBox>(1296)->isChecked());
-    for (int id = 1278; id <= 1291; ++id) EXPECT_FALSE(Edit(id)->isEnabled()) << id;
-    SetText(1278, "05:30");
-    Click(1312);
+    QTest::mouseClick(Get<QCheckBox>(ParameterIds::Continuous), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(Get<QCheckBox>(ParameterIds::Continuous)->isChecked());
+    for (int id = ParameterIds::FirstWorkingTime; id < ParameterIds::FirstWorkingTime + 14; ++id) EXPECT_FALSE(Edit(id)->isEnabled()) << id;
+    SetText(ParameterIds::FirstWorkingTime, "05:30");
+    Click(ParameterIds::StoreOnCard);
     std::vector<uint8_t> file = ReadBytes(card + "/velparam.dat");
     ASSERT_EQ(file.size(), 94u);
     EXPECT_EQ(file[40], 0);
@@ -229,13 +230,13 @@ TEST_F(ParameterPage, LoadWithoutRecordFourKeepsFieldsButLaterStoreAddsRecords) 
     id[1] = 'Q';
     WriteBytes(s.dir / "ident.par", id);
     Open();
-    SetText(1266, "9");
+    SetText(ParameterIds::ColdTemp, "9");
     s.dialogs.answers = {s.dir / "ident.par"};
-    Click(1314);
+    Click(ParameterIds::LoadFromPc);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"No correct parameters in file!"});
-    EXPECT_EQ(Edit(1266)->text(), "9");
+    EXPECT_EQ(Edit(ParameterIds::ColdTemp)->text(), "9");
     s.dialogs.answers = {s.dir / "out.par"};
-    Click(1313);
+    Click(ParameterIds::SaveToPc);
     std::vector<uint8_t> out = ReadBytes(s.dir / "out.par");
     ASSERT_EQ(out.size(), 25u + 41 + 53);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 25), id);
@@ -252,17 +253,17 @@ TEST_F(ParameterPage, LoadRecordFourOnlyKeepsExtraValues) {
     EncodeParameterRecord(b, f);
     DeviceBlockWrite(b, card + "/velparam.dat");
     Open();
-    SetText(1376, "90");
-    SetText(1377, "45");
+    SetText(ParameterIds::ExtraHotTemp, "90");
+    SetText(ParameterIds::EcoModeDelay, "45");
     ASSERT_TRUE(page->SaveAndValidate());
     SelectCard();
-    Click(1315);
+    Click(ParameterIds::LoadFromCard);
     EXPECT_TRUE(s.prompt.texts.empty());
-    EXPECT_EQ(Edit(1266)->text(), "6");
-    EXPECT_EQ(Edit(1376)->text(), "90");
-    EXPECT_EQ(Edit(1377)->text(), "45");
-    EXPECT_EQ(Edit(1278)->text(), "08:30");
-    EXPECT_EQ(Get<QComboBox>(1190)->currentText(), "German");
+    EXPECT_EQ(Edit(ParameterIds::ColdTemp)->text(), "6");
+    EXPECT_EQ(Edit(ParameterIds::ExtraHotTemp)->text(), "90");
+    EXPECT_EQ(Edit(ParameterIds::EcoModeDelay)->text(), "45");
+    EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime)->text(), "08:30");
+    EXPECT_EQ(Get<QComboBox>(ParameterIds::Language)->currentText(), "German");
 }
 
 TEST_F(ParameterPage, LoadedHourOf25FillsEveryFieldThenReportsIt) {
@@ -276,13 +277,13 @@ TEST_F(ParameterPage, LoadedHourOf25FillsEveryFieldThenReportsIt) {
     DeviceBlockWrite(b, s.dir / "bad.par");
     Open();
     s.dialogs.answers = {s.dir / "bad.par"};
-    Click(1314);
+    Click(ParameterIds::LoadFromPc);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
-    EXPECT_EQ(Edit(1280)->text(), "09:00");
-    EXPECT_EQ(Edit(1281)->text(), "25:00");
+    EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime + 2)->text(), "09:00");
+    EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime + 3)->text(), "25:00");
     // The fields after it show the file's values too, not the texts from before the load.
-    for (int id = 1282; id <= 1291; ++id) EXPECT_EQ(Edit(id)->text(), "09:00") << id;
-    EXPECT_EQ(page->focusWidget(), Edit(1281));
+    for (int id = ParameterIds::FirstWorkingTime + 4; id < ParameterIds::FirstWorkingTime + 14; ++id) EXPECT_EQ(Edit(id)->text(), "09:00") << id;
+    EXPECT_EQ(page->focusWidget(), Edit(ParameterIds::FirstWorkingTime + 3));
 }
 
 TEST_F(ParameterPage, UnknownLanguageSelectsNothingAndStores255) {
@@ -295,9 +296,9 @@ TEST_F(ParameterPage, UnknownLanguageSelectsNothingAndStores255) {
     DeviceBlockWrite(b, s.dir / "lang.par");
     Open();
     s.dialogs.answers = {s.dir / "lang.par", s.dir / "out.par"};
-    Click(1314);
-    EXPECT_EQ(Get<QComboBox>(1190)->currentIndex(), -1);
-    Click(1313);
+    Click(ParameterIds::LoadFromPc);
+    EXPECT_EQ(Get<QComboBox>(ParameterIds::Language)->currentIndex(), -1);
+    Click(ParameterIds::SaveToPc);
     EXPECT_EQ(Record(ReadBytes(s.dir / "out.par"), 4)[39], 255);
 }
 
@@ -308,9 +309,9 @@ TEST_F(ParameterPage, RecordThreeKeepsItsOwnBytesThroughAStore) {
     WriteBytes(card + "/velparam.dat", r3);
     SelectCard();
     Open();
-    Click(1315);  // loading fails: no record 4, but the block now holds record 3
+    Click(ParameterIds::LoadFromCard);  // loading fails: no record 4, but the block now holds record 3
     s.prompt.texts.clear();
-    Click(1312);
+    Click(ParameterIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Parameters written successfully"});
     std::vector<uint8_t> stored = Record(ReadBytes(card + "/velparam.dat"), 3);
     ASSERT_EQ(stored.size(), 49u);
@@ -322,26 +323,26 @@ TEST_F(ParameterPage, RecordThreeKeepsItsOwnBytesThroughAStore) {
 
 TEST_F(ParameterPage, CardFailuresAreReported) {
     Open();
-    Click(1315);
+    Click(ParameterIds::LoadFromCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
     SelectCard();
     s.prompt.texts.clear();
-    Click(1315);
+    Click(ParameterIds::LoadFromCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not read file!"});
     s.drives.roots['E'] = card + "/vanished";
     s.prompt.texts.clear();
-    Click(1312);
+    Click(ParameterIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
 }
 
 TEST_F(ParameterPage, ColdTemperatureZeroBringsDefaultsOnNextOpening) {
     Open();
-    SetText(1266, "0");
-    SetText(1269, "300");
+    SetText(ParameterIds::ColdTemp, "0");
+    SetText(ParameterIds::MaxOutput, "300");
     ASSERT_TRUE(page->SaveAndValidate());
     Open();
-    EXPECT_EQ(Edit(1266)->text(), "8");
-    EXPECT_EQ(Edit(1269)->text(), "200");
+    EXPECT_EQ(Edit(ParameterIds::ColdTemp)->text(), "8");
+    EXPECT_EQ(Edit(ParameterIds::MaxOutput)->text(), "200");
 }
 
 }  // namespace

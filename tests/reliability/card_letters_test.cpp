@@ -6,6 +6,7 @@
 #include "card/drive_tracking.h"
 #include "card/volume_drives.h"
 #include "labels/labels_page.h"
+#include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 #include "support/tmpfs_card.h"
 
@@ -42,7 +43,7 @@ protected:
         QWidget host;
         CLabelsPage page(&host);
         page.InitialUpdate();
-        QTest::mouseClick(Control<QPushButton>(&page, 1312), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(&page, LabelsIds::StoreOnCard), Qt::LeftButton);
         return s.prompt.texts;
     }
     TestServices s;

@@ -18,6 +18,7 @@
 #include "card/volume_drives.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 #include "support/tmpfs_card.h"
 
@@ -64,7 +65,7 @@ protected:
 };
 
 TEST_F(RealCard, MountedVolumeIsFoundAndWritten) {
-    ClickOn<CLabelsPage>(1312);
+    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts.back(), "Labels written successfully");
     EXPECT_EQ(fs::file_size(card->path() + "/labels.dat"), 244u);
 }
@@ -83,9 +84,9 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     fs::create_directories(card->path() + "/pictures");
     card->Fill();
 
-    ClickOn<CLabelsPage>(1312);
+    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Could not write to SD card!"});
-    ClickOn<CParameterPage>(1312);
+    ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Could not write to SD card!"});
 
     EXPECT_FALSE(SaveSlideshowToCard());
@@ -125,8 +126,8 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
     SharedSlideList().Append(MakeDisplayText("/home/t/a.jpg"), FreeImage_Allocate(240, 320, 24));
 
     card->Fill();
-    ClickOn<CLabelsPage>(1312);
-    ClickOn<CParameterPage>(1312);
+    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
+    ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not write to SD card!"}));
 
     card->Free(16 * 1024);  // room for the start of the firmware file and of the picture only
@@ -150,8 +151,8 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
 
 TEST_F(RealCard, CardPulledBetweenSteps) {
     card->Unmount();
-    ClickOn<CLabelsPage>(1312);
-    ClickOn<CLabelsPage>(1315);
+    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
+    ClickOn<CLabelsPage>(LabelsIds::LoadFromCard);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
     EXPECT_FALSE(Exists(card->path() + "/labels.dat"));  // nothing landed in the bare mount point
     StoreFirmwarePackage(s.dir / "none", drive);
@@ -167,8 +168,8 @@ TEST(VanishedCard, StoresAndLoadsReportTheirFailures) {
     std::string root = s.AddCard('E');
     ChooseDrive("E:");
     fs::remove_all(root);
-    ClickOn<CParameterPage>(1312);
-    ClickOn<CParameterPage>(1315);
+    ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
+    ClickOn<CParameterPage>(ParameterIds::LoadFromCard);
     EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
     SharedSlideList().Append(MakeDisplayText("x"), FreeImage_Allocate(240, 320, 24));
     s.prompt.texts.clear();

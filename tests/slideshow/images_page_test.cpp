@@ -6,6 +6,7 @@
 #include "slideshow/slide_list.h"
 #include "platform/qt_prompt.h"
 #include "support/modal_answer.h"
+#include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 
 #include <QGroupBox>
@@ -19,16 +20,16 @@ protected:
         SaveAs(MarkedPicture(w, h), FIF_BMP, path);
         return path;
     }
-    QListWidget* List() { return Get<QListWidget>(1365); }
+    QListWidget* List() { return Get<QListWidget>(ImagesIds::SlideList); }
     // Enabled state of Delete, Move up, Move down, Save to PC, Save to SD card.
     std::vector<bool> Buttons() {
         std::vector<bool> b;
-        for (int id : {1367, 1370, 1371, 1369, 1372}) b.push_back(Get<QPushButton>(id)->isEnabled());
+        for (int id : {ImagesIds::DeleteImage, ImagesIds::MoveUp, ImagesIds::MoveDown, ImagesIds::SaveToPc, ImagesIds::SaveToCard}) b.push_back(Get<QPushButton>(id)->isEnabled());
         return b;
     }
     void Import(const std::vector<std::string>& paths) {
         s.dialogs.many.push_back(paths);
-        Click(1366);
+        Click(ImagesIds::LoadImages);
     }
     // Clicks line `row` where the list draws it; with Ctrl held, a click on a selected line
     // deselects it.
@@ -41,8 +42,8 @@ protected:
 TEST_F(ImagesPage, EmptyListEnablesOnlyTheLoadButtons) {
     Open();
     EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
-    EXPECT_TRUE(Get<QPushButton>(1366)->isEnabled());
-    EXPECT_TRUE(Get<QPushButton>(1368)->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(ImagesIds::LoadImages)->isEnabled());
+    EXPECT_TRUE(Get<QPushButton>(ImagesIds::LoadSlideshow)->isEnabled());
     EXPECT_FALSE(page->HasPreview());
     QImage shot = page->grab().toImage();
     QPoint p = page->PreviewOrigin() + QPoint(120, 160);
@@ -73,7 +74,7 @@ TEST_F(ImagesPage, PreviewDrawnUnscaledInTheMiddleOfThePreviewBox) {
     Import({Picture("a.bmp", 240, 320)});
     QImage shot = page->grab().toImage();
     QPoint origin = page->PreviewOrigin();
-    QRect box = Get<QGroupBox>(1373)->geometry();
+    QRect box = Get<QGroupBox>(ImagesIds::Preview)->geometry();
     EXPECT_EQ(origin.x(), box.left() + (box.width() - 240) / 2);
     EXPECT_TRUE(box.contains(QRect(origin, QSize(240, 320))));
     // Bottom-left pixel of the picture is its place (0, 0): blue 0, green 0; top-right (239, 319).
@@ -88,15 +89,15 @@ TEST_F(ImagesPage, EnablingFollowsTheSelectionAndMoves) {
     Import({Picture("b.bmp"), Picture("c.bmp")});
     Select(0);
     EXPECT_EQ(Buttons(), (std::vector<bool>{true, false, true, true, true}));
-    Click(1371);
+    Click(ImagesIds::MoveDown);
     EXPECT_EQ(List()->currentRow(), 1);
     EXPECT_EQ(List()->item(1)->text().left(5), "a.bmp");
     EXPECT_EQ(SharedSlideList().DisplayText(1).substr(0, 5), "a.bmp");
     EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, true, true, true}));
-    Click(1371);
+    Click(ImagesIds::MoveDown);
     EXPECT_EQ(List()->currentRow(), 2);
     EXPECT_EQ(Buttons(), (std::vector<bool>{true, true, false, true, true}));
-    Click(1370);
+    Click(ImagesIds::MoveUp);
     EXPECT_EQ(SharedSlideList().DisplayText(1).substr(0, 5), "a.bmp");
 }
 
@@ -127,11 +128,11 @@ TEST_F(ImagesPage, DeleteAnsweredInTheRealMessageBox) {
     Select(0);
     QString asked;
     PressWhenShown(QMessageBox::Cancel, &asked);
-    Click(1367);
+    Click(ImagesIds::DeleteImage);
     EXPECT_EQ(asked.toStdString(), "Delete image 'a.bmp (" + (s.dir / "a.bmp") + ")'?");
     EXPECT_EQ(List()->count(), 2);
     PressWhenShown(QMessageBox::Ok);
-    Click(1367);
+    Click(ImagesIds::DeleteImage);
     EXPECT_EQ(List()->count(), 1);
     EXPECT_EQ(SharedSlideList().Count(), 1u);
     EXPECT_EQ(List()->item(0)->text().left(5), "b.bmp");
@@ -150,7 +151,7 @@ TEST_F(ImagesPage, SlideshowLinesAppearAsTheyAreRead) {
         linesWhenAsked = List()->count();  // the message about the second picture is on screen
         QTest::mouseClick(static_cast<QWidget*>(box->button(QMessageBox::Ok)), Qt::LeftButton);
     });
-    Click(1368);
+    Click(ImagesIds::LoadSlideshow);
     EXPECT_EQ(linesWhenAsked, 1);
     EXPECT_EQ(List()->count(), 2);
     EXPECT_EQ(List()->currentRow(), 0);
@@ -158,7 +159,7 @@ TEST_F(ImagesPage, SlideshowLinesAppearAsTheyAreRead) {
 
 TEST_F(ImagesPage, PreviewSitsInsideThePreviewFrame) {
     Open();
-    QGroupBox* box = Get<QGroupBox>(1373);
+    QGroupBox* box = Get<QGroupBox>(ImagesIds::Preview);
     // The frame's top line as drawn: the first dark pixel going down the box's middle column.
     QImage empty = page->grab().toImage();
     int middle = box->geometry().center().x();
@@ -178,19 +179,19 @@ TEST_F(ImagesPage, DeleteAsksThenLeavesNoSelection) {
     Open();
     Import({Picture("a.bmp"), Picture("b.bmp")});
     s.prompt.answers = {PromptAnswer::Cancel};
-    Click(1367);
+    Click(ImagesIds::DeleteImage);
     EXPECT_EQ(s.prompt.texts.back(), "Delete image 'b.bmp (" + (s.dir / "b.bmp") + ")'?");
     EXPECT_EQ(s.prompt.buttons.back(), PromptButtons::OkCancel);
     EXPECT_EQ(List()->count(), 2);
     s.prompt.answers = {PromptAnswer::Ok};
-    Click(1367);
+    Click(ImagesIds::DeleteImage);
     EXPECT_EQ(List()->count(), 1);
     EXPECT_EQ(SharedSlideList().Count(), 1u);
     EXPECT_FALSE(page->HasPreview());
     EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, true, true}));
     Select(0);
     s.prompt.answers = {PromptAnswer::Ok};
-    Click(1367);
+    Click(ImagesIds::DeleteImage);
     EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
 }
 
@@ -209,7 +210,7 @@ TEST_F(ImagesPage, YesForAPlayListWithMissingPicturesLeavesAnEmptyPage) {
     WriteText(s.dir / "list.txt", "Time=5\r\npict0000.bmp[x]\r\n");
     s.dialogs.answers = {s.dir / "list.txt"};
     s.prompt.answers = {PromptAnswer::Yes};
-    Click(1368);
+    Click(ImagesIds::LoadSlideshow);
     EXPECT_EQ(List()->count(), 0);
     EXPECT_FALSE(page->HasPreview());
     EXPECT_EQ(Buttons(), (std::vector<bool>{false, false, false, false, false}));
@@ -220,13 +221,13 @@ TEST_F(ImagesPage, SaveButtonsWriteToThePcAndTheCard) {
     Open();
     Import({Picture("a.bmp")});
     s.dialogs.answers = {s.dir / "out.txt"};
-    Click(1369);
+    Click(ImagesIds::SaveToPc);
     EXPECT_EQ(s.dialogs.requests.back().initialName, "slidshow.txt");
     EXPECT_TRUE(Exists(s.dir / "pict0000.bmp"));
-    Click(1372);
+    Click(ImagesIds::SaveToCard);
     EXPECT_EQ(s.prompt.texts.back(), "SD card not inserted or no drive selected");
     ChooseDrive("E:");
-    Click(1372);
+    Click(ImagesIds::SaveToCard);
     EXPECT_EQ(s.prompt.texts.back(), "Saved slideshow to 'E:\\pictures\\'");
     EXPECT_TRUE(Exists(card + "/pictures/pict0000.bmp"));
 }
