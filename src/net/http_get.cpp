@@ -44,14 +44,9 @@ void HttpGet::Connect(const std::string& host, uint16_t port, const std::string&
         done_ = true;
         return;
     }
-    char request[2048];
-    int length = std::snprintf(request, sizeof request,
-                               "GET %s HTTP/1.0\r\nUser-Agent: setQuery()\r\nAccept: */*\r\n"
-                               "Host: %s\r\nConnection: close\r\n\r\n",
-                               path.c_str(), host.c_str());
-    if (length < 0 || length >= static_cast<int>(sizeof request) ||
-        api.send(socket_, request, static_cast<size_t>(length)) != length)
-        done_ = true;
+    std::string request = "GET " + path + " HTTP/1.0\r\nUser-Agent: setQuery()\r\nAccept: */*\r\nHost: " +
+                          host + "\r\nConnection: close\r\n\r\n";
+    if (api.send(socket_, request.data(), request.size()) != static_cast<long>(request.size())) done_ = true;
 }
 
 HttpGet::~HttpGet() {

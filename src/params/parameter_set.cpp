@@ -1,5 +1,7 @@
 #include "params/parameter_set.h"
 
+#include "platform/message_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -77,7 +79,5 @@ int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute, st
 }
 
 std::string WorkingTimeErrorText(int32_t hour, int32_t minute, int errorNumber) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "Error in time %i:%i at char %i", hour, minute, errorNumber);
-    return buffer;
+    return MessageText("Error in time %i:%i at char %i", hour, minute, errorNumber);
 }
