@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+namespace {
+
 bool ResolveIPv4(const std::string& host, uint32_t& address) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -22,8 +24,6 @@ bool ResolveIPv4(const std::string& host, uint32_t& address) {
     freeaddrinfo(found);
     return true;
 }
-
-namespace {
 
 // Waits for a connect in progress; true when it has succeeded within the time.
 bool ConnectFinished(int socket, int milliseconds) {
@@ -41,7 +41,6 @@ bool ConnectFinished(int socket, int milliseconds) {
     return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
 }
 
-}  // namespace
 
 int ConnectTcp(uint32_t address, uint16_t port, int milliseconds) {
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -85,6 +84,8 @@ void WaitReadable(int socket, int milliseconds) {
 void CloseSocket(int socket) {
     if (socket != kInvalidSocket) ::close(socket);
 }
+
+}  // namespace
 
 const SocketApi& SystemSockets() {
     static const SocketApi api{ResolveIPv4, ConnectTcp, SetNonBlocking, SendSome,

@@ -3,11 +3,11 @@
 using K = ControlKind;
 
 const DialogSpec& DevicePageDialog() {
-    static const DialogSpec d{171, 402, 133, {
+    static const DialogSpec d{402, 133, {
         {0, K::GroupBox, "Drive", 7, 7, 218, 34},
         {0, K::Label, "SD card drive:", 19, 22, 49, 8},
         // wide enough for the volume's label or mount point beside the letter
-        {1258, K::DropList, "", 80, 20, 138, 77, StyleSorted, "SD card drive"},
+        {1258, K::DropList, "", 80, 20, 138, 77, StyleNone, "SD card drive"},
         {0, K::GroupBox, "Software", 7, 50, 218, 72},
         {0, K::Label, "New software:", 19, 63, 54, 8},
         {1261, K::Edit, "", 17, 76, 172, 14, StyleNone, "New software"},
@@ -106,12 +106,12 @@ std::vector<ControlSpec> ParameterControls() {
 }  // namespace
 
 const DialogSpec& ParameterPageDialog() {
-    static const DialogSpec d{172, 396, 355, ParameterControls()};
+    static const DialogSpec d{396, 355, ParameterControls()};
     return d;
 }
 
 const DialogSpec& ImagesPageDialog() {
-    static const DialogSpec d{173, 416, 392, {
+    static const DialogSpec d{416, 392, {
         {1373, K::GroupBox, "Preview", 61, 7, 179, 214},
         {0, K::Label, "Image file list:", 7, 222, 43, 8},
         {1365, K::ListBox, "", 7, 234, 290, 151, StyleNone, "Image file list"},
@@ -127,7 +127,7 @@ const DialogSpec& ImagesPageDialog() {
 }
 
 const DialogSpec& LabelsPageDialog() {
-    static const DialogSpec d{181, 491, 401, {
+    static const DialogSpec d{491, 401, {
         {0, K::Label, "Main", 23, 20, 135, 10},
         {0, K::Picture, ":/screens/main.svg", 25, 32, 135, 166},
         {0, K::Label, "CO2 customizing", 181, 19, 133, 10},

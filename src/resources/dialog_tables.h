@@ -22,7 +22,6 @@ enum ControlStyle : unsigned {
     StyleHidden = 1,
     StyleNoBorder = 2,
     StyleRightAlign = 4,
-    StyleSorted = 8,
 };
 
 struct ControlSpec {
@@ -35,8 +34,7 @@ struct ControlSpec {
 };
 
 struct DialogSpec {
-    int id;
-    int width, height;
+    int width, height;  // the page's size in dialog units
     std::vector<ControlSpec> controls;
 };
 

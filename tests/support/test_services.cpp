@@ -5,7 +5,7 @@
 #include "card/drive_tracking.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
-#include "app/process_data.h"
+#include "support/process_data.h"
 
 TestServices::TestServices() {
     Services& s = services();

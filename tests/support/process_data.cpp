@@ -1,4 +1,4 @@
-#include "app/process_data.h"
+#include "support/process_data.h"
 
 #include "card/drive_tracking.h"
 #include "device/device_block.h"
