@@ -8,14 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-bash scripts/setup.sh >/dev/null
-missing=()
-for p in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash scripts/install_deps.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz
 # The picture library asks for huge blocks on headers it then rejects, without touching them; the
@@ -28,7 +21,10 @@ runs_limit="${FUZZ_RUNS:--1}"
 [ "$seconds" = 0 ] && runs_limit=0
 status=0
 targets=("${@:2}")
-[ ${#targets[@]} -gt 0 ] || targets=(device_block labels working_time defaults links http playlist unzip import)
+# Every target the fuzz build made (fuzz/CMakeLists.txt lists them), unless some are named.
+if [ ${#targets[@]} -eq 0 ]; then
+  for program in build-fuzz/fuzz_*; do [ -x "$program" ] && [ -f "$program" ] && targets+=("${program#build-fuzz/fuzz_}"); done
+fi
 for target in "${targets[@]}"; do
   work="build-fuzz/corpus/$target"
   mkdir -p "$work" build-fuzz/crashes

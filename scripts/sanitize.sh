@@ -3,7 +3,7 @@
 # every test there; the first report aborts the test that made it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh >/dev/null   # installs what is missing
+bash scripts/install_deps.sh
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUDRIN_SANITIZE=ON >/dev/null
 cmake --build build-sanitize
 export QT_QPA_PLATFORM=offscreen
