@@ -23,13 +23,13 @@
 
 #include "app/vel_app.h"
 #include "firmware/firmware_deployment.h"
-#include "support/fixed_drives.h"
-#include "support/memory_settings_store.h"
-#include "support/scripted_prompt.h"
 #include "platform/services.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "support/fixed_drives.h"
+#include "support/memory_settings_store.h"
+#include "support/scripted_prompt.h"
 
 namespace {
 
@@ -53,13 +53,18 @@ int MakePhoto(int w, int h, unsigned seed, const char* out) {
         double v = double(y) / h;
         for (int x = 0; x < w; ++x) {
             double u = double(x) / w;
-            double hill = 0.35 + 0.12 * std::sin(u * 9 + phase) + 0.05 * std::sin(u * 31 + phase * 2);
+            double hill =
+                0.35 + 0.12 * std::sin(u * 9 + phase) + 0.05 * std::sin(u * 31 + phase * 2);
             double texture = 20 * std::sin(x * 0.05 + std::sin(y * 0.03) * 3) * std::cos(y * 0.021);
             float r, g, bl;
             if (v > hill) {  // sky
-                r = 90 + 100 * (1 - v); g = 140 + 80 * (1 - v); bl = 220 + 30 * (1 - v);
+                r = 90 + 100 * (1 - v);
+                g = 140 + 80 * (1 - v);
+                bl = 220 + 30 * (1 - v);
             } else {  // land
-                r = 60 + texture + 80 * u; g = 110 + texture + 40 * v; bl = 40 + texture / 2;
+                r = 60 + texture + 80 * u;
+                g = 110 + texture + 40 * v;
+                bl = 40 + texture / 2;
             }
             row[3 * x + FI_RGBA_RED] = BYTE(std::clamp(r + noise(random), 0.f, 255.f));
             row[3 * x + FI_RGBA_GREEN] = BYTE(std::clamp(g + noise(random), 0.f, 255.f));
@@ -80,10 +85,13 @@ int MakePackage(const char* out, int members, long total) {
     for (int i = 0; i < members; ++i) {
         bool picture = i % 5 == 0, randomData = i % 2 == 1;
         for (long k = 0; k < each; ++k)
-            data[size_t(k)] = randomData ? char(random()) : char("firmware image block "[k % 21] + (k / 4096) % 3);
-        std::string name = picture ? "img" + std::to_string(i) + ".bmp" : "part" + std::to_string(i) + ".bin";
+            data[size_t(k)] = randomData ? char(random())
+                                         : char("firmware image block "[k % 21] + (k / 4096) % 3);
+        std::string name =
+            picture ? "img" + std::to_string(i) + ".bmp" : "part" + std::to_string(i) + ".bin";
         zip_fileinfo info{};
-        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION);
         zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
         zipCloseFileInZip(zip);
     }
@@ -118,7 +126,8 @@ int Slideshow(const char* in, int count, const char* outDir) {
     FreeImage_Unload(slide);
     auto start = std::chrono::steady_clock::now();
     bool ok = WriteSlideshow(std::string(outDir) + "/slidshow.txt", SlideshowTarget::Pc);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.3f\n", ms);
     SharedSlideList().Clear();
     return ok ? 0 : 1;
@@ -154,8 +163,11 @@ int Window(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::string job = argc > 1 ? argv[1] : "";
-    if (job == "make-photo" && argc == 6) return MakePhoto(std::atoi(argv[2]), std::atoi(argv[3]), unsigned(std::atoi(argv[4])), argv[5]);
-    if (job == "make-package" && argc == 5) return MakePackage(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
+    if (job == "make-photo" && argc == 6)
+        return MakePhoto(std::atoi(argv[2]), std::atoi(argv[3]), unsigned(std::atoi(argv[4])),
+                         argv[5]);
+    if (job == "make-package" && argc == 5)
+        return MakePackage(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
     if (job == "import" && argc == 4) return Import(argv[2], argv[3]);
     if (job == "unzip" && argc == 4) return Unzip(argv[2], argv[3]);
     if (job == "slideshow" && argc == 5) return Slideshow(argv[2], std::atoi(argv[3]), argv[4]);

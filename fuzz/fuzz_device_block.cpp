@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t types[7], record[MAX_RECORD_LENGTH];
     int count = DeviceBlockListTypes(block, types);
     for (int i = 0; i < count; ++i)
-        if (DeviceBlockGetRecord(block, types[i], record) != RecordLength(types[i])) __builtin_trap();
+        if (DeviceBlockGetRecord(block, types[i], record) != RecordLength(types[i]))
+            __builtin_trap();
     for (int t = 0; t <= 8; ++t) DeviceBlockGetRecord(block, static_cast<uint8_t>(t), record);
 
     IdentityFields identity;
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < SUMMARY_SLOTS; ++i)
         if (std::strlen(SharedDeviceSummary().texts[i]) > 15) __builtin_trap();
 
-    // Storing puts records 4 and 7 in place (appending them when they fit) and never grows past 280.
+    // Storing puts records 4 and 7 in place (appending them when they fit) and never grows past
+    // 280.
     EncodeParameterRecord(block, parameters);
     EncodeExtraParameterRecord(block, extra);
     KeepAltParameterRecordInStep(block, parameters);

@@ -25,7 +25,10 @@ long FeedReceive(int, char* buffer, size_t size) {
     return static_cast<long>(length);
 }
 
-bool Resolve(const std::string&, uint32_t& a) { a = 0x0100007f; return true; }
+bool Resolve(const std::string&, uint32_t& a) {
+    a = 0x0100007f;
+    return true;
+}
 int Connect(uint32_t, uint16_t, int) { return 5; }
 bool NonBlocking(int) { return true; }
 long Send(int, const char*, size_t n) { return static_cast<long>(n); }
@@ -43,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!get) __builtin_trap();
     std::string got;
     char buffer[4096];
-    for (int pass = 0; pass < 10000 && !get->IsDone(); ++pass) got.append(buffer, get->Read(buffer, sizeof buffer));
+    for (int pass = 0; pass < 10000 && !get->IsDone(); ++pass)
+        got.append(buffer, get->Read(buffer, sizeof buffer));
     got.append(buffer, get->Read(buffer, sizeof buffer));
     while (uint32_t n = get->Read(buffer, sizeof buffer)) got.append(buffer, n);
     if (got.size() > size) __builtin_trap();

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
     if (FIBITMAP* slide = ImportPicture(path)) {
-        if (FreeImage_GetWidth(slide) != 240 || FreeImage_GetHeight(slide) != 320 || FreeImage_GetBPP(slide) != 24)
+        if (FreeImage_GetWidth(slide) != 240 || FreeImage_GetHeight(slide) != 320 ||
+            FreeImage_GetBPP(slide) != 24)
             __builtin_trap();
         FreeImage_Unload(slide);
     }

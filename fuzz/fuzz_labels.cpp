@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto again = DecodeLabels(record.data(), record.size());
     if (!again) __builtin_trap();
     for (int i = 0; i < LABEL_COUNT; ++i)
-        if ((*again)[i] != (*labels)[i].substr(0, static_cast<size_t>(LabelLimit(i)))) __builtin_trap();
+        if ((*again)[i] != (*labels)[i].substr(0, static_cast<size_t>(LabelLimit(i))))
+            __builtin_trap();
     return 0;
 }

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
+#include "platform/services.h"
 #include "support/fixed_drives.h"
 #include "support/memory_settings_store.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_prompt.h"
-#include "platform/services.h"
 
 namespace {
 
@@ -16,8 +16,9 @@ namespace {
 class QuietPrompt : public Prompt {
 public:
     PromptAnswer Ask(const std::string&, PromptButtons buttons) override {
-        return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel ? PromptAnswer::Yes
-                                                                                       : PromptAnswer::Ok;
+        return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
+                   ? PromptAnswer::Yes
+                   : PromptAnswer::Ok;
     }
 };
 
@@ -25,7 +26,9 @@ public:
 
 const std::string& Scratch() {
     static const std::string dir = [] {
-        std::string d = (std::filesystem::temp_directory_path() / ("ludrin-fuzz-" + std::to_string(getpid()))).string();
+        std::string d =
+            (std::filesystem::temp_directory_path() / ("ludrin-fuzz-" + std::to_string(getpid())))
+                .string();
         std::filesystem::create_directories(d);
         return d;
     }();
@@ -33,7 +36,8 @@ const std::string& Scratch() {
 }
 
 void ClearScratch() {
-    for (const auto& e : std::filesystem::directory_iterator(Scratch())) std::filesystem::remove_all(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(Scratch()))
+        std::filesystem::remove_all(e.path());
 }
 
 void InstallFuzzServices() {

@@ -10,15 +10,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "card/drive_tracking.h"
 #include "app/main_frame.h"
 #include "app/vel_view.h"
+#include "card/drive_tracking.h"
+#include "platform/services.h"
+#include "slideshow/slide_list.h"
 #include "support/fixed_drives.h"
 #include "support/memory_settings_store.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_prompt.h"
-#include "platform/services.h"
-#include "slideshow/slide_list.h"
 
 namespace {
 
@@ -90,8 +90,11 @@ int main(int argc, char** argv) {
     const char* names[] = {"device", "parameter", "images", "labels"};
     for (int tab = 0; tab < 4; ++tab) {
         if (tab == 2) {
-            SharedSlideList().Append(MakeListDisplayText("pict0000.bmp", "/home/tech/pictures/lake.jpg"), Gradient(0));
-            SharedSlideList().Append(MakeListDisplayText("pict0001.bmp", "/home/tech/pictures/office.png"), Gradient(90));
+            SharedSlideList().Append(
+                MakeListDisplayText("pict0000.bmp", "/home/tech/pictures/lake.jpg"), Gradient(0));
+            SharedSlideList().Append(
+                MakeListDisplayText("pict0001.bmp", "/home/tech/pictures/office.png"),
+                Gradient(90));
         }
         frame.view()->tabs()->bar()->setCurrentIndex(tab);
         app.processEvents();

@@ -3,7 +3,8 @@
 #include <FreeImage.h>
 
 FIBITMAP* LoadDevicePicture(const std::string& directory) {
-    for (const char* name : {"device.bmp", "device.png", "device.jpg", "device.tif", "device.gif"}) {
+    for (const char* name :
+         {"device.bmp", "device.png", "device.jpg", "device.tif", "device.gif"}) {
         std::string path = directory + "/" + name;
         FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
         if (format == FIF_UNKNOWN) continue;

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);  // takes out the toolkit's own options
     std::vector<std::string> rest(argv + 1, argv + argc);
     if (ReadCommandLine(rest) != CommandLineAction::Run) {
-        std::fprintf(stderr, "ludrin: unknown argument '%s'\n%s", rest.front().c_str(), UsageText().c_str());
+        std::fprintf(stderr, "ludrin: unknown argument '%s'\n%s", rest.front().c_str(),
+                     UsageText().c_str());
         return 2;
     }
     CVelApp ludrin(app);

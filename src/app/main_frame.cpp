@@ -7,11 +7,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QTimerEvent>
 
-#include "ui/dialog_builder.h"
 #include "app/screen_placement.h"
 #include "app/standard_pages.h"
 #include "app/vel_view.h"
@@ -19,6 +18,7 @@
 #include "platform/services.h"
 #include "platform/settings_store.h"
 #include "resources/strings.h"
+#include "ui/dialog_builder.h"
 
 namespace {
 const char* kSection = "Main Window";
@@ -45,7 +45,8 @@ std::vector<QRect> ScreenAreas() {
 }
 }  // namespace
 
-CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullptr, MakeStandardPage)) {
+CMainFrame::CMainFrame(CVelView* view)
+    : view_(view ? view : new CVelView(nullptr, MakeStandardPage)) {
     SettingsStore& s = *services().settings;
     showCommand_ = s.ReadInt(kSection, "cmd", 1);
     setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version
@@ -54,8 +55,8 @@ CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullpt
     statusBar()->showMessage("Ready");
     setMenuBar(nullptr);
     // The window's outer top-left corner and its inner size, as they are saved.
-    QRect placement(s.ReadInt(kSection, "x", 0), s.ReadInt(kSection, "y", 0), s.ReadInt(kSection, "w", 0),
-                    s.ReadInt(kSection, "h", 0));
+    QRect placement(s.ReadInt(kSection, "x", 0), s.ReadInt(kSection, "y", 0),
+                    s.ReadInt(kSection, "w", 0), s.ReadInt(kSection, "h", 0));
     if (placement.width() <= 0 || placement.height() <= 0) {
         // First run: at 0, 0, large enough to show every page whole.
         placement = QRect(QPoint(0, 0), FirstRunSize());
@@ -68,7 +69,8 @@ CMainFrame::CMainFrame(CVelView* view) : view_(view ? view : new CVelView(nullpt
 
 QSize CMainFrame::FirstRunSize() const {
     QSize view = CVelView::SizeShowingEveryPage();
-    QSize size(std::max(350, view.width()), std::max(550, view.height() + statusBar()->sizeHint().height()));
+    QSize size(std::max(350, view.width()),
+               std::max(550, view.height() + statusBar()->sizeHint().height()));
     // No larger than the screen's free area, less room for the window's frame.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(10, 40));
@@ -78,21 +80,29 @@ QSize CMainFrame::FirstRunSize() const {
 void CMainFrame::moveEvent(QMoveEvent* event) {
     // The frame's border can differ between states (none when maximized): its size is taken
     // while the window is in the normal state, where the saved corner is measured.
-    if (isVisible() && windowState() == Qt::WindowNoState) normalFrameOffset_ = geometry().topLeft() - pos();
+    if (isVisible() && windowState() == Qt::WindowNoState)
+        normalFrameOffset_ = geometry().topLeft() - pos();
     QMainWindow::moveEvent(event);
 }
 
 void CMainFrame::ShowAsStored() {
     switch (showCommand_) {
-        case 2: showMinimized(); break;
-        case 3: showMaximized(); break;
-        default: show(); break;
+        case 2:
+            showMinimized();
+            break;
+        case 3:
+            showMaximized();
+            break;
+        default:
+            show();
+            break;
     }
 }
 
 void CMainFrame::timerEvent(QTimerEvent* event) {
     if (event->timerId() != titleTimer_) return;
-    setWindowTitle(QString(IDS_APP_NAME) + " Version " + QString::fromStdString(FormatVersionText(kFileVersion)));
+    setWindowTitle(QString(IDS_APP_NAME) + " Version " +
+                   QString::fromStdString(FormatVersionText(kFileVersion)));
     killTimer(titleTimer_);
     titleTimer_ = 0;
 }

@@ -7,9 +7,13 @@
 
 CPage* MakeStandardPage(int index, QWidget* parent) {
     switch (index) {
-        case 0: return new CDevicePage(parent);
-        case 1: return new CParameterPage(parent);
-        case 2: return new CImagesPage(parent);
-        default: return new CLabelsPage(parent);
+        case 0:
+            return new CDevicePage(parent);
+        case 1:
+            return new CParameterPage(parent);
+        case 2:
+            return new CImagesPage(parent);
+        default:
+            return new CLabelsPage(parent);
     }
 }

@@ -35,8 +35,9 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
     };
     s.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
     s.executableDir = QCoreApplication::applicationDirPath().toStdString();
-    s.installedDataDir =
-        QDir(QCoreApplication::applicationDirPath() + "/../share/ludrin").absolutePath().toStdString();
+    s.installedDataDir = QDir(QCoreApplication::applicationDirPath() + "/../share/ludrin")
+                             .absolutePath()
+                             .toStdString();
 
     parts_->frame = std::make_unique<CMainFrame>();
     parts_->prompt.SetOwner(parts_->frame.get());

@@ -4,17 +4,17 @@
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QShortcut>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
-#include "ui/dialog_builder.h"
 #include "app/device_picture.h"
-#include "ui/qt_bitmap.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "resources/strings.h"
+#include "ui/dialog_builder.h"
+#include "ui/qt_bitmap.h"
 
 namespace {
 constexpr int kBandHeight = 85;
@@ -68,7 +68,8 @@ CVelView::~CVelView() {
 
 QSize CVelView::SizeShowingEveryPage() {
     int width = 0, height = 0;
-    for (const DialogSpec* d : {&DevicePageDialog(), &ParameterPageDialog(), &ImagesPageDialog(), &LabelsPageDialog()}) {
+    for (const DialogSpec* d :
+         {&DevicePageDialog(), &ParameterPageDialog(), &ImagesPageDialog(), &LabelsPageDialog()}) {
         width = std::max(width, DluX(d->width));
         height = std::max(height, DluY(d->height));
     }

@@ -1,12 +1,12 @@
 #pragma once
 #include <QImage>
-#include <QWidget>
 #include <QSvgRenderer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
-#include "ui/page.h"
 #include "app/tab_ctrl.h"
+#include "ui/page.h"
 
 struct FIBITMAP;
 
@@ -26,7 +26,9 @@ public:
     CPage* currentPage() const { return page_; }
     int currentIndex() const { return current_; }
     bool hasDevicePicture() const { return picture_ != nullptr || drawing_ != nullptr; }
-    QSize devicePictureSize() const { return drawing_ ? drawing_->defaultSize() : pictureImage_.size(); }
+    QSize devicePictureSize() const {
+        return drawing_ ? drawing_->defaultSize() : pictureImage_.size();
+    }
 
     // The view's size at which the largest of the four pages shows whole.
     static QSize SizeShowingEveryPage();
@@ -49,6 +51,7 @@ private:
     CPage* page_ = nullptr;
     FIBITMAP* picture_ = nullptr;
     QImage pictureImage_;
-    std::unique_ptr<QSvgRenderer> drawing_;  // the shipped device drawing, when no picture is supplied
+    std::unique_ptr<QSvgRenderer>
+        drawing_;  // the shipped device drawing, when no picture is supplied
     bool springingBack_ = false;
 };

@@ -23,7 +23,7 @@ void SetCardPollIntervalMs(int milliseconds);
 struct DriveList {
     std::vector<std::string> entries;       // "A:" to "Z:", alphabetical
     std::vector<std::string> descriptions;  // what each drive is (label or mount point), or ""
-    int selected = -1;                 // the entry equal to SelectedDrive, or -1
+    int selected = -1;                      // the entry equal to SelectedDrive, or -1
 };
 DriveList ReloadDriveList();
 

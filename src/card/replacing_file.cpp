@@ -16,14 +16,18 @@
 
 namespace {
 
-int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags | O_CLOEXEC, mode); }
+int SystemOpen(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags | O_CLOEXEC, mode);
+}
 
 // Syncs the directory that holds `nativePath`, so that a new name or a rename in it is on the
 // device too.
 bool SyncDirectoryOf(const std::string& nativePath) {
     const FileCalls& calls = CardFileCalls();
     size_t slash = nativePath.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+    std::string dir = slash == std::string::npos ? "."
+                      : slash == 0               ? "/"
+                                                 : nativePath.substr(0, slash);
     int fd = calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
     if (fd < 0) return false;
     bool synced = calls.fsync(fd) == 0;
@@ -47,7 +51,8 @@ int CreateTemporaryIn(const std::string& dir, std::string& path) {
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
-    static const FileCalls calls{SystemOpen, ::write, ::fdatasync, ::fsync, ::close, ::rename, ::unlink};
+    static const FileCalls calls{SystemOpen, ::write,  ::fdatasync, ::fsync,
+                                 ::close,    ::rename, ::unlink};
     return calls;
 }
 
@@ -67,7 +72,8 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)
     if (exists && !S_ISREG(st.st_mode)) return;
     fd_ = CreateTemporaryIn(target_.substr(0, target_.rfind('/') + 1), temporary_);
     if (fd_ < 0) temporary_.clear();
-    if (fd_ >= 0 && exists) ::fchmod(fd_, st.st_mode & 07777);  // the replacement keeps the old file's access rights
+    if (fd_ >= 0 && exists)
+        ::fchmod(fd_, st.st_mode & 07777);  // the replacement keeps the old file's access rights
 }
 
 ReplacingFile::~ReplacingFile() { Abandon(); }

@@ -5,9 +5,10 @@
 #include <string>
 
 // Writes that replace a file whole or not at all. The bytes go to a temporary file beside the
-// target (".ludrin-XXXXXXXX.tmp"), are flushed to the device, and only then is the temporary renamed over the target and
-// the directory synced. A write that fails at any step removes the temporary and leaves the old
-// file as it was, so a full or pulled card never holds a cut-off file where the dispenser reads.
+// target (".ludrin-XXXXXXXX.tmp"), are flushed to the device, and only then is the temporary
+// renamed over the target and the directory synced. A write that fails at any step removes the
+// temporary and leaves the old file as it was, so a full or pulled card never holds a cut-off file
+// where the dispenser reads.
 
 // The system calls used, as one replaceable table so that tests can make any step fail.
 struct FileCalls {

@@ -12,7 +12,8 @@ namespace {
 // letter is left for a new one.
 char ChosenLetter(SettingsStore& settings) {
     std::string drive = settings.ReadString("Device", "Drive", "");
-    return drive.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+    return drive.empty() ? 0
+                         : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ VolumeDrives::VolumeDrives(SettingsStore& settings, VolumeLister listVolumes)
     : settings_(settings), listVolumes_(std::move(listVolumes)) {}
 
 const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
-    if (!listed_) table_ = ReadLetterTable(settings_);  // at first use, once the settings are set up
+    if (!listed_)
+        table_ = ReadLetterTable(settings_);  // at first use, once the settings are set up
     std::vector<MountedVolume> volumes = listVolumes_();
     std::vector<Drive> drives;
     std::vector<std::string> identities, present;
@@ -54,7 +56,8 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         const MountedVolume& v = *cards[i];
         drives.push_back({letters[i], v.mountPoint, v.label.empty() ? v.mountPoint : v.label});
     }
-    std::sort(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+    std::sort(drives.begin(), drives.end(),
+              [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     listed_ = true;
     lastPresent_ = present;
     drives_ = drives;

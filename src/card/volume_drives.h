@@ -16,7 +16,8 @@ class SettingsStore;
 class VolumeDrives : public Drives {
 public:
     using VolumeLister = std::function<std::vector<MountedVolume>()>;
-    explicit VolumeDrives(SettingsStore& settings, VolumeLister listVolumes = [] { return ReadMountedVolumes(); });
+    explicit VolumeDrives(
+        SettingsStore& settings, VolumeLister listVolumes = [] { return ReadMountedVolumes(); });
 
     uint32_t LogicalDriveMask() override;
     std::string RootOf(char letter) override;

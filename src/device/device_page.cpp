@@ -7,10 +7,7 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "ui/dialog_builder.h"
 #include "card/drive_tracking.h"
-#include "ui/drop_list.h"
-#include "ui/page_exchange.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"
@@ -19,12 +16,15 @@
 #include "platform/services.h"
 #include "platform/settings_store.h"
 #include "resources/dialog_tables.h"
+#include "ui/dialog_builder.h"
+#include "ui/drop_list.h"
+#include "ui/page_exchange.h"
 
 namespace {
 
 // The widest text each information field can be given: a 12-character device code, 6-character
 // versions, a first-use date of three numbers, and counters of up to ten digits.
-const char* const kLongestInformation[6] = {"WWWWWWWWWWWW", "WWWWWW", "WWWWWW",
+const char* const kLongestInformation[6] = {"WWWWWWWWWWWW",    "WWWWWW",     "WWWWWW",
                                             "00.00.000000000", "0000000000", "0000000000"};
 
 // Widens a right-aligned field so that `longest` fits in the page's font: first into the room
@@ -45,7 +45,9 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
     BuildDialog(this, DevicePageDialog());
     driveList_ = Control<CDropList>(this, DeviceIds::DriveList);
     packagePath_ = Control<QLineEdit>(this, DeviceIds::PackagePath);
-    const int infoIds[6] = {DeviceIds::DeviceCode, DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion, DeviceIds::FirstUse, DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput};
+    const int infoIds[6] = {DeviceIds::DeviceCode,      DeviceIds::SoftwareVersion,
+                            DeviceIds::HardwareVersion, DeviceIds::FirstUse,
+                            DeviceIds::TotalRuntime,    DeviceIds::TotalWaterOutput};
     for (int i = 0; i < 6; ++i) {
         info_[i] = Control<QLabel>(this, infoIds[i]);
         info_[i]->setStyleSheet("color: rgb(112, 48, 160);");
@@ -53,9 +55,12 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
     }
     connect(driveList_, &CDropList::aboutToOpen, this, &CDevicePage::FillDriveList);
     connect(driveList_, &QComboBox::currentIndexChanged, this, &CDevicePage::OnSelectionChanged);
-    connect(Control<QPushButton>(this, DeviceIds::Browse), &QPushButton::clicked, this, &CDevicePage::OnBrowse);
-    connect(Control<QPushButton>(this, DeviceIds::StorePackage), &QPushButton::clicked, this, &CDevicePage::OnStore);
-    connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this, [] { OpenUpdatePage(); });
+    connect(Control<QPushButton>(this, DeviceIds::Browse), &QPushButton::clicked, this,
+            &CDevicePage::OnBrowse);
+    connect(Control<QPushButton>(this, DeviceIds::StorePackage), &QPushButton::clicked, this,
+            &CDevicePage::OnStore);
+    connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this,
+            [] { OpenUpdatePage(); });
     DeviceBlockReset(SharedDeviceBlock());
 }
 
@@ -107,13 +112,15 @@ void CDevicePage::timerEvent(QTimerEvent* event) {
 void CDevicePage::OnBrowse() {
     std::string text = packagePath_->text().toLocal8Bit().toStdString();
     if (!text.empty() && (text.back() == '\\' || text.back() == '/')) text += "*.zip";
-    auto chosen = services().dialogs->OpenOne({"Firmware files (*.zip)|*.zip||", "zip", text, "Firmware"});
+    auto chosen =
+        services().dialogs->OpenOne({"Firmware files (*.zip)|*.zip||", "zip", text, "Firmware"});
     if (chosen) packagePath_->setText(QString::fromLocal8Bit(chosen->c_str()));
 }
 
 void CDevicePage::OnStore() {
     std::string path = packagePath_->text().toLocal8Bit().toStdString();
     services().settings->WriteString("Device", "Firmware", path);
-    std::string root = driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
+    std::string root =
+        driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
     StoreFirmwarePackage(path, root);
 }

@@ -34,7 +34,8 @@ void RebuildDeviceSummary() {
     std::snprintf(s.texts[3], 16, "%02u.%02u.%u", unsigned(c.firstUse[0]), unsigned(c.firstUse[1]),
                   unsigned(c.firstUse[2]));
     SetNumber(4, unsigned(c.totalRuntime));
-    SetNumber(5, unsigned(c.ambient) + unsigned(c.chilled) + unsigned(c.sparkling) + unsigned(c.hot));
+    SetNumber(5,
+              unsigned(c.ambient) + unsigned(c.chilled) + unsigned(c.sparkling) + unsigned(c.hot));
     SetNumber(6, unsigned(c.ambient));
     SetNumber(7, unsigned(c.chilled));
     SetNumber(8, unsigned(c.sparkling));

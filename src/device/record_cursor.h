@@ -10,15 +10,37 @@ public:
     RecordCursor(uint8_t* record) : p_(record + 1) {}
 
     uint32_t Byte() { return *p_++; }
-    uint32_t Word() { uint32_t v = p_[0] | (p_[1] << 8); p_ += 2; return v; }
-    uint32_t Triple() { uint32_t v = p_[0] | (p_[1] << 8) | (p_[2] << 16); p_ += 3; return v; }
+    uint32_t Word() {
+        uint32_t v = p_[0] | (p_[1] << 8);
+        p_ += 2;
+        return v;
+    }
+    uint32_t Triple() {
+        uint32_t v = p_[0] | (p_[1] << 8) | (p_[2] << 16);
+        p_ += 3;
+        return v;
+    }
     // Copies a text field of n bytes and sets the terminator after them.
-    void Text(char* out, int n) { std::memcpy(out, p_, n); out[n] = 0; p_ += n; }
+    void Text(char* out, int n) {
+        std::memcpy(out, p_, n);
+        out[n] = 0;
+        p_ += n;
+    }
 
     void PutByte(uint32_t v) { *p_++ = static_cast<uint8_t>(v); }
-    void PutWord(uint32_t v) { PutByte(v); PutByte(v >> 8); }
-    void PutTriple(uint32_t v) { PutByte(v); PutByte(v >> 8); PutByte(v >> 16); }
-    void PutText(const char* in, int n) { std::memcpy(p_, in, n); p_ += n; }
+    void PutWord(uint32_t v) {
+        PutByte(v);
+        PutByte(v >> 8);
+    }
+    void PutTriple(uint32_t v) {
+        PutByte(v);
+        PutByte(v >> 8);
+        PutByte(v >> 16);
+    }
+    void PutText(const char* in, int n) {
+        std::memcpy(p_, in, n);
+        p_ += n;
+    }
 
 private:
     uint8_t* p_;

@@ -4,8 +4,8 @@
 #include <unzip.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -31,8 +31,7 @@ std::string CouldNotWrite(const std::string& target) {
 }
 
 // One member: read whole, checked by its CRC at close, then written. False ends the loop.
-bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot,
-                         unsigned& count) {
+bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& count) {
     char name[kNameBufferSize] = {};
     unz_file_info info{};
     // One byte is held back: the library leaves a name that fills its buffer unterminated.
@@ -58,7 +57,8 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot,
     if (!buffer) {
         ShowMessage("Out of memory\n");
     } else {
-        int got = unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
+        int got =
+            unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
         readOk = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
         if (!readOk) ShowMessage(MessageText("unzReadCurrentFile error %i\n", got));
     }
@@ -114,19 +114,22 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
 void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot) {
     // Copying the card's own firmware onto itself would only empty its files.
     if (IsSameOrInside(packagePath, cardRoot + "\\firmware")) {
-        ShowMessage(MessageText("The package directory '%s' lies in the SD card's own firmware directory",
-                            packagePath.c_str()));
+        ShowMessage(
+            MessageText("The package directory '%s' lies in the SD card's own firmware directory",
+                        packagePath.c_str()));
         return;
     }
     unsigned count = 0;
     for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath))) {
-        if (!entry.isRegularFile) continue;  // sub-directories, and pipes or devices that would hang
+        if (!entry.isRegularFile)
+            continue;  // sub-directories, and pipes or devices that would hang
         std::string target = FirmwareTargetPath(cardRoot, entry.name);
         // A Linux file name may hold backslashes; the card's paths would read them as folders.
         if (MemberNameIsConfined(entry.name) && CopyFileReplacing(entry.fullPath, target)) {
             ++count;
         } else {
-            ShowMessage(MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
+            ShowMessage(
+                MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
         }
     }
     if (count == 0)
@@ -146,8 +149,7 @@ void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRo
     if (err != UNZ_OK) {
         ShowMessage(MessageText("unzGoToFirstFile error %i\n", err));
     } else {
-        while (UnpackCurrentMember(zip, cardRoot, count) && unzGoToNextFile(zip) == UNZ_OK) {
-        }
+        while (UnpackCurrentMember(zip, cardRoot, count) && unzGoToNextFile(zip) == UNZ_OK) {}
     }
     if (count > 0) ShowMessage(SavedMessage(count));
     unzClose(zip);

@@ -10,6 +10,5 @@
 void OpenUpdatePage() {
     std::string url;
     if (!LinkList(0, url)) return;
-    if (!services().openUrl(url))
-        ShowMessage("The update page could not be opened:\n" + url);
+    if (!services().openUrl(url)) ShowMessage("The update page could not be opened:\n" + url);
 }

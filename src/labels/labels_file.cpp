@@ -14,8 +14,9 @@ constexpr int kSlotSize = 16;
 int LabelLimit(int index) { return index >= 13 ? 15 : 10; }
 
 LabelSet DefaultLabels() {
-    return {"ambient", "chilled", "sparkling", "hot", "CO2", "empty", "classic", "medium",
-            "1,0 l", "0,5 l", "0,2 l", "extra hot", "hot", "Preheating", "Ready to use"};
+    return {"ambient", "chilled",   "sparkling", "hot",        "CO2",
+            "empty",   "classic",   "medium",    "1,0 l",      "0,5 l",
+            "0,2 l",   "extra hot", "hot",       "Preheating", "Ready to use"};
 }
 
 LabelsRecord EncodeLabels(const LabelSet& labels) {

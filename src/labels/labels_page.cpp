@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "ui/dialog_builder.h"
-#include "ui/page_exchange.h"
 #include "labels/labels_actions.h"
 #include "labels/shared_labels.h"
 #include "platform/file_dialogs.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
+#include "ui/dialog_builder.h"
+#include "ui/page_exchange.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ constexpr int kFirstField = LabelsIds::FirstLabel;
 class LabelValidator : public QValidator {
 public:
     LabelValidator(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {
-        connect(field, &QLineEdit::textChanged, this, [this](const QString& t) { accepted_ = t.size(); });
+        connect(field, &QLineEdit::textChanged, this,
+                [this](const QString& t) { accepted_ = t.size(); });
     }
     // A text put in whole by the page (shown from the set) is taken as it is, however long.
     void AcceptWhole(const QString& text) { accepted_ = text.size(); }
@@ -54,10 +55,14 @@ CLabelsPage::CLabelsPage(QWidget* parent) : CPage(parent) {
         fields_[i] = Control<QLineEdit>(this, kFirstField + i);
         fields_[i]->setValidator(new LabelValidator(fields_[i], LabelLimit(i)));
     }
-    connect(Control<QPushButton>(this, LabelsIds::SaveToPc), &QPushButton::clicked, this, &CLabelsPage::OnSaveToPc);
-    connect(Control<QPushButton>(this, LabelsIds::LoadFromPc), &QPushButton::clicked, this, &CLabelsPage::OnLoadFromPc);
-    connect(Control<QPushButton>(this, LabelsIds::LoadFromCard), &QPushButton::clicked, this, &CLabelsPage::OnLoadFromCard);
-    connect(Control<QPushButton>(this, LabelsIds::StoreOnCard), &QPushButton::clicked, this, &CLabelsPage::OnStoreOnCard);
+    connect(Control<QPushButton>(this, LabelsIds::SaveToPc), &QPushButton::clicked, this,
+            &CLabelsPage::OnSaveToPc);
+    connect(Control<QPushButton>(this, LabelsIds::LoadFromPc), &QPushButton::clicked, this,
+            &CLabelsPage::OnLoadFromPc);
+    connect(Control<QPushButton>(this, LabelsIds::LoadFromCard), &QPushButton::clicked, this,
+            &CLabelsPage::OnLoadFromCard);
+    connect(Control<QPushButton>(this, LabelsIds::StoreOnCard), &QPushButton::clicked, this,
+            &CLabelsPage::OnStoreOnCard);
 }
 
 void CLabelsPage::Show() {
@@ -81,12 +86,14 @@ bool CLabelsPage::Take() {
 
 void CLabelsPage::OnSaveToPc() {
     if (!Take()) return;
-    auto path = services().dialogs->Save({"Labels files|*.dat|All files|*.*||", "dat", "", "Labels"});
+    auto path =
+        services().dialogs->Save({"Labels files|*.dat|All files|*.*||", "dat", "", "Labels"});
     if (path) SaveLabels(*path, SharedLabelSet(), "Could not write to file!");
 }
 
 void CLabelsPage::OnLoadFromPc() {
-    auto path = services().dialogs->OpenOne({"Label files|*.dat|All files|*.*||", "labels", "", "Labels"});
+    auto path =
+        services().dialogs->OpenOne({"Label files|*.dat|All files|*.*||", "labels", "", "Labels"});
     if (path && LoadLabels(*path, SharedLabelSet())) Show();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/page.h"
 #include "labels/labels_file.h"
+#include "ui/page.h"
 
 class QLineEdit;
 

@@ -35,18 +35,22 @@ HttpGet* HttpGetOpen(const std::string& url, int connectMilliseconds) {
     return get;
 }
 
-void HttpGet::Connect(const std::string& host, uint16_t port, const std::string& path, int connectMilliseconds) {
+void HttpGet::Connect(const std::string& host, uint16_t port, const std::string& path,
+                      int connectMilliseconds) {
     if (path.size() > kMaxPath) return;  // done at the first poll, nothing sent
     uint32_t address = 0;
     const SocketApi& api = Sockets();
-    if (!api.resolve(host, address) || (socket_ = api.connect(address, port, connectMilliseconds)) == kInvalidSocket ||
+    if (!api.resolve(host, address) ||
+        (socket_ = api.connect(address, port, connectMilliseconds)) == kInvalidSocket ||
         !api.setNonBlocking(socket_)) {
         done_ = true;
         return;
     }
-    std::string request = "GET " + path + " HTTP/1.0\r\nUser-Agent: setQuery()\r\nAccept: */*\r\nHost: " +
-                          host + "\r\nConnection: close\r\n\r\n";
-    if (api.send(socket_, request.data(), request.size()) != static_cast<long>(request.size())) done_ = true;
+    std::string request = "GET " + path +
+                          " HTTP/1.0\r\nUser-Agent: setQuery()\r\nAccept: */*\r\nHost: " + host +
+                          "\r\nConnection: close\r\n\r\n";
+    if (api.send(socket_, request.data(), request.size()) != static_cast<long>(request.size()))
+        done_ = true;
 }
 
 HttpGet::~HttpGet() {

@@ -5,10 +5,10 @@
 // A transfer that the caller polls until it has ended, reading the bytes as they arrive.
 class DownloadStream {
 public:
-    virtual void Release() = 0;                          // closes and destroys the object
-    virtual void Poll() = 0;                             // one receive step, never waits
-    virtual bool IsDone() = 0;                           // Poll, then: has the transfer ended?
-    virtual void Rewind() = 0;                           // read again from the first byte
+    virtual void Release() = 0;  // closes and destroys the object
+    virtual void Poll() = 0;     // one receive step, never waits
+    virtual bool IsDone() = 0;   // Poll, then: has the transfer ended?
+    virtual void Rewind() = 0;   // read again from the first byte
     virtual uint32_t Read(char* buffer, uint32_t maximum) = 0;  // Poll, then copy what is new
     // False when the transfer ended before the announced body had arrived.
     virtual bool Complete() const = 0;
@@ -40,7 +40,8 @@ private:
     };
     HttpGet() = default;
     ~HttpGet() override;
-    void Connect(const std::string& host, uint16_t port, const std::string& path, int connectMilliseconds);
+    void Connect(const std::string& host, uint16_t port, const std::string& path,
+                 int connectMilliseconds);
     void ScanHeader();
     void Received(uint32_t n);
 

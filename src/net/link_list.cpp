@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/message_text.h"
 #include "platform/files.h"
+#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -39,7 +39,8 @@ bool ReadLine(FILE* file, int index, std::string& line) {
 // before "://". Such an address is taken as it stands.
 bool HasScheme(const std::string& line) {
     size_t colon = line.find("://");
-    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(line[0])))
+    if (colon == std::string::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(line[0])))
         return false;
     for (size_t i = 1; i < colon; ++i) {
         unsigned char c = static_cast<unsigned char>(line[i]);

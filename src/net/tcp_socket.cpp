@@ -30,7 +30,8 @@ bool ConnectFinished(int socket, int milliseconds) {
     pollfd p{socket, POLLOUT, 0};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         int n = ::poll(&p, 1, static_cast<int>(left.count()));
         if (n > 0) break;
@@ -40,7 +41,6 @@ bool ConnectFinished(int socket, int milliseconds) {
     socklen_t size = sizeof error;
     return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
 }
-
 
 int ConnectTcp(uint32_t address, uint16_t port, int milliseconds) {
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -73,7 +73,8 @@ long ReceiveSome(int socket, char* buffer, size_t size) {
     ssize_t n = ::recv(socket, buffer, size, 0);
     if (n > 0) return static_cast<long>(n);
     if (n == 0) return RECEIVE_CLOSED;
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? RECEIVE_WOULD_BLOCK : RECEIVE_ERROR;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? RECEIVE_WOULD_BLOCK
+                                                                     : RECEIVE_ERROR;
 }
 
 void WaitReadable(int socket, int milliseconds) {
@@ -88,7 +89,7 @@ void CloseSocket(int socket) {
 }  // namespace
 
 const SocketApi& SystemSockets() {
-    static const SocketApi api{ResolveIPv4, ConnectTcp, SetNonBlocking, SendSome,
+    static const SocketApi api{ResolveIPv4, ConnectTcp,   SetNonBlocking, SendSome,
                                ReceiveSome, WaitReadable, CloseSocket};
     return api;
 }

@@ -15,10 +15,11 @@
 #include "platform/services.h"
 
 const char* const DefaultsKeys[27] = {
-    "CwTemp", "HwPreTemp", "HwTemp", "Portion", "Co2Cust", "PortionCust", "TouchTones",
-    "Language", "ExtraHot", "EcoMode", "ExtraHotTemp", "EcoModeDelay", "WorkingTimer",
-    "MonStart", "TueStart", "WedStart", "ThuStart", "FriStart", "SatStart", "SunStart",
-    "MonEnd", "TueEnd", "WedEnd", "ThuEnd", "FriEnd", "SatEnd", "SunEnd"};
+    "CwTemp",       "HwPreTemp", "HwTemp",   "Portion",  "Co2Cust",      "PortionCust",
+    "TouchTones",   "Language",  "ExtraHot", "EcoMode",  "ExtraHotTemp", "EcoModeDelay",
+    "WorkingTimer", "MonStart",  "TueStart", "WedStart", "ThuStart",     "FriStart",
+    "SatStart",     "SunStart",  "MonEnd",   "TueEnd",   "WedEnd",       "ThuEnd",
+    "FriEnd",       "SatEnd",    "SunEnd"};
 
 namespace {
 
@@ -26,14 +27,22 @@ constexpr int kTimeLimitSeconds = 10;
 constexpr size_t kMaxTextBytes = 1 << 20;  // a defaults text is a few hundred bytes
 constexpr int kFirstTimeKey = 13;
 
-
 int32_t* IntegerField(int key) {
     ParameterSet& p = SharedParameterSet();
     ParameterFields& f = p.fields;
-    int32_t* fields[kFirstTimeKey] = {&f.CwTemp,      &f.HwPreTemp,  &f.HwTemp,   &f.Portion,
-                                      &f.Co2Cust,     &f.PortionCust, &f.TouchTones, &f.Language,
-                                      &f.ExtraHot,    &f.EcoMode,    &p.extra.ExtraHotTemp,
-                                      &p.extra.EcoModeDelay, &f.WorkingTimer};
+    int32_t* fields[kFirstTimeKey] = {&f.CwTemp,
+                                      &f.HwPreTemp,
+                                      &f.HwTemp,
+                                      &f.Portion,
+                                      &f.Co2Cust,
+                                      &f.PortionCust,
+                                      &f.TouchTones,
+                                      &f.Language,
+                                      &f.ExtraHot,
+                                      &f.EcoMode,
+                                      &p.extra.ExtraHotTemp,
+                                      &p.extra.EcoModeDelay,
+                                      &f.WorkingTimer};
     return fields[key];
 }
 
@@ -142,7 +151,8 @@ void CheckFactorySettings(const std::function<void()>& fillFields) {
         ShowMessage("Defaults successfully downloaded and set");
         return;
     }
-    if (services().prompt->Ask("Set internal defaults?", PromptButtons::YesNo) == PromptAnswer::Yes) {
+    if (services().prompt->Ask("Set internal defaults?", PromptButtons::YesNo) ==
+        PromptAnswer::Yes) {
         SetInternalDefaults();
         fillFields();
     }

@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "ui/dialog_builder.h"
 #include "card/drive_tracking.h"
-#include "ui/page_exchange.h"
 #include "device/device_summary.h"
 #include "params/factory_defaults.h"
 #include "params/parameter_files.h"
@@ -18,6 +16,8 @@
 #include "platform/file_dialogs.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
+#include "ui/dialog_builder.h"
+#include "ui/page_exchange.h"
 
 namespace {
 
@@ -52,20 +52,28 @@ CParameterPage::CParameterPage(QWidget* parent) : CPage(parent) {
         times_[i] = Control<QLineEdit>(this, kFirstTimeField + i);
         times_[i]->installEventFilter(this);
     }
-    for (int id : {ParameterIds::ColdTemp, ParameterIds::PreheatTemp, ParameterIds::HotTemp, ParameterIds::MaxOutput, ParameterIds::ExtraHotTemp, ParameterIds::EcoModeDelay})
+    for (int id : {ParameterIds::ColdTemp, ParameterIds::PreheatTemp, ParameterIds::HotTemp,
+                   ParameterIds::MaxOutput, ParameterIds::ExtraHotTemp, ParameterIds::EcoModeDelay})
         Control<QLineEdit>(this, id)->setStyleSheet(kValueStyle);
     for (QLineEdit* t : times_) t->setStyleSheet(kValueStyle);
-    for (int id : {ParameterIds::AmbientTotal, ParameterIds::ChilledTotal, ParameterIds::SparklingTotal, ParameterIds::HotTotal, ParameterIds::SumTotal})
+    for (int id : {ParameterIds::AmbientTotal, ParameterIds::ChilledTotal,
+                   ParameterIds::SparklingTotal, ParameterIds::HotTotal, ParameterIds::SumTotal})
         Control<QLabel>(this, id)->setStyleSheet("color: rgb(112, 48, 160);");
-    for (int id : {ParameterIds::SmallCold, ParameterIds::SmallHot, ParameterIds::SmallPreheat, ParameterIds::SmallExtraHot}) Control<QLabel>(this, id)->setFont(SmallLabelFont());
+    for (int id : {ParameterIds::SmallCold, ParameterIds::SmallHot, ParameterIds::SmallPreheat,
+                   ParameterIds::SmallExtraHot})
+        Control<QLabel>(this, id)->setFont(SmallLabelFont());
 
     connect(continuous_, &QCheckBox::clicked, this, &CParameterPage::ApplyContinuousBox);
-    connect(Control<QPushButton>(this, ParameterIds::StoreOnCard), &QPushButton::clicked, this, &CParameterPage::OnStoreOnCard);
-    connect(Control<QPushButton>(this, ParameterIds::SaveToPc), &QPushButton::clicked, this, &CParameterPage::OnSaveToPc);
-    connect(Control<QPushButton>(this, ParameterIds::LoadFromPc), &QPushButton::clicked, this, &CParameterPage::OnLoadFromPc);
-    connect(Control<QPushButton>(this, ParameterIds::LoadFromCard), &QPushButton::clicked, this, &CParameterPage::OnLoadFromCard);
-    connect(Control<QPushButton>(this, ParameterIds::CheckFactorySettings), &QPushButton::clicked, this,
-            &CParameterPage::OnCheckFactorySettings);
+    connect(Control<QPushButton>(this, ParameterIds::StoreOnCard), &QPushButton::clicked, this,
+            &CParameterPage::OnStoreOnCard);
+    connect(Control<QPushButton>(this, ParameterIds::SaveToPc), &QPushButton::clicked, this,
+            &CParameterPage::OnSaveToPc);
+    connect(Control<QPushButton>(this, ParameterIds::LoadFromPc), &QPushButton::clicked, this,
+            &CParameterPage::OnLoadFromPc);
+    connect(Control<QPushButton>(this, ParameterIds::LoadFromCard), &QPushButton::clicked, this,
+            &CParameterPage::OnLoadFromCard);
+    connect(Control<QPushButton>(this, ParameterIds::CheckFactorySettings), &QPushButton::clicked,
+            this, &CParameterPage::OnCheckFactorySettings);
 
     if (SharedParameterSet().fields.CwTemp == 0) SetInternalDefaults();
 }
@@ -84,14 +92,21 @@ struct IntField {
 };
 
 static std::vector<IntField> IntFields(ParameterSet& p) {
-    return {{ParameterIds::ColdTemp, p.fields.CwTemp, 0, 100},         {ParameterIds::HotTemp, p.fields.HwTemp, 0, 100},
-            {ParameterIds::PreheatTemp, p.fields.HwPreTemp, 0, 100},      {ParameterIds::MaxOutput, p.fields.Portion, 0, 1500},
-            {ParameterIds::ExtraHotTemp, p.extra.ExtraHotTemp, 0, 95},     {ParameterIds::EcoModeDelay, p.extra.EcoModeDelay, 0, 250}};
+    return {{ParameterIds::ColdTemp, p.fields.CwTemp, 0, 100},
+            {ParameterIds::HotTemp, p.fields.HwTemp, 0, 100},
+            {ParameterIds::PreheatTemp, p.fields.HwPreTemp, 0, 100},
+            {ParameterIds::MaxOutput, p.fields.Portion, 0, 1500},
+            {ParameterIds::ExtraHotTemp, p.extra.ExtraHotTemp, 0, 95},
+            {ParameterIds::EcoModeDelay, p.extra.EcoModeDelay, 0, 250}};
 }
 
 static std::vector<std::pair<int, int32_t*>> ListFields(ParameterFields& f) {
-    return {{ParameterIds::ExtraHot, &f.ExtraHot},   {ParameterIds::EcoMode, &f.EcoMode},    {ParameterIds::Co2Customizing, &f.Co2Cust},
-            {ParameterIds::PortionCustomizing, &f.PortionCust}, {ParameterIds::TouchTones, &f.TouchTones}, {ParameterIds::Language, &f.Language}};
+    return {{ParameterIds::ExtraHot, &f.ExtraHot},
+            {ParameterIds::EcoMode, &f.EcoMode},
+            {ParameterIds::Co2Customizing, &f.Co2Cust},
+            {ParameterIds::PortionCustomizing, &f.PortionCust},
+            {ParameterIds::TouchTones, &f.TouchTones},
+            {ParameterIds::Language, &f.Language}};
 }
 
 bool CParameterPage::Show() {
@@ -108,7 +123,10 @@ bool CParameterPage::Show() {
             firstError = error;
         }
     }
-    const std::pair<int, int> totals[] = {{ParameterIds::AmbientTotal, 6}, {ParameterIds::ChilledTotal, 7}, {ParameterIds::SparklingTotal, 8}, {ParameterIds::HotTotal, 9}, {ParameterIds::SumTotal, 5}, {ParameterIds::OperatingTime, 10}};
+    const std::pair<int, int> totals[] = {
+        {ParameterIds::AmbientTotal, 6},   {ParameterIds::ChilledTotal, 7},
+        {ParameterIds::SparklingTotal, 8}, {ParameterIds::HotTotal, 9},
+        {ParameterIds::SumTotal, 5},       {ParameterIds::OperatingTime, 10}};
     for (auto [id, slot] : totals)
         Control<QLabel>(this, id)->setText(QString::fromLatin1(SummarySlot(slot).c_str()));
     ApplyContinuousBox();

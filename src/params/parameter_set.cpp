@@ -29,7 +29,8 @@ void SetInternalDefaults() {
     f.EcoMode = 0;
     p.extra.ExtraHotTemp = 80;
     p.extra.EcoModeDelay = 30;
-    for (int i = 0; i < WORKING_TIME_COUNT; ++i) p.workingTimeTexts[i] = i % 2 == 0 ? "06:00" : "23:00";
+    for (int i = 0; i < WORKING_TIME_COUNT; ++i)
+        p.workingTimeTexts[i] = i % 2 == 0 ? "06:00" : "23:00";
 }
 
 namespace {
@@ -44,7 +45,8 @@ struct DigitGroup {
 
 }  // namespace
 
-int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute, std::string& normalised) {
+int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute,
+                     std::string& normalised) {
     DigitGroup groups[2];
     int begun = 0;
     int length = 0;  // of the current group
@@ -73,7 +75,8 @@ int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute, st
     bool tooLong = groups[0].digits > kMaxDigits || groups[1].digits > kMaxDigits;
     if (tooLong || groups[0].value >= 24 || groups[1].value >= 60) return 1;
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02u:%02u", unsigned(groups[0].value), unsigned(groups[1].value));
+    std::snprintf(buffer, sizeof buffer, "%02u:%02u", unsigned(groups[0].value),
+                  unsigned(groups[1].value));
     normalised = buffer;
     return 0;
 }

@@ -26,7 +26,8 @@ void SetInternalDefaults();
 //   a third group of digits beginning at position p:    p + 11
 //   no digit at all, in a text of length L:             L + 22
 //   hour 24 or more, minute 60 or more, or a group of more than 15 digits: 1
-int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute, std::string& normalised);
+int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute,
+                     std::string& normalised);
 
 // "Error in time %i:%i at char %i".
 std::string WorkingTimeErrorText(int32_t hour, int32_t minute, int errorNumber);

@@ -42,7 +42,9 @@ bool MakeDirectory(const std::string& path) {
     while (native.size() > 1 && native.back() == '/') native.pop_back();
     if (::mkdir(native.c_str(), 0777) == 0) {
         size_t slash = native.rfind('/');
-        return SyncDirectory(slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash));
+        return SyncDirectory(slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : native.substr(0, slash));
     }
     struct stat st {};
     return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -60,7 +62,8 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& directory) {
         if (name == "." || name == "..") continue;
         struct stat st {};
         bool known = ::stat((nativeDir + name).c_str(), &st) == 0;
-        entries.push_back({name, directory + name, known && S_ISDIR(st.st_mode), known && S_ISREG(st.st_mode)});
+        entries.push_back(
+            {name, directory + name, known && S_ISDIR(st.st_mode), known && S_ISREG(st.st_mode)});
     }
     return entries;
 }
@@ -80,7 +83,8 @@ bool IsSameOrInside(const std::string& path, const std::string& directory) {
     std::string p = resolved;
     for (;;) {
         struct stat st {};
-        if (::stat(p.c_str(), &st) == 0 && st.st_dev == dir.st_dev && st.st_ino == dir.st_ino) return true;
+        if (::stat(p.c_str(), &st) == 0 && st.st_dev == dir.st_dev && st.st_ino == dir.st_ino)
+            return true;
         size_t slash = p.rfind('/');
         if (p == "/" || slash == std::string::npos) return false;
         p = slash == 0 ? "/" : p.substr(0, slash);

@@ -19,13 +19,15 @@ std::string Unescape(const std::string& field) {
         bool octal = field[i] == '\\';
         if (octal) {
             for (size_t k = 1; k <= 3; ++k)
-                if (i + k >= field.size() || field[i + k] < '0' || field[i + k] > '7') octal = false;
+                if (i + k >= field.size() || field[i + k] < '0' || field[i + k] > '7')
+                    octal = false;
         }
         if (!octal) {
             out += field[i];
             continue;
         }
-        out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+        out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                 (field[i + 3] - '0'));
         i += 3;
     }
     return out;
@@ -91,11 +93,14 @@ std::vector<MountedVolume> ParseMountTable(const std::string& mountTable) {
         std::string device, mountPoint;
         if (!(fields >> device >> mountPoint)) continue;
         MountedVolume volume{Unescape(device), Unescape(mountPoint), "", ""};
-        if (volume.mountPoint == "/") root = {volume};  // the last mount over / is the one seen
-        else if (IsCardMountPoint(volume.mountPoint)) cards.push_back(volume);
+        if (volume.mountPoint == "/")
+            root = {volume};  // the last mount over / is the one seen
+        else if (IsCardMountPoint(volume.mountPoint))
+            cards.push_back(volume);
     }
-    std::stable_sort(cards.begin(), cards.end(),
-                     [](const MountedVolume& a, const MountedVolume& b) { return a.mountPoint < b.mountPoint; });
+    std::stable_sort(
+        cards.begin(), cards.end(),
+        [](const MountedVolume& a, const MountedVolume& b) { return a.mountPoint < b.mountPoint; });
     // A mount point mounted over again shows the last volume mounted there.
     std::vector<MountedVolume> volumes = root;
     for (size_t i = 0; i < cards.size(); ++i) {
@@ -108,7 +113,8 @@ std::vector<MountedVolume> ParseMountTable(const std::string& mountTable) {
 void NameVolumes(std::vector<MountedVolume>& volumes, const std::string& diskDir) {
     std::vector<std::string> devices;
     for (const MountedVolume& v : volumes)
-        devices.push_back(v.device.empty() || v.device[0] != '/' ? std::string() : Resolved(v.device));
+        devices.push_back(v.device.empty() || v.device[0] != '/' ? std::string()
+                                                                 : Resolved(v.device));
     auto name = [&](std::string MountedVolume::*field) {
         return [&, field](const std::string& text, const std::string& device) {
             for (size_t i = 0; i < volumes.size(); ++i)
@@ -119,7 +125,8 @@ void NameVolumes(std::vector<MountedVolume>& volumes, const std::string& diskDir
     ForEachDeviceLink(diskDir + "/by-label", name(&MountedVolume::label));
 }
 
-std::vector<MountedVolume> ReadMountedVolumes(const std::string& mountsFile, const std::string& diskDir) {
+std::vector<MountedVolume> ReadMountedVolumes(const std::string& mountsFile,
+                                              const std::string& diskDir) {
     std::vector<MountedVolume> volumes = ParseMountTable(ReadAll(mountsFile));
     NameVolumes(volumes, diskDir);
     return volumes;

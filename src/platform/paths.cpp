@@ -6,8 +6,8 @@
 #include "platform/services.h"
 
 std::string NativePath(const std::string& path) {
-    bool hasDrive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                    path[1] == ':';
+    bool hasDrive =
+        path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
     if (!hasDrive) return !path.empty() && path[0] == '\\' ? std::string() : path;
     std::string root = services().drives ? services().drives->RootOf(path[0]) : std::string();
     if (root.empty()) return "";
@@ -34,8 +34,8 @@ std::string DirectoryPart(const std::string& path) {
 
 std::string WithTrailingSeparator(const std::string& path) {
     if (!path.empty() && (path.back() == '\\' || path.back() == '/')) return path;
-    bool cardForm = (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                     path[1] == ':') ||
-                    (!path.empty() && path[0] == '\\');
+    bool cardForm =
+        (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') ||
+        (!path.empty() && path[0] == '\\');
     return path + (cardForm ? '\\' : '/');
 }

@@ -18,7 +18,8 @@ QString TranslateFilter(const std::string& filter) {
         for (QString& pattern : patterns)
             if (pattern == "*.*") pattern = "*";
         QString description = parts[i];
-        entries << (description.contains('(') ? description.section('(', 0, 0).trimmed() : description) +
+        entries << (description.contains('(') ? description.section('(', 0, 0).trimmed()
+                                              : description) +
                        " (" + patterns.join(' ') + ")";
     }
     return entries.join(";;");

@@ -7,23 +7,35 @@
 PromptAnswer QtPrompt::Ask(const std::string& text, PromptButtons buttons) {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     switch (buttons) {
-        case PromptButtons::Ok: set = QMessageBox::Ok; break;
-        case PromptButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-        case PromptButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case PromptButtons::Ok:
+            set = QMessageBox::Ok;
+            break;
+        case PromptButtons::YesNo:
+            set = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case PromptButtons::OkCancel:
+            set = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
         case PromptButtons::YesNoCancel:
             set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
     }
-    QMessageBox box(QMessageBox::Warning, IDS_APP_NAME, QString::fromLocal8Bit(text.c_str()), set, owner_);
+    QMessageBox box(QMessageBox::Warning, IDS_APP_NAME, QString::fromLocal8Bit(text.c_str()), set,
+                    owner_);
     box.exec();
     // The button pressed; Escape or the window's close presses the box's escape button.
     switch (box.standardButton(box.clickedButton())) {
-        case QMessageBox::Ok: return PromptAnswer::Ok;
-        case QMessageBox::Yes: return PromptAnswer::Yes;
-        case QMessageBox::No: return PromptAnswer::No;
-        case QMessageBox::Cancel: return PromptAnswer::Cancel;
-        default: return buttons == PromptButtons::Ok ? PromptAnswer::Ok
-                        : buttons == PromptButtons::YesNo ? PromptAnswer::No
-                                                          : PromptAnswer::Cancel;
+        case QMessageBox::Ok:
+            return PromptAnswer::Ok;
+        case QMessageBox::Yes:
+            return PromptAnswer::Yes;
+        case QMessageBox::No:
+            return PromptAnswer::No;
+        case QMessageBox::Cancel:
+            return PromptAnswer::Cancel;
+        default:
+            return buttons == PromptButtons::Ok      ? PromptAnswer::Ok
+                   : buttons == PromptButtons::YesNo ? PromptAnswer::No
+                                                     : PromptAnswer::Cancel;
     }
 }

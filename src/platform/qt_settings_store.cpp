@@ -4,7 +4,8 @@ static QString Key(const std::string& section, const std::string& entry) {
     return QString::fromStdString(section + "/" + entry);
 }
 
-QtSettingsStore::QtSettingsStore() : settings_(QSettings::NativeFormat, QSettings::UserScope, "VELRange", "Ludrin") {}
+QtSettingsStore::QtSettingsStore()
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, "VELRange", "Ludrin") {}
 
 std::string QtSettingsStore::ReadString(const std::string& section, const std::string& entry,
                                         const std::string& fallback) {

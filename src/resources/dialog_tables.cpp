@@ -3,31 +3,34 @@
 using K = ControlKind;
 
 const DialogSpec& DevicePageDialog() {
-    static const DialogSpec d{402, 133, {
-        {0, K::GroupBox, "Drive", 7, 7, 218, 34},
-        {0, K::Label, "SD card drive:", 19, 22, 49, 8},
-        // wide enough for the volume's label or mount point beside the letter
-        {1258, K::DropList, "", 80, 20, 138, 77, StyleNone, "SD card drive"},
-        {0, K::GroupBox, "Software", 7, 50, 218, 72},
-        {0, K::Label, "New software:", 19, 63, 54, 8},
-        {1261, K::Edit, "", 17, 76, 172, 14, StyleNone, "New software"},
-        {1262, K::Button, "...", 195, 76, 23, 14, StyleNone, "Choose new software"},
-        {1263, K::Button, "Store on SD card", 19, 98, 82, 14},
-        {1264, K::Button, "Check for updates", 117, 98, 82, 14},
-        {0, K::GroupBox, "Information", 237, 7, 158, 115},
-        {0, K::Label, "Device code", 250, 21, 44, 8},
-        {1315, K::RightLabel, " ", 323, 21, 58, 8},
-        {0, K::Label, "Software version", 250, 38, 54, 8},
-        {1316, K::RightLabel, " ", 323, 38, 58, 8},
-        {0, K::Label, "Hardware version", 250, 55, 56, 8},
-        {1317, K::RightLabel, " ", 323, 55, 58, 8},
-        {0, K::Label, "First use", 250, 72, 27, 8},
-        {1318, K::RightLabel, " ", 323, 72, 58, 8},
-        {0, K::Label, "Total runtime", 250, 89, 42, 8},
-        {1335, K::RightLabel, " ", 323, 89, 58, 8},
-        {0, K::Label, "Total water output", 250, 106, 58, 8},
-        {1320, K::RightLabel, " ", 323, 106, 58, 8},
-    }};
+    static const DialogSpec d{
+        402,
+        133,
+        {
+            {0, K::GroupBox, "Drive", 7, 7, 218, 34},
+            {0, K::Label, "SD card drive:", 19, 22, 49, 8},
+            // wide enough for the volume's label or mount point beside the letter
+            {1258, K::DropList, "", 80, 20, 138, 77, StyleNone, "SD card drive"},
+            {0, K::GroupBox, "Software", 7, 50, 218, 72},
+            {0, K::Label, "New software:", 19, 63, 54, 8},
+            {1261, K::Edit, "", 17, 76, 172, 14, StyleNone, "New software"},
+            {1262, K::Button, "...", 195, 76, 23, 14, StyleNone, "Choose new software"},
+            {1263, K::Button, "Store on SD card", 19, 98, 82, 14},
+            {1264, K::Button, "Check for updates", 117, 98, 82, 14},
+            {0, K::GroupBox, "Information", 237, 7, 158, 115},
+            {0, K::Label, "Device code", 250, 21, 44, 8},
+            {1315, K::RightLabel, " ", 323, 21, 58, 8},
+            {0, K::Label, "Software version", 250, 38, 54, 8},
+            {1316, K::RightLabel, " ", 323, 38, 58, 8},
+            {0, K::Label, "Hardware version", 250, 55, 56, 8},
+            {1317, K::RightLabel, " ", 323, 55, 58, 8},
+            {0, K::Label, "First use", 250, 72, 27, 8},
+            {1318, K::RightLabel, " ", 323, 72, 58, 8},
+            {0, K::Label, "Total runtime", 250, 89, 42, 8},
+            {1335, K::RightLabel, " ", 323, 89, 58, 8},
+            {0, K::Label, "Total water output", 250, 106, 58, 8},
+            {1320, K::RightLabel, " ", 323, 106, 58, 8},
+        }};
     return d;
 }
 
@@ -86,13 +89,16 @@ std::vector<ControlSpec> ParameterControls() {
     c.push_back({1296, K::CheckBox, "24h", 21, 224, 40, 10});
     c.push_back({0, K::Label, "Start", 148, 232, 25, 8});
     c.push_back({0, K::Label, "End", 183, 232, 25, 8});
-    const char* days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    const char* days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                          "Friday", "Saturday", "Sunday"};
     for (int d = 0; d < 7; ++d) {
         int y = 243 + 14 * d;
         c.push_back({0, K::Frame, "", 14, y - 3, 200, 14});
         c.push_back({0, K::Label, days[d], 21, y, 60, 8});
-        c.push_back({1278 + 2 * d, K::Edit, "", 148, y - 1, 25, 10, StyleNoBorder, days[d] + std::string(" start")});
-        c.push_back({1279 + 2 * d, K::Edit, "", 183, y - 1, 25, 10, StyleNoBorder, days[d] + std::string(" end")});
+        c.push_back({1278 + 2 * d, K::Edit, "", 148, y - 1, 25, 10, StyleNoBorder,
+                     days[d] + std::string(" start")});
+        c.push_back({1279 + 2 * d, K::Edit, "", 183, y - 1, 25, 10, StyleNoBorder,
+                     days[d] + std::string(" end")});
     }
 
     c.push_back({1313, K::Button, "Save to PC", 286, 218, 92, 14});
@@ -111,56 +117,62 @@ const DialogSpec& ParameterPageDialog() {
 }
 
 const DialogSpec& ImagesPageDialog() {
-    static const DialogSpec d{416, 392, {
-        {1373, K::GroupBox, "Preview", 61, 7, 179, 214},
-        {0, K::Label, "Image file list:", 7, 222, 43, 8},
-        {1365, K::ListBox, "", 7, 234, 290, 151, StyleNone, "Image file list"},
-        {1366, K::Button, "Load image(s) from PC", 308, 234, 101, 14},
-        {1367, K::Button, "Delete image", 308, 254, 101, 14},
-        {1370, K::Button, "Move up", 308, 283, 101, 14},
-        {1371, K::Button, "Move down", 308, 303, 101, 14},
-        {1368, K::Button, "Load slideshow from PC", 308, 331, 101, 14},
-        {1369, K::Button, "Save slideshow to PC", 307, 351, 102, 14},
-        {1372, K::Button, "Save slideshow to SD card", 307, 371, 102, 14},
-    }};
+    static const DialogSpec d{
+        416,
+        392,
+        {
+            {1373, K::GroupBox, "Preview", 61, 7, 179, 214},
+            {0, K::Label, "Image file list:", 7, 222, 43, 8},
+            {1365, K::ListBox, "", 7, 234, 290, 151, StyleNone, "Image file list"},
+            {1366, K::Button, "Load image(s) from PC", 308, 234, 101, 14},
+            {1367, K::Button, "Delete image", 308, 254, 101, 14},
+            {1370, K::Button, "Move up", 308, 283, 101, 14},
+            {1371, K::Button, "Move down", 308, 303, 101, 14},
+            {1368, K::Button, "Load slideshow from PC", 308, 331, 101, 14},
+            {1369, K::Button, "Save slideshow to PC", 307, 351, 102, 14},
+            {1372, K::Button, "Save slideshow to SD card", 307, 371, 102, 14},
+        }};
     return d;
 }
 
 const DialogSpec& LabelsPageDialog() {
-    static const DialogSpec d{491, 401, {
-        {0, K::Label, "Main", 23, 20, 135, 10},
-        {0, K::Picture, ":/screens/main.svg", 25, 32, 135, 166},
-        {0, K::Label, "CO2 customizing", 181, 19, 133, 10},
-        {0, K::Picture, ":/screens/co2_customizing.svg", 180, 32, 135, 82},
-        {0, K::Label, "CO2 empty", 181, 132, 133, 10},
-        {0, K::Picture, ":/screens/co2_empty.svg", 181, 145, 135, 52},
-        {0, K::Label, "Portion customizing", 333, 17, 135, 10},
-        {0, K::Picture, ":/screens/portion_customizing.svg", 333, 30, 135, 166},
-        {0, K::Label, "Hot water", 25, 204, 135, 10},
-        {0, K::Picture, ":/screens/hot_water.svg", 26, 217, 135, 166},
-        {0, K::Label, "Preheating", 186, 205, 132, 10},
-        {0, K::Picture, ":/screens/preheating.svg", 181, 218, 135, 166},
-        // The fields in the order of the screens, left to right and top to bottom, so that Tab
-        // visits them as they are seen.
-        {1376, K::Edit, "", 91, 46, 51, 16, StyleNone, "Main, line 1"},
-        {1377, K::Edit, "", 92, 86, 53, 16, StyleNone, "Main, line 2"},
-        {1378, K::Edit, "", 93, 126, 49, 16, StyleNone, "Main, line 3"},
-        {1379, K::Edit, "", 95, 167, 50, 16, StyleNone, "Main, line 4"},
-        {1382, K::Edit, "", 248, 44, 51, 16, StyleNone, "CO2 customizing, line 1"},
-        {1383, K::Edit, "", 248, 85, 52, 16, StyleNone, "CO2 customizing, line 2"},
-        {1380, K::Edit, "", 257, 156, 43, 16, StyleNone, "CO2 empty, line 1"},
-        {1381, K::Edit, "", 257, 172, 43, 16, StyleNone, "CO2 empty, line 2"},
-        {1384, K::Edit, "", 400, 44, 52, 16, StyleNone, "Portion customizing, line 1"},
-        {1385, K::Edit, "", 401, 84, 52, 16, StyleNone, "Portion customizing, line 2"},
-        {1386, K::Edit, "", 402, 126, 51, 16, StyleNone, "Portion customizing, line 3"},
-        {1387, K::Edit, "", 95, 230, 50, 16, StyleRightAlign, "Hot water, line 1"},
-        {1388, K::Edit, "", 95, 271, 49, 16, StyleRightAlign, "Hot water, line 2"},
-        {1389, K::Edit, "", 215, 226, 65, 16, StyleNone, "Preheating, line 1"},
-        {1390, K::Edit, "", 243, 244, 66, 16, StyleNone, "Preheating, line 2"},
-        {1313, K::Button, "Save to PC", 373, 236, 92, 14},
-        {1314, K::Button, "Load from PC", 373, 254, 92, 14},
-        {1315, K::Button, "Load from SD card", 375, 335, 92, 14},
-        {1312, K::Button, "Store on SD card", 375, 352, 92, 14},
-    }};
+    static const DialogSpec d{
+        491,
+        401,
+        {
+            {0, K::Label, "Main", 23, 20, 135, 10},
+            {0, K::Picture, ":/screens/main.svg", 25, 32, 135, 166},
+            {0, K::Label, "CO2 customizing", 181, 19, 133, 10},
+            {0, K::Picture, ":/screens/co2_customizing.svg", 180, 32, 135, 82},
+            {0, K::Label, "CO2 empty", 181, 132, 133, 10},
+            {0, K::Picture, ":/screens/co2_empty.svg", 181, 145, 135, 52},
+            {0, K::Label, "Portion customizing", 333, 17, 135, 10},
+            {0, K::Picture, ":/screens/portion_customizing.svg", 333, 30, 135, 166},
+            {0, K::Label, "Hot water", 25, 204, 135, 10},
+            {0, K::Picture, ":/screens/hot_water.svg", 26, 217, 135, 166},
+            {0, K::Label, "Preheating", 186, 205, 132, 10},
+            {0, K::Picture, ":/screens/preheating.svg", 181, 218, 135, 166},
+            // The fields in the order of the screens, left to right and top to bottom, so that Tab
+            // visits them as they are seen.
+            {1376, K::Edit, "", 91, 46, 51, 16, StyleNone, "Main, line 1"},
+            {1377, K::Edit, "", 92, 86, 53, 16, StyleNone, "Main, line 2"},
+            {1378, K::Edit, "", 93, 126, 49, 16, StyleNone, "Main, line 3"},
+            {1379, K::Edit, "", 95, 167, 50, 16, StyleNone, "Main, line 4"},
+            {1382, K::Edit, "", 248, 44, 51, 16, StyleNone, "CO2 customizing, line 1"},
+            {1383, K::Edit, "", 248, 85, 52, 16, StyleNone, "CO2 customizing, line 2"},
+            {1380, K::Edit, "", 257, 156, 43, 16, StyleNone, "CO2 empty, line 1"},
+            {1381, K::Edit, "", 257, 172, 43, 16, StyleNone, "CO2 empty, line 2"},
+            {1384, K::Edit, "", 400, 44, 52, 16, StyleNone, "Portion customizing, line 1"},
+            {1385, K::Edit, "", 401, 84, 52, 16, StyleNone, "Portion customizing, line 2"},
+            {1386, K::Edit, "", 402, 126, 51, 16, StyleNone, "Portion customizing, line 3"},
+            {1387, K::Edit, "", 95, 230, 50, 16, StyleRightAlign, "Hot water, line 1"},
+            {1388, K::Edit, "", 95, 271, 49, 16, StyleRightAlign, "Hot water, line 2"},
+            {1389, K::Edit, "", 215, 226, 65, 16, StyleNone, "Preheating, line 1"},
+            {1390, K::Edit, "", 243, 244, 66, 16, StyleNone, "Preheating, line 2"},
+            {1313, K::Button, "Save to PC", 373, 236, 92, 14},
+            {1314, K::Button, "Load from PC", 373, 254, 92, 14},
+            {1315, K::Button, "Load from SD card", 375, 335, 92, 14},
+            {1312, K::Button, "Store on SD card", 375, 352, 92, 14},
+        }};
     return d;
 }

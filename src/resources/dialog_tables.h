@@ -14,7 +14,7 @@ enum class ControlKind {
     ListBox,
     Button,
     CheckBox,
-    Picture,     // a screen picture; `text` names its resource
+    Picture,  // a screen picture; `text` names its resource
 };
 
 enum ControlStyle : unsigned {
@@ -57,8 +57,8 @@ constexpr int ExtraHot = 1370, EcoMode = 1371, Co2Customizing = 1372, PortionCus
 constexpr int SmallCold = 1301, SmallHot = 1302, SmallPreheat = 1303, SmallExtraHot = 1321;
 constexpr int Continuous = 1296;
 constexpr int FirstWorkingTime = 1278;  // start of day d: + 2 * d; its end: + 2 * d + 1
-constexpr int SaveToPc = 1313, LoadFromPc = 1314, CheckFactorySettings = 1311,
-              LoadFromCard = 1315, StoreOnCard = 1312;
+constexpr int SaveToPc = 1313, LoadFromPc = 1314, CheckFactorySettings = 1311, LoadFromCard = 1315,
+              StoreOnCard = 1312;
 }  // namespace ParameterIds
 
 namespace ImagesIds {

@@ -8,9 +8,6 @@
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 
-
-#include "ui/dialog_builder.h"
-#include "ui/qt_bitmap.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
@@ -20,6 +17,8 @@
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "ui/dialog_builder.h"
+#include "ui/qt_bitmap.h"
 
 namespace {
 const char* kSlideshowFilter = "Slide show files|*.txt|All files|*.*||";
@@ -64,11 +63,13 @@ CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
     // A click changes the current line before it selects it, and a Ctrl+click deselects without
     // moving it: the page follows the selection, however it changes.
     connect(list_, &QListWidget::itemSelectionChanged, this, &CImagesPage::RefreshSelection);
-    connect(Control<QPushButton>(this, ImagesIds::LoadImages), &QPushButton::clicked, this, &CImagesPage::OnLoadImages);
+    connect(Control<QPushButton>(this, ImagesIds::LoadImages), &QPushButton::clicked, this,
+            &CImagesPage::OnLoadImages);
     connect(deleteButton_, &QPushButton::clicked, this, &CImagesPage::OnDelete);
     connect(upButton_, &QPushButton::clicked, this, [this] { OnMove(-1); });
     connect(downButton_, &QPushButton::clicked, this, [this] { OnMove(+1); });
-    connect(Control<QPushButton>(this, ImagesIds::LoadSlideshow), &QPushButton::clicked, this, &CImagesPage::OnLoadSlideshow);
+    connect(Control<QPushButton>(this, ImagesIds::LoadSlideshow), &QPushButton::clicked, this,
+            &CImagesPage::OnLoadSlideshow);
     connect(saveToPc_, &QPushButton::clicked, this, &CImagesPage::OnSaveToPc);
     connect(saveToCard_, &QPushButton::clicked, this, &CImagesPage::OnSaveToCard);
 }
@@ -89,7 +90,8 @@ void CImagesPage::RefreshSelection() {
     int sel = list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
     const SlideList& slides = SharedSlideList();
     bool hadPreview = HasPreview();
-    preview_ = sel >= 0 && static_cast<size_t>(sel) < slides.Count() ? ToQImage(slides.Picture(sel)) : QImage();
+    preview_ = sel >= 0 && static_cast<size_t>(sel) < slides.Count() ? ToQImage(slides.Picture(sel))
+                                                                     : QImage();
     if (hadPreview || HasPreview()) previewWidget_->SetPicture(preview_);
     deleteButton_->setEnabled(sel >= 0);
     upButton_->setEnabled(sel > 0);
@@ -116,14 +118,16 @@ QPoint CImagesPage::PreviewOrigin() const {
     option.initFrom(box);
     option.text = box->title();
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    QRect contents = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box);
+    QRect contents = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                  QStyle::SC_GroupBoxContents, box);
     QRect g(box->x(), box->y() + contents.top(), box->width(), box->height() - contents.top());
     int y = std::min(g.top() + (g.height() - 320) / 2 + 5, g.bottom() - 2 - 320);
     return {g.left() + (g.width() - 240) / 2, y};
 }
 
 void CImagesPage::OnLoadImages() {
-    for (const std::string& path : services().dialogs->OpenMany({ImageFileFilter(), ".bmp", "", "Pictures"})) {
+    for (const std::string& path :
+         services().dialogs->OpenMany({ImageFileFilter(), ".bmp", "", "Pictures"})) {
         FIBITMAP* picture = ImportPicture(path);
         if (!picture) continue;
         SlideText text = MakeDisplayText(path);
@@ -138,7 +142,8 @@ void CImagesPage::OnLoadImages() {
 void CImagesPage::OnDelete() {
     int sel = list_->currentRow();
     if (sel < 0 || !list_->currentItem()->isSelected()) return;
-    std::string question = MessageText(IDS_DELETE_IMAGE, SharedSlideList().DisplayText(sel).c_str());
+    std::string question =
+        MessageText(IDS_DELETE_IMAGE, SharedSlideList().DisplayText(sel).c_str());
     if (services().prompt->Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) return;
     ForgetPreview();
     SharedSlideList().Delete(static_cast<size_t>(sel));

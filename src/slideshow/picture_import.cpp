@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint64_t kDisplayRatio = 49152;  // 3:4 in 16.16 fixed point
+constexpr uint64_t kDisplayRatio = 49152;           // 3:4 in 16.16 fixed point
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;  // 268 megapixels, far beyond any photograph
 
 // True when the file's header claims more pixels than any photograph has. Such a header is
@@ -80,7 +80,8 @@ FIBITMAP* FitToDisplay(FIBITMAP* picture, unsigned w, unsigned h) {
         H = static_cast<unsigned>(static_cast<uint64_t>(h) * SLIDE_WIDTH / w);
     }
     if (W != w || H != h) {
-        FIBITMAP* scaled = FreeImage_Rescale(picture, static_cast<int>(W), static_cast<int>(H), FILTER_BOX);
+        FIBITMAP* scaled =
+            FreeImage_Rescale(picture, static_cast<int>(W), static_cast<int>(H), FILTER_BOX);
         FreeImage_Unload(picture);
         if (!scaled) return nullptr;
         picture = scaled;
@@ -127,7 +128,8 @@ std::string ImageFileFilter() {
             size_t end = list.find(',', start);
             if (end == std::string::npos) end = list.size();
             std::string pattern = "*." + list.substr(start, end - start);
-            if (end > start && (";" + patterns + ";").find(";" + pattern + ";") == std::string::npos)
+            if (end > start &&
+                (";" + patterns + ";").find(";" + pattern + ";") == std::string::npos)
                 patterns += (patterns.empty() ? "" : ";") + pattern;
             start = end + 1;
         }

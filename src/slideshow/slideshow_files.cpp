@@ -20,11 +20,10 @@ namespace {
 
 constexpr size_t kLinePiece = 291;
 
-
-
 void DeleteOldPictures(const std::string& dir) {
     for (const DirectoryEntry& e : ListDirectory(dir)) {
-        bool bmp = e.name.size() >= 4 && strcasecmp(e.name.c_str() + e.name.size() - 4, ".bmp") == 0;
+        bool bmp =
+            e.name.size() >= 4 && strcasecmp(e.name.c_str() + e.name.size() - 4, ".bmp") == 0;
         if (bmp && !e.isDirectory) DeleteFile(e.fullPath);
     }
 }
@@ -129,7 +128,8 @@ bool ReadSlideshow(const std::string& playListPath, const std::function<void()>&
     }
     SlideList& slides = SharedSlideList();
     if (slides.Count() > 0) {
-        PromptAnswer answer = services().prompt->Ask("Delete current image list?", PromptButtons::YesNoCancel);
+        PromptAnswer answer =
+            services().prompt->Ask("Delete current image list?", PromptButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return false;
         if (answer == PromptAnswer::Yes) {
             slides.Clear();

@@ -31,14 +31,16 @@ namespace {
 QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
     QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
-        case ControlKind::GroupBox: return new QGroupBox(text, page);
+        case ControlKind::GroupBox:
+            return new QGroupBox(text, page);
         case ControlKind::Frame: {
             auto* f = new QFrame(page);
             f->setFrameShape(QFrame::Box);
             f->setFrameShadow(QFrame::Sunken);
             return f;
         }
-        case ControlKind::Label: return new QLabel(text, page);
+        case ControlKind::Label:
+            return new QLabel(text, page);
         case ControlKind::RightLabel: {
             auto* l = new QLabel(text, page);
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -56,9 +58,12 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
             box->setCurrentIndex(-1);
             return box;
         }
-        case ControlKind::ListBox: return new QListWidget(page);
-        case ControlKind::Button: return new QPushButton(text, page);
-        case ControlKind::CheckBox: return new QCheckBox(text, page);
+        case ControlKind::ListBox:
+            return new QListWidget(page);
+        case ControlKind::Button:
+            return new QPushButton(text, page);
+        case ControlKind::CheckBox:
+            return new QCheckBox(text, page);
         case ControlKind::Picture: {
             auto* l = new QLabel(page);
             QSvgRenderer svg(text);

@@ -18,7 +18,6 @@ bool Fail(QLineEdit* field, const std::string& message) {
 
 }  // namespace
 
-
 bool ExchangeIntFromField(QLineEdit* field, long long& value) {
     std::string text = field->text().toLocal8Bit().left(63).toStdString();
     const char* start = text.c_str();

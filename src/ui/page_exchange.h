@@ -17,4 +17,3 @@ bool CheckIntRange(QLineEdit* field, long long value, int low, int high);
 
 // "Please enter no more than %1 characters." when the field holds more than `limit`.
 bool CheckMaxChars(QLineEdit* field, int limit);
-

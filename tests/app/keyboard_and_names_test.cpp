@@ -29,8 +29,8 @@ protected:
     std::vector<QWidget*> TabChain() {
         CPage* page = View()->currentPage();
         QWidget* first = page->nextInFocusChain();
-        while (!(first->focusPolicy() & Qt::TabFocus) || !first->isVisible() || !first->isEnabled() ||
-               !page->isAncestorOf(first))
+        while (!(first->focusPolicy() & Qt::TabFocus) || !first->isVisible() ||
+               !first->isEnabled() || !page->isAncestorOf(first))
             first = first->nextInFocusChain();
         first->setFocus(Qt::TabFocusReason);
         std::vector<QWidget*> chain;
@@ -65,15 +65,16 @@ TEST_F(Keyboard, EveryPageTabsThroughNamedControlsInTheOrderTheyAreSeen) {
                 w->parentWidget() == page)
                 ++focusable;
         EXPECT_EQ(static_cast<int>(chain.size()), focusable) << "page " << index;
-        for (QWidget* w : chain) EXPECT_FALSE(AccessibleName(w).isEmpty()) << w->objectName().toStdString();
+        for (QWidget* w : chain)
+            EXPECT_FALSE(AccessibleName(w).isEmpty()) << w->objectName().toStdString();
         // No control comes before one that stands above it in the same column.
         for (size_t i = 0; i < chain.size(); ++i)
             for (size_t j = i + 1; j < chain.size(); ++j) {
                 QRect a = chain[i]->geometry(), b = chain[j]->geometry();
                 bool sameColumn = a.left() < b.right() && b.left() < a.right();
                 EXPECT_FALSE(sameColumn && b.bottom() < a.top())
-                    << "page " << index << ": " << chain[i]->objectName().toStdString() << " before "
-                    << chain[j]->objectName().toStdString();
+                    << "page " << index << ": " << chain[i]->objectName().toStdString()
+                    << " before " << chain[j]->objectName().toStdString();
             }
     }
 }
@@ -105,23 +106,25 @@ TEST_F(Keyboard, CtrlTabAndCtrlPageKeysSwitchPagesAsAClickDoes) {
         {Qt::Key_PageUp, Qt::ControlModifier, 2},
     };
     for (const Step& step : steps) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(), step.key,
-                        step.modifiers);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(),
+                        step.key, step.modifiers);
         EXPECT_EQ(View()->currentIndex(), step.page);
         EXPECT_EQ(View()->tabs()->bar()->currentIndex(), step.page);
     }
     // A page that refuses keeps its tab: the Parameter page with a bad value.
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(), Qt::Key_PageUp,
-                    Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(),
+                    Qt::Key_PageUp, Qt::ControlModifier);
     ASSERT_EQ(View()->currentIndex(), 1);
-    auto* cold = View()->currentPage()->findChild<QLineEdit*>(QString::number(ParameterIds::ColdTemp));
+    auto* cold =
+        View()->currentPage()->findChild<QLineEdit*>(QString::number(ParameterIds::ColdTemp));
     cold->setFocus();
     cold->selectAll();
     QTest::keyClicks(cold, "500");
     QTest::keyClick(cold, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(View()->currentIndex(), 1);
     EXPECT_EQ(View()->tabs()->bar()->currentIndex(), 1);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Please enter an integer between 0 and 100."});
 }
 
 }  // namespace

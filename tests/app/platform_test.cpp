@@ -7,9 +7,13 @@
 namespace {
 
 TEST(VersionText, Table) {
-    struct { const char* in; const char* out; } cases[] = {
-        {"1, 1, 2, 1", "1.12"}, {"2, 0, 10, 3", "2.010"}, {"1, 2", "1.2"},
-        {"3", "3"}, {"1 ,2 ,3", "1.23"}, {"", ""}, {",,,9", "."}};
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"1, 1, 2, 1", "1.12"}, {"2, 0, 10, 3", "2.010"},
+                 {"1, 2", "1.2"},        {"3", "3"},
+                 {"1 ,2 ,3", "1.23"},    {"", ""},
+                 {",,,9", "."}};
     for (const auto& c : cases) EXPECT_EQ(FormatVersionText(c.in), c.out) << c.in;
     EXPECT_EQ(FormatVersionText(kFileVersion), "1.12");
 }
@@ -18,15 +22,17 @@ TEST(Paths, CardPathsMapToTheirVolume) {
     TestServices s;
     s.drives.roots['C'] = "/";
     s.drives.roots['E'] = "/media/card/";
-    struct { const char* in; const char* out; } cases[] = {
-        {"E:\\pictures\\pict0000.bmp", "/media/card/pictures/pict0000.bmp"},
-        {"e:\\labels.dat", "/media/card/labels.dat"},
-        {"E:", "/media/card"},
-        {"C:\\tmp\\x", "/tmp/x"},
-        {"F:\\device.dat", ""},
-        {"\\firmware", ""},
-        {"/home/tech/fw.zip", "/home/tech/fw.zip"},
-        {"relative/name", "relative/name"}};
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"E:\\pictures\\pict0000.bmp", "/media/card/pictures/pict0000.bmp"},
+                 {"e:\\labels.dat", "/media/card/labels.dat"},
+                 {"E:", "/media/card"},
+                 {"C:\\tmp\\x", "/tmp/x"},
+                 {"F:\\device.dat", ""},
+                 {"\\firmware", ""},
+                 {"/home/tech/fw.zip", "/home/tech/fw.zip"},
+                 {"relative/name", "relative/name"}};
     for (const auto& c : cases) EXPECT_EQ(NativePath(c.in), c.out) << c.in;
 }
 

@@ -43,7 +43,8 @@ TEST_F(RealDialogs, EveryButtonOfEveryMessageBoxAnswersAsPressed) {
     for (const Case& c : cases) {
         QString text;
         PressWhenShown(c.pressed, &text);
-        EXPECT_EQ(prompt.Ask("Delete image 'a.bmp'?", c.set), c.answer) << int(c.set) << " " << c.pressed;
+        EXPECT_EQ(prompt.Ask("Delete image 'a.bmp'?", c.set), c.answer)
+            << int(c.set) << " " << c.pressed;
         EXPECT_EQ(text, "Delete image 'a.bmp'?");
     }
 }
@@ -77,12 +78,14 @@ TEST_F(RealDialogs, EachKindOpensInItsLastFolder) {
     ASSERT_TRUE(dialogs.OpenOne({"Label files|*.dat|All files|*.*||", "labels", "", "Labels"}));
 
     // Each kind comes back to its own folder; a bare name is put in it.
-    TypeFileNameWhenShown("\"a.bmp\"", [&](QFileDialog* d) { opened = d->directory().absolutePath(); });
+    TypeFileNameWhenShown("\"a.bmp\"",
+                          [&](QFileDialog* d) { opened = d->directory().absolutePath(); });
     auto many = dialogs.OpenMany({"Images|*.bmp||", ".bmp", "", "Pictures"});
     EXPECT_EQ(opened.toStdString(), pictures);
     EXPECT_EQ(many, std::vector<std::string>{pictures + "/a.bmp"});
 
-    TypeFileNameWhenShown("new.dat", [&](QFileDialog* d) { opened = d->directory().absolutePath(); });
+    TypeFileNameWhenShown("new.dat",
+                          [&](QFileDialog* d) { opened = d->directory().absolutePath(); });
     auto saved = dialogs.Save({"Labels files|*.dat|All files|*.*||", "dat", "", "Labels"});
     EXPECT_EQ(opened.toStdString(), labels);
     ASSERT_TRUE(saved);
@@ -111,7 +114,8 @@ QStringList Listed(QFileDialog* dialog) {
 TEST_F(RealDialogs, FiltersShowEveryFileAndPicturesInAnyLetterCase) {
     std::string dir = s.dir / "mixed";
     QDir().mkpath(QString::fromStdString(dir));
-    for (const char* name : {"README", "photo.JPG", "scan.Tiff", "notes.txt"}) WriteText(dir + "/" + name, "x");
+    for (const char* name : {"README", "photo.JPG", "scan.Tiff", "notes.txt"})
+        WriteText(dir + "/" + name, "x");
     QStringList images, all;
     WhenShown<QFileDialog>([&](QFileDialog* d) {
         images = Listed(d);
@@ -131,14 +135,17 @@ TEST_F(RealDialogs, OpeningAFileWithoutExtensionFindsIt) {
     QDir().mkpath(QString::fromStdString(dir));
     WriteText(dir + "/photo", "x");
     // Under "All Files", as the picture's name does not say it is one.
-    TypeFileNameWhenShown("photo", [](QFileDialog* d) { d->selectNameFilter(d->nameFilters().last()); });
-    auto chosen = dialogs.OpenOne({"Images|*.bmp|All Files (*.*)|*.*||", ".bmp", dir + "/", "Pictures"});
+    TypeFileNameWhenShown("photo",
+                          [](QFileDialog* d) { d->selectNameFilter(d->nameFilters().last()); });
+    auto chosen =
+        dialogs.OpenOne({"Images|*.bmp|All Files (*.*)|*.*||", ".bmp", dir + "/", "Pictures"});
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, dir + "/photo");
 }
 
 TEST(FileDialogFilter, EntriesAndEveryFile) {
-    EXPECT_EQ(TranslateFilter("Images|*.bmp;*.png|All Files (*.*)|*.*||"), "Images (*.bmp *.png);;All Files (*)");
+    EXPECT_EQ(TranslateFilter("Images|*.bmp;*.png|All Files (*.*)|*.*||"),
+              "Images (*.bmp *.png);;All Files (*)");
     EXPECT_EQ(TranslateFilter("Firmware files (*.zip)|*.zip||"), "Firmware files (*.zip)");
 }
 

@@ -4,22 +4,22 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QWheelEvent>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 
-#include "device/device_page.h"
-#include "ui/dialog_builder.h"
 #include <QLineEdit>
 #include "app/main_frame.h"
 #include "app/standard_pages.h"
 #include "app/vel_view.h"
-#include "resources/dialog_tables.h"
+#include "device/device_page.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
 #include "platform/qt_settings_store.h"
+#include "resources/dialog_tables.h"
 #include "support/test_services.h"
+#include "ui/dialog_builder.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ TEST_F(TabHost, RefusingPageKeepsItsPlaceAndTheTabSpringsBack) {
     CPage* page = view->currentPage();
     CountingPage::refuse = true;
     CountingPage::bar = view->tabs()->bar();
-    QTest::mouseClick(view->tabs()->bar(), Qt::LeftButton, {}, view->tabs()->bar()->tabRect(3).center());
+    QTest::mouseClick(view->tabs()->bar(), Qt::LeftButton, {},
+                      view->tabs()->bar()->tabRect(3).center());
     CountingPage::bar = nullptr;
     EXPECT_EQ(CountingPage::markedWhenAsked, 1);  // its message shows under its own tab
     EXPECT_EQ(view->tabs()->bar()->currentIndex(), 1);
@@ -103,10 +104,12 @@ TEST_F(TabHost, ParameterPageWithBadValueStaysAndShowsItsMessage) {
     EXPECT_EQ(view->tabs()->bar()->currentIndex(), 1);
     EXPECT_EQ(view->currentPage(), page);
     EXPECT_EQ(Control<QLineEdit>(page, ParameterIds::ColdTemp)->text(), "101");
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Please enter an integer between 0 and 100."});
 }
 
-void WritePicture(const std::string& path, FREE_IMAGE_FORMAT format, int width, int height, int bpp) {
+void WritePicture(const std::string& path, FREE_IMAGE_FORMAT format, int width, int height,
+                  int bpp) {
     FIBITMAP* b = FreeImage_Allocate(width, height, bpp);
     ASSERT_TRUE(FreeImage_Save(format, b, path.c_str(), 0));
     FreeImage_Unload(b);
@@ -153,7 +156,8 @@ TEST_F(TabHost, NoDevicePictureLeavesTheBandWhite) {
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.path()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(config.path()));
         settings = std::make_unique<QtSettingsStore>();
         services().settings = settings.get();
     }
@@ -187,7 +191,8 @@ TEST_F(MainWindow, FirstRunDefaultsTitleAndStatus) {
         CPage* page = view->currentPage();
         EXPECT_TRUE(page->rect().contains(page->childrenRect())) << index;
         QRect inView(page->mapTo(view, QPoint(0, 0)), page->size());
-        EXPECT_TRUE(view->rect().contains(inView.topLeft() + page->childrenRect().bottomRight())) << index;
+        EXPECT_TRUE(view->rect().contains(inView.topLeft() + page->childrenRect().bottomRight()))
+            << index;
     }
     EXPECT_EQ(frame->windowTitle(), "Ludrin");
     QTest::qWait(250);
@@ -222,9 +227,9 @@ TEST_F(MainWindow, StoredPlacementOffEveryScreenComesOntoTheNearest) {
         QPoint stored, expected;
     } cases[] = {
         {{3500, 200}, {3200 - 500, 200}},  // a third monitor, since unplugged, to the right
-        {{-900, 100}, {0, 100}},            // one to the left
-        {{500, 2000}, {500, 1080 - 400}},   // one below
-        {{2000, 300}, {2000, 300}},         // on the second screen: kept
+        {{-900, 100}, {0, 100}},           // one to the left
+        {{500, 2000}, {500, 1080 - 400}},  // one below
+        {{2000, 300}, {2000, 300}},        // on the second screen: kept
     };
     for (const Case& c : cases) {
         settings->WriteInt("Main Window", "x", c.stored.x());

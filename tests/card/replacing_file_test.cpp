@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -34,13 +34,17 @@ void InstallLoggingCalls(CallLog& log) {
     calls.write = [](int fd, const void* d, size_t n) -> ssize_t {
         return Fails("write") ? -1 : SystemFileCalls().write(fd, d, n);
     };
-    calls.fdatasync = [](int fd) { return Fails("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd); };
+    calls.fdatasync = [](int fd) {
+        return Fails("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd);
+    };
     calls.fsync = [](int fd) { return Fails("fsync") ? -1 : SystemFileCalls().fsync(fd); };
     calls.close = [](int fd) {
         int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
         return Fails("close") ? -1 : r;
     };
-    calls.rename = [](const char* a, const char* b) { return Fails("rename") ? -1 : SystemFileCalls().rename(a, b); };
+    calls.rename = [](const char* a, const char* b) {
+        return Fails("rename") ? -1 : SystemFileCalls().rename(a, b);
+    };
 }
 
 class ReplacingWrites : public ::testing::Test {
@@ -52,7 +56,8 @@ protected:
     void TearDown() override { CardFileCalls() = SystemFileCalls(); }
     std::vector<std::string> CardFiles() {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(card)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(card))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -63,7 +68,8 @@ protected:
 
 TEST_F(ReplacingWrites, BytesAreSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
     ASSERT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), 0);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"write", "fdatasync", "close", "rename", "fsync", "close"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"write", "fdatasync", "close", "rename", "fsync",
+                                                   "close"}));
     EXPECT_EQ(ReadText(card + "/labels.dat"), "new");
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"});
 }
@@ -74,7 +80,8 @@ TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
         log.failing = step;
         EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), -3) << step;
         EXPECT_EQ(ReadText(card + "/labels.dat"), "old") << step;
-        EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"}) << step;  // no temporary behind
+        EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"})
+            << step;  // no temporary behind
     }
     // The directory sync comes after the rename: the new file is there but not known to be on
     // the medium, so it is still no success.
@@ -87,7 +94,8 @@ TEST_F(ReplacingWrites, NothingIsTouchedWhenTheTemporaryCannotBeMade) {
     EXPECT_EQ(WriteWholeFile("E:\\missing\\labels.dat", "x", 1), -1);
     EXPECT_EQ(WriteWholeFile("F:\\labels.dat", "x", 1), -1);  // no such drive
     fs::create_directory(card + "/dir.dat");
-    EXPECT_EQ(WriteWholeFile("E:\\dir.dat", "x", 1), -1);  // a directory is never replaced by a file
+    EXPECT_EQ(WriteWholeFile("E:\\dir.dat", "x", 1),
+              -1);  // a directory is never replaced by a file
     EXPECT_TRUE(fs::is_directory(card + "/dir.dat"));
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"dir.dat"});
 }

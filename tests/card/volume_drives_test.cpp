@@ -5,8 +5,8 @@
 #include "card/letter_table_settings.h"
 #include "card/volume_drives.h"
 #include "card/volume_letters.h"
-#include "support/memory_settings_store.h"
 #include "platform/mount_table_drives.h"
+#include "support/memory_settings_store.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -25,10 +25,11 @@ TEST(MountTable, RootFirstThenCardVolumesInSortedOrder) {
         "/dev/sde1 /home ext4 rw 0 0\n";
     std::vector<std::pair<std::string, std::string>> found;
     for (const MountedVolume& v : ParseMountTable(table)) found.push_back({v.device, v.mountPoint});
-    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{{"/dev/sda1", "/"},
-                                                                      {"/dev/sdb1", "/media/tech/SD CARD"},
-                                                                      {"/dev/sdf1", "/mnt/usb"},
-                                                                      {"/dev/sdc1", "/run/media/tech/CARD"}}));
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{
+                         {"/dev/sda1", "/"},
+                         {"/dev/sdb1", "/media/tech/SD CARD"},
+                         {"/dev/sdf1", "/mnt/usb"},
+                         {"/dev/sdc1", "/run/media/tech/CARD"}}));
 }
 
 TEST(MountTable, UuidsAndLabelsComeFromTheDiskLinks) {
@@ -68,13 +69,14 @@ TEST(VolumeLetters, KnownVolumesGetTheirLettersBackInAnyOrder) {
     EXPECT_EQ(AssignVolumeLetters(table, {"stick"}), std::vector<char>{'D'});
     EXPECT_EQ(AssignVolumeLetters(table, {"card", "stick"}), (std::vector<char>{'E', 'D'}));
     EXPECT_EQ(AssignVolumeLetters(table, {"stick", "card"}), (std::vector<char>{'D', 'E'}));
-    EXPECT_EQ(AssignVolumeLetters(table, {"card"}), std::vector<char>{'E'});  // D: stays the stick's
+    EXPECT_EQ(AssignVolumeLetters(table, {"card"}),
+              std::vector<char>{'E'});  // D: stays the stick's
 }
 
 TEST(VolumeLetters, ANewVolumeNeverTakesTheLetterOfAnAbsentKnownOne) {
     LetterTable table;
-    AssignVolumeLetters(table, {"card", "stick"});                              // D:, E:
-    EXPECT_EQ(AssignVolumeLetters(table, {"new"}), std::vector<char>{'F'});    // both away
+    AssignVolumeLetters(table, {"card", "stick"});                           // D:, E:
+    EXPECT_EQ(AssignVolumeLetters(table, {"new"}), std::vector<char>{'F'});  // both away
     EXPECT_EQ(AssignVolumeLetters(table, {"card", "new"}), (std::vector<char>{'D', 'F'}));
 }
 
@@ -174,7 +176,8 @@ TEST_F(Runs, ACopiedCardWithTheSameUuidGetsALetterOfItsOwn) {
 }
 
 TEST_F(Runs, TheChosenCardsLetterIsNeverGivenAwayEvenWhenNoOtherIsLeft) {
-    for (int i = 0; i < 23; ++i) mounted.push_back({"tmpfs", "/media/v" + std::to_string(100 + i), "", ""});
+    for (int i = 0; i < 23; ++i)
+        mounted.push_back({"tmpfs", "/media/v" + std::to_string(100 + i), "", ""});
     auto run1 = NewRun();
     EXPECT_EQ(run1->RootOf('D'), "/media/v100");
     EXPECT_EQ(run1->RootOf('Z'), "/media/v122");
@@ -201,7 +204,8 @@ TEST(MountTableFile, ReadAtEveryQuery) {
     TempDir dir;
     MemorySettingsStore settings;
     WriteText(dir / "mounts", "/dev/sda1 / ext4 rw 0 0\n");
-    VolumeDrives drives(settings, [&] { return ReadMountedVolumes(dir / "mounts", dir / "no-disk-dir"); });
+    VolumeDrives drives(settings,
+                        [&] { return ReadMountedVolumes(dir / "mounts", dir / "no-disk-dir"); });
     EXPECT_EQ(drives.LogicalDriveMask(), 1u << 2);
     WriteText(dir / "mounts", "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/x vfat rw 0 0\n");
     EXPECT_EQ(drives.LogicalDriveMask(), (1u << 2) | (1u << 3));

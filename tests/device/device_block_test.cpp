@@ -22,7 +22,6 @@ std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
     return all;
 }
 
-
 class DeviceBlockFile : public ::testing::Test {
 protected:
     DeviceBlock ReadFrom(const std::vector<uint8_t>& bytes, int expected) {
@@ -91,7 +90,8 @@ TEST_F(DeviceBlockFile, MalformedRecordKeepsValidPrefix) {
 
 TEST_F(DeviceBlockFile, LongerFileReadAsFirst280Bytes) {
     // 5 x 53 = 265, then a type-4 record crossing byte 280.
-    std::vector<uint8_t> bytes = Concat({Record(7), Record(7), Record(7), Record(7), Record(7), Record(4)});
+    std::vector<uint8_t> bytes =
+        Concat({Record(7), Record(7), Record(7), Record(7), Record(7), Record(4)});
     DeviceBlock b = ReadFrom(bytes, DB_ERR_FORMAT);
     EXPECT_EQ(b.used, 265);
     EXPECT_EQ(DeviceBlockOffset(b, 7), 4 * 53);  // last occurrence indexed
@@ -174,7 +174,11 @@ TEST(DeviceBlockPlace, RecordsAppendInOrderOfPlacing) {
 }
 
 TEST(DeviceBlockPlace, CapacityBoundary) {
-    struct { int used; int result; int usedAfter; } cases[] = {{240, DB_ERR_SIZE, 240}, {227, DB_OK, 280}};
+    struct {
+        int used;
+        int result;
+        int usedAfter;
+    } cases[] = {{240, DB_ERR_SIZE, 240}, {227, DB_OK, 280}};
     for (const auto& c : cases) {
         DeviceBlock b;
         b.used = c.used;

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "device/device_page.h"
-#include "ui/drop_list.h"
-#include "device/device_summary.h"
 #include <QAbstractItemView>
+#include "device/device_page.h"
+#include "device/device_summary.h"
+#include "ui/drop_list.h"
 
-#include "support/device_file.h"
 #include "resources/dialog_tables.h"
+#include "support/device_file.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -24,7 +24,10 @@ protected:
     }
     std::vector<QString> Information() {
         std::vector<QString> texts;
-        for (int id : {DeviceIds::DeviceCode, DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion, DeviceIds::FirstUse, DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput}) texts.push_back(Get<QLabel>(id)->text());
+        for (int id :
+             {DeviceIds::DeviceCode, DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion,
+              DeviceIds::FirstUse, DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput})
+            texts.push_back(Get<QLabel>(id)->text());
         return texts;
     }
     std::vector<QString> Entries() {
@@ -57,7 +60,8 @@ TEST_F(DevicePage, RememberedDrivePresentShowsCardDataAfterOnePoll) {
     EXPECT_EQ(Drives()->currentText(), "E:");
     EXPECT_EQ(Information(), empty);
     WaitForPoll();
-    EXPECT_EQ(Information(), (std::vector<QString>{"DEV-4711", "V1.02", "H3", "05.03.13", "10000", "600"}));
+    EXPECT_EQ(Information(),
+              (std::vector<QString>{"DEV-4711", "V1.02", "H3", "05.03.13", "10000", "600"}));
 }
 
 TEST_F(DevicePage, WidestDeviceCodeShowsWholeInsideTheInformationGroup) {
@@ -69,9 +73,12 @@ TEST_F(DevicePage, WidestDeviceCodeShowsWholeInsideTheInformationGroup) {
     ASSERT_EQ(code->text(), "WWWWWWWWWWWW");
     EXPECT_LE(code->fontMetrics().horizontalAdvance(code->text()), code->contentsRect().width());
     EXPECT_LE(code->geometry().right(), DluX(237 + 158));  // inside the group's frame
-    for (int id : {DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion, DeviceIds::FirstUse, DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput}) {
+    for (int id : {DeviceIds::SoftwareVersion, DeviceIds::HardwareVersion, DeviceIds::FirstUse,
+                   DeviceIds::TotalRuntime, DeviceIds::TotalWaterOutput}) {
         QLabel* field = Get<QLabel>(id);
-        EXPECT_LE(field->fontMetrics().horizontalAdvance("0000000000"), field->contentsRect().width()) << id;
+        EXPECT_LE(field->fontMetrics().horizontalAdvance("0000000000"),
+                  field->contentsRect().width())
+            << id;
     }
 }
 
@@ -162,7 +169,8 @@ TEST_F(DevicePage, FirmwareFieldAndStoreButton) {
     Edit(DeviceIds::PackagePath)->setText("");
     Click(DeviceIds::StorePackage);
     EXPECT_EQ(s.settings.ReadString("Device", "Firmware", "x"), "");
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter a file name or directory first"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Please enter a file name or directory first"});
 }
 
 TEST_F(DevicePage, StoreUsesTheListSelectionAsCardRoot) {

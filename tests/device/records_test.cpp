@@ -21,7 +21,8 @@ void Put(DeviceBlock& b, std::vector<uint8_t> r) {
 }
 
 // A counter record built byte by byte as the dispenser writes it.
-std::vector<uint8_t> CounterRecordBytes(const char* sw, const char* hw, std::vector<uint8_t> firstUse,
+std::vector<uint8_t> CounterRecordBytes(const char* sw, const char* hw,
+                                        std::vector<uint8_t> firstUse,
                                         std::vector<uint32_t> totals) {
     std::vector<uint8_t> r(34, 0);
     r[0] = 5;
@@ -58,7 +59,8 @@ TEST(CounterRecord, EncodeDropsBitsAbove24) {
     f.chilled = 0x01ABCDEF;
     ASSERT_EQ(EncodeCounterRecord(b, f), DB_OK);
     auto r = RecordBytes(b, 5);
-    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 28, r.begin() + 31), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 28, r.begin() + 31),
+              (std::vector<uint8_t>{0, 0, 0}));
     EXPECT_EQ(std::vector<uint8_t>(r.begin() + 22, r.begin() + 25),
               (std::vector<uint8_t>{0xEF, 0xCD, 0xAB}));
 }
@@ -152,7 +154,10 @@ TEST(ParameterRecord, DefaultsEncodeToDocumentedBytes) {
 TEST(ParameterRecord, WideValuesLoseHighBits) {
     DeviceBlock b;
     ParameterFields f = Defaults();
-    struct { int32_t portion; uint8_t lo, hi; } cases[] = {{1500, 220, 5}, {65536, 0, 0}};
+    struct {
+        int32_t portion;
+        uint8_t lo, hi;
+    } cases[] = {{1500, 220, 5}, {65536, 0, 0}};
     for (const auto& c : cases) {
         f.Portion = c.portion;
         f.workingTimes[0][0] = 300;
@@ -227,12 +232,15 @@ TEST_F(Summary, SlotsFromIdentityAndCounter) {
     Put(b, CounterRecordBytes("V01.23", "HW2", {5, 3, 13}, {4711, 100, 200, 300, 400, 77}));
     RebuildDeviceSummary();
     const char* expected[] = {"VEL-000123AB", "V01.23", "HW2", "05.03.13", "4711", "1000",
-                              "100", "200", "300", "400", "77"};
+                              "100",          "200",    "300", "400",      "77"};
     for (int i = 0; i < SUMMARY_SLOTS; ++i) EXPECT_EQ(SummarySlot(i), expected[i]) << "slot " << i;
 }
 
 TEST_F(Summary, FirstUseFormats) {
-    struct { std::vector<uint8_t> parts; const char* text; } cases[] = {
+    struct {
+        std::vector<uint8_t> parts;
+        const char* text;
+    } cases[] = {
         {{0, 0, 0}, "00.00.0"}, {{255, 255, 255}, "255.255.255"}, {{31, 12, 99}, "31.12.99"}};
     for (const auto& c : cases) {
         DeviceBlockReset(SharedDeviceBlock());
@@ -243,8 +251,8 @@ TEST_F(Summary, FirstUseFormats) {
 }
 
 TEST_F(Summary, LargestSumFitsItsSlot) {
-    Put(SharedDeviceBlock(), CounterRecordBytes("", "", {1, 1, 1},
-                                                {0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0}));
+    Put(SharedDeviceBlock(),
+        CounterRecordBytes("", "", {1, 1, 1}, {0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0}));
     RebuildDeviceSummary();
     EXPECT_EQ(SummarySlot(5), "67108860");
 }

@@ -28,7 +28,8 @@ void MakeZip(const std::string& path, const std::vector<Member>& members) {
                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION),
                   ZIP_OK);
         if (!m.data.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, m.data.data(), static_cast<unsigned>(m.data.size())), ZIP_OK);
+            ASSERT_EQ(zipWriteInFileInZip(zip, m.data.data(), static_cast<unsigned>(m.data.size())),
+                      ZIP_OK);
         }
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
@@ -41,7 +42,8 @@ protected:
     void Store(const std::string& package, const std::string& root = "E:") {
         size_t before = s.prompt.texts.size();
         StoreFirmwarePackage(package, root);
-        messages.insert(messages.end(), s.prompt.texts.begin() + static_cast<long>(before), s.prompt.texts.end());
+        messages.insert(messages.end(), s.prompt.texts.begin() + static_cast<long>(before),
+                        s.prompt.texts.end());
     }
     std::vector<std::string> Files(const std::string& dir) {
         std::vector<std::string> names;
@@ -72,7 +74,8 @@ TEST_F(Firmware, DirectoryPackageWithAndWithoutTrailingSeparator) {
         messages.clear();
         Store(path);
         EXPECT_EQ(messages, std::vector<std::string>{"2 files saved to SD card"}) << path;
-        EXPECT_EQ(Files(card), (std::vector<std::string>{"firmware/app.bin", "firmware/img/LOGO.BMP"}));
+        EXPECT_EQ(Files(card),
+                  (std::vector<std::string>{"firmware/app.bin", "firmware/img/LOGO.BMP"}));
         EXPECT_EQ(ReadText(card + "/firmware/img/LOGO.BMP"), "picture");
     }
 }
@@ -80,7 +83,8 @@ TEST_F(Firmware, DirectoryPackageWithAndWithoutTrailingSeparator) {
 TEST_F(Firmware, NotAZipAndNoDirectoryReportsEmptyResult) {
     WriteText(s.dir / "fw.zip.bak", "whatever");
     Store(s.dir / "fw.zip.bak");
-    EXPECT_EQ(messages, std::vector<std::string>{"The directory does not contain any file or copy failed"});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"The directory does not contain any file or copy failed"});
 }
 
 TEST_F(Firmware, EmptyPathAsksForOne) {
@@ -101,13 +105,17 @@ TEST_F(Firmware, NoDriveSelectedWritesNothingAnywhere) {
 
 TEST_F(Firmware, ZipPackageWithCapitalExtensionAndMemberInFolder) {
     std::string zip = s.dir / "FW_2.1.ZIP";
-    MakeZip(zip, {{"app.bin", std::string(100000, 'a')}, {"img/", ""}, {"img/logo.bmp", "L"},
-                  {"empty.txt", ""}, {"LOGO.BMP", "BM"}});
+    MakeZip(zip, {{"app.bin", std::string(100000, 'a')},
+                  {"img/", ""},
+                  {"img/logo.bmp", "L"},
+                  {"empty.txt", ""},
+                  {"LOGO.BMP", "BM"}});
     Store(zip);
     std::string folder = "E:\\firmware\\img\\img/logo.bmp";
-    EXPECT_EQ(messages, (std::vector<std::string>{"File 'E:\\firmware\\img/' could not be written\n",
-                                                  "File '" + folder + "' could not be written\n",
-                                                  "3 files saved to SD card"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"File 'E:\\firmware\\img/' could not be written\n",
+                                        "File '" + folder + "' could not be written\n",
+                                        "3 files saved to SD card"}));
     EXPECT_EQ(Files(card), (std::vector<std::string>{"firmware/app.bin", "firmware/empty.txt",
                                                      "firmware/img/LOGO.BMP"}));
     EXPECT_EQ(ReadText(card + "/firmware/app.bin").size(), 100000u);
@@ -115,7 +123,8 @@ TEST_F(Firmware, ZipPackageWithCapitalExtensionAndMemberInFolder) {
 
 TEST_F(Firmware, CorruptedMemberStopsAfterEarlierOnes) {
     std::string zip = s.dir / "fw.zip";
-    MakeZip(zip, {{"a.bin", "first member"}, {"b.bin", std::string(5000, 'b')}, {"c.bin", "third"}});
+    MakeZip(zip,
+            {{"a.bin", "first member"}, {"b.bin", std::string(5000, 'b')}, {"c.bin", "third"}});
     // Flip a byte inside b.bin's stored data, so its CRC no longer matches.
     std::vector<uint8_t> bytes = ReadBytes(zip);
     std::string all(bytes.begin(), bytes.end());
@@ -136,13 +145,18 @@ TEST_F(Firmware, EveryMemberFailingShowsNoCount) {
     std::string zip = s.dir / "fw.zip";
     MakeZip(zip, {{"sub/a.bin", "a"}, {"sub/b.bin", "b"}});
     Store(zip);
-    EXPECT_EQ(messages, (std::vector<std::string>{"File 'E:\\firmware\\sub/a.bin' could not be written\n",
-                                                  "File 'E:\\firmware\\sub/b.bin' could not be written\n"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"File 'E:\\firmware\\sub/a.bin' could not be written\n",
+                                        "File 'E:\\firmware\\sub/b.bin' could not be written\n"}));
 }
 
 TEST_F(Firmware, MembersLeavingTheFirmwareDirectoryAreNeverWritten) {
     std::string zip = s.dir / "fw.zip";
-    MakeZip(zip, {{"../x", "1"}, {"/abs", "2"}, {"C:\\x", "3"}, {"..\\y", "4"}, {"ok/../../z", "5"},
+    MakeZip(zip, {{"../x", "1"},
+                  {"/abs", "2"},
+                  {"C:\\x", "3"},
+                  {"..\\y", "4"},
+                  {"ok/../../z", "5"},
                   {"fine.bin", "6"}});
     Store(zip);
     EXPECT_EQ(messages.size(), 6u);
@@ -157,7 +171,8 @@ TEST_F(Firmware, MemberNamesUpTo255BytesAreWrittenLongerOnesRefused) {
     MakeZip(zip, {{tooLong, "x"}, {fits, "y"}, {std::string(300, 'm'), "z"}});
     Store(zip);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0], "File 'E:\\firmware\\" + std::string(255, 'n') + "' could not be written\n");
+    EXPECT_EQ(messages[0],
+              "File 'E:\\firmware\\" + std::string(255, 'n') + "' could not be written\n");
     EXPECT_EQ(messages[1].rfind("File 'E:\\firmware\\mmmm", 0), 0u);
     EXPECT_EQ(messages[2], "1 files saved to SD card");
     EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/" + fits});
@@ -166,7 +181,8 @@ TEST_F(Firmware, MemberNamesUpTo255BytesAreWrittenLongerOnesRefused) {
 TEST_F(Firmware, UnopenableArchive) {
     WriteText(s.dir / "broken.zip", "not a zip at all");
     Store(s.dir / "broken.zip");
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to open '" + (s.dir / "broken.zip") + "'"});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Failed to open '" + (s.dir / "broken.zip") + "'"});
     Store(s.dir / "missing.zip");
     EXPECT_EQ(messages.back(), "Failed to open '" + (s.dir / "missing.zip") + "'");
 }
@@ -205,12 +221,14 @@ TEST_F(Firmware, CardsOwnFirmwareDirectoryIsRefusedAsAPackage) {
     WriteText(card + "/firmware/app.bin", "firmware");
     WriteText(card + "/firmware/img/logo.bmp", "logo");
     fs::create_directory_symlink(card + "/firmware", s.dir / "link-to-card-firmware");
-    for (std::string package : {std::string("E:\\firmware"), card + "/firmware", card + "/firmware/",
-                                card + "/firmware/img", s.dir / "link-to-card-firmware"}) {
+    for (std::string package :
+         {std::string("E:\\firmware"), card + "/firmware", card + "/firmware/",
+          card + "/firmware/img", s.dir / "link-to-card-firmware"}) {
         messages.clear();
         Store(package);
-        EXPECT_EQ(messages, std::vector<std::string>{"The package directory '" + package +
-                                                     "' lies in the SD card's own firmware directory"});
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"The package directory '" + package +
+                                           "' lies in the SD card's own firmware directory"});
         EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "firmware") << package;
         EXPECT_EQ(ReadText(card + "/firmware/img/logo.bmp"), "logo") << package;
     }
@@ -227,13 +245,15 @@ TEST_F(Firmware, BackslashNamesInAPackageDirectoryNeverLeaveTheFirmwareDirectory
     std::string package = s.dir / "package";
     fs::create_directories(package);
     WriteText(package + "/app.bin", "ok");
-    for (const char* name : {"..\\atroot.bin", "..\\..\\escaped.bin", "\\rooted.bin", "C:\\drive.bin"})
+    for (const char* name :
+         {"..\\atroot.bin", "..\\..\\escaped.bin", "\\rooted.bin", "C:\\drive.bin"})
         WriteText(package + "/" + name, "hostile");
     Store(package);
     std::sort(messages.begin(), messages.end());
     ASSERT_EQ(messages.size(), 5u);
     EXPECT_EQ(messages[0], "1 files saved to SD card");
-    for (size_t i = 1; i < messages.size(); ++i) EXPECT_EQ(messages[i].rfind("Failed to copy '", 0), 0u) << messages[i];
+    for (size_t i = 1; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i].rfind("Failed to copy '", 0), 0u) << messages[i];
     EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/app.bin"});
     EXPECT_FALSE(Exists(card + "/atroot.bin"));
     EXPECT_FALSE(Exists(s.dir / "escaped.bin"));
@@ -244,7 +264,8 @@ TEST_F(Firmware, OnlyRegularFilesAreCopied) {
     std::string package = s.dir / "package";
     fs::create_directories(package);
     WriteText(package + "/app.bin", "ok");
-    ASSERT_EQ(::mkfifo((package + "/pipe.bin").c_str(), 0600), 0);  // opening it would wait for a writer
+    ASSERT_EQ(::mkfifo((package + "/pipe.bin").c_str(), 0600),
+              0);  // opening it would wait for a writer
     fs::create_symlink(package + "/app.bin", package + "/link.bin");  // a link to a file is a file
     Store(package);
     EXPECT_EQ(messages, std::vector<std::string>{"2 files saved to SD card"});
@@ -276,19 +297,21 @@ TEST_F(Firmware, CopyFailingPartWayLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(Firmware, MessagesCarryLongPathsWhole) {
-    std::string package = s.dir.path() + "/" + std::string(200, 'p') + "/" + std::string(200, 'q') + "/" +
-                          std::string(200, 'r') + "/" + std::string(200, 's') + "/" + std::string(200, 't') +
-                          "/fw.zip";  // over 1024 characters
+    std::string package = s.dir.path() + "/" + std::string(200, 'p') + "/" + std::string(200, 'q') +
+                          "/" + std::string(200, 'r') + "/" + std::string(200, 's') + "/" +
+                          std::string(200, 't') + "/fw.zip";  // over 1024 characters
     Store(package);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Failed to open '" + package + "'");
 }
 
 TEST(MemberNames, Confinement) {
-    struct { const char* name; bool ok; } cases[] = {
-        {"app.bin", true}, {"img/logo.bmp", true}, {"a..b", true}, {"..", false}, {"../x", false},
-        {"a/../b", false}, {"..\\x", false}, {"/abs", false}, {"\\abs", false}, {"C:\\x", false},
-        {"c:x", false}, {"", false}};
+    struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"app.bin", true}, {"img/logo.bmp", true}, {"a..b", true},   {"..", false},
+                 {"../x", false},   {"a/../b", false},      {"..\\x", false}, {"/abs", false},
+                 {"\\abs", false},  {"C:\\x", false},       {"c:x", false},   {"", false}};
     for (const auto& c : cases) EXPECT_EQ(MemberNameIsConfined(c.name), c.ok) << c.name;
 }
 

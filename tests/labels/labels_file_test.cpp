@@ -45,8 +45,11 @@ TEST(LabelsRecord, FullTextsCutAtLimitAndRoundTrip) {
 
 TEST(LabelsRecord, RejectsWrongMarksAcceptsAnyReservedBytes) {
     LabelsRecord r = EncodeLabels(DefaultLabels());
-    struct { int at; uint8_t value; bool accepted; } cases[] = {
-        {0, 9, false}, {1, 2, false}, {2, 0xFF, true}, {3, 0x7F, true}};
+    struct {
+        int at;
+        uint8_t value;
+        bool accepted;
+    } cases[] = {{0, 9, false}, {1, 2, false}, {2, 0xFF, true}, {3, 0x7F, true}};
     for (const auto& c : cases) {
         LabelsRecord m = r;
         m[c.at] = c.value;

@@ -18,7 +18,8 @@ protected:
     }
     std::vector<QString> Texts() {
         std::vector<QString> t;
-        for (int id = LabelsIds::FirstLabel; id < LabelsIds::FirstLabel + 15; ++id) t.push_back(Edit(id)->text());
+        for (int id = LabelsIds::FirstLabel; id < LabelsIds::FirstLabel + 15; ++id)
+            t.push_back(Edit(id)->text());
         return t;
     }
     std::string card;
@@ -71,8 +72,9 @@ TEST_F(LabelsPage, NoDriveForBothCardButtonsWithoutTakingFields) {
     Edit(LabelsIds::FirstLabel)->setText("much too long text");  // would fail at Take
     Click(LabelsIds::StoreOnCard);
     Click(LabelsIds::LoadFromCard);
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"SD card not inserted or no drive selected",
-                                                        "SD card not inserted or no drive selected"}));
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{"SD card not inserted or no drive selected",
+                                        "SD card not inserted or no drive selected"}));
 }
 
 TEST_F(LabelsPage, ReadFailures) {

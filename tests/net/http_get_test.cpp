@@ -142,13 +142,13 @@ TEST(HttpGet, LargeResponseReadBackWholeAndInOrder) {
 
 TEST(HttpGet, AddressRules) {
     std::string host255(255, 'h'), host256(256, 'h');
-    struct { std::string url; bool accepted; } cases[] = {
-        {"http://example.com", false},
-        {"HTTP://example.com/x", false},
-        {"https://example.com/x", false},
-        {"ftp://example.com/x", false},
-        {"http://" + host256 + "/x", false},
-        {"http://" + host255 + "/x", true},
+    struct {
+        std::string url;
+        bool accepted;
+    } cases[] = {
+        {"http://example.com", false},       {"HTTP://example.com/x", false},
+        {"https://example.com/x", false},    {"ftp://example.com/x", false},
+        {"http://" + host256 + "/x", false}, {"http://" + host255 + "/x", true},
     };
     for (const auto& c : cases) {
         HttpGet* get = HttpGetOpen(c.url, kConnectLimit);

@@ -26,7 +26,8 @@ TEST_F(Links, LineRules) {
         std::string url;
     } cases[] = {
         {"scheme added", "www.example.com/upd\r\nx\r\n", 0, true, "http://www.example.com/upd"},
-        {"capital scheme kept", "a\r\nHTTP://Example.com/d.txt\r\n", 1, true, "HTTP://Example.com/d.txt"},
+        {"capital scheme kept", "a\r\nHTTP://Example.com/d.txt\r\n", 1, true,
+         "HTTP://Example.com/d.txt"},
         {"secure scheme kept", "a\nhttps://e.com/x\n", 1, true, "https://e.com/x"},
         {"port is no scheme", "host:8080/x\n", 0, true, "http://host:8080/x"},
         {"scheme after a path", "host/a://b\n", 0, true, "http://host/a://b"},
@@ -38,8 +39,10 @@ TEST_F(Links, LineRules) {
         {"empty line", "\nhost\n", 0, false, ""},
         {"control character", "\thost\n", 0, false, ""},
         {"code above 127", "\xe9host\n", 0, false, ""},
-        {"300 characters, first piece", longLine + "\nsecond\n", 0, true, "http://" + longLine.substr(0, 255)},
-        {"300 characters, rest", longLine + "\nsecond\n", 1, true, "http://" + longLine.substr(255)},
+        {"300 characters, first piece", longLine + "\nsecond\n", 0, true,
+         "http://" + longLine.substr(0, 255)},
+        {"300 characters, rest", longLine + "\nsecond\n", 1, true,
+         "http://" + longLine.substr(255)},
     };
     for (const Case& c : cases) {
         Write(c.file);
@@ -50,7 +53,8 @@ TEST_F(Links, LineRules) {
             EXPECT_EQ(url, c.url) << c.name;
             EXPECT_TRUE(s.prompt.texts.empty()) << c.name;
         } else {
-            EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, link text file error"}) << c.name;
+            EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, link text file error"})
+                << c.name;
         }
     }
 }
@@ -100,8 +104,9 @@ TEST_F(Links, UpdatePageThatCannotBeOpenedIsReportedWithItsAddress) {
     Write("www.example.com/updates\n");
     s.browserOpens = false;
     OpenUpdatePage();
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{
-                                  "The update page could not be opened:\nhttp://www.example.com/updates"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{
+                  "The update page could not be opened:\nhttp://www.example.com/updates"});
 }
 
 }  // namespace

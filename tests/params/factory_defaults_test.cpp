@@ -42,13 +42,16 @@ TEST_F(Defaults, ApplyTable) {
         {"separators", "CwTemp = 9\nHwTemp\t65\r\nPortion=0x1F4", true, nullptr},
         {"PortionCust before Portion", "PortionCust=1\nPortion=300", false,
          "Sorry, defaults file contains invalid integer values"},
-        {"Content-Language header", "HTTP/1.0 200 OK\r\nContent-Language: en\r\n\r\nLanguage=2", false,
-         "Sorry, defaults file contains invalid integer values"},
+        {"Content-Language header", "HTTP/1.0 200 OK\r\nContent-Language: en\r\n\r\nLanguage=2",
+         false, "Sorry, defaults file contains invalid integer values"},
         {"only a start time", "MonStart=7:30", true, nullptr},
-        {"octal 08 refused as time", "MonStart=08:00", false, "Sorry, defaults file contains invalid time"},
-        {"no key", "nothing to see here", false, "Sorry, defaults file does not contain valid data"},
+        {"octal 08 refused as time", "MonStart=08:00", false,
+         "Sorry, defaults file contains invalid time"},
+        {"no key", "nothing to see here", false,
+         "Sorry, defaults file does not contain valid data"},
         {"empty", "", false, "Sorry, defaults file does not contain valid data"},
-        {"key at the very end", "CwTemp", false, "Sorry, defaults file does not contain valid data"},
+        {"key at the very end", "CwTemp", false,
+         "Sorry, defaults file does not contain valid data"},
     };
     for (const Case& c : cases) {
         SetInternalDefaults();
@@ -64,8 +67,9 @@ TEST_F(Defaults, ApplyTable) {
 }
 
 TEST_F(Defaults, ValuesTakenOver) {
-    ASSERT_TRUE(Apply("Portion=300 PortionCust=2 ExtraHot=1 ExtraHotTemp=90 EcoMode 1 EcoModeDelay=010 "
-                      "Language=-3 CwTemp=5kg SunEnd=22:15 TueStart=5:0"));
+    ASSERT_TRUE(
+        Apply("Portion=300 PortionCust=2 ExtraHot=1 ExtraHotTemp=90 EcoMode 1 EcoModeDelay=010 "
+              "Language=-3 CwTemp=5kg SunEnd=22:15 TueStart=5:0"));
     ParameterSet& p = SharedParameterSet();
     EXPECT_EQ(p.fields.Portion, 300);
     EXPECT_EQ(p.fields.PortionCust, 2);
@@ -110,7 +114,8 @@ TEST_F(DefaultsOnThePage, MonStartShownNormalised) {
 class Download : public ::testing::Test {
 protected:
     void Links(uint16_t port) {
-        WriteText(s.dir / "links.txt", "update\nhttp://127.0.0.1:" + std::to_string(port) + "/defaults.txt\n");
+        WriteText(s.dir / "links.txt",
+                  "update\nhttp://127.0.0.1:" + std::to_string(port) + "/defaults.txt\n");
     }
     void Check() {
         CheckFactorySettings([this] { ++fills; });
@@ -124,7 +129,8 @@ TEST_F(Download, DefaultsDownloadedAndSet) {
     LoopbackServer server;
     Links(server.port());
     std::string body = "CwTemp=11\r\nHwTemp=66\r\n";
-    server.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    server.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                body);
     Check();
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Defaults successfully downloaded and set"});
     EXPECT_EQ(SharedParameterSet().fields.CwTemp, 11);
@@ -150,19 +156,22 @@ TEST_F(Download, UnreachableServerGivesNoDataThenYesSetsDefaults) {
     Links(UnusedPort());
     s.prompt.answers = {PromptAnswer::Ok, PromptAnswer::Yes};
     Check();
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Sorry, defaults file does not contain valid data",
-                                                        "Set internal defaults?"}));
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{"Sorry, defaults file does not contain valid data",
+                                        "Set internal defaults?"}));
     EXPECT_EQ(SharedParameterSet().fields.CwTemp, 8);
     EXPECT_EQ(fills, 1);
 }
 
 TEST_F(Download, LinkProblemsLeadToTheQuestion) {
     Check();
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Sorry, link text file not found", "Set internal defaults?"}));
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Sorry, link text file not found",
+                                                        "Set internal defaults?"}));
     WriteText(s.dir / "links.txt", "update\nexample.com\n");  // no path
     s.prompt.texts.clear();
     Check();
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Sorry, link is no valid URL", "Set internal defaults?"}));
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{"Sorry, link is no valid URL", "Set internal defaults?"}));
 }
 
 TEST_F(Download, SilentServerTimesOut) {
@@ -170,18 +179,26 @@ TEST_F(Download, SilentServerTimesOut) {
     Links(server.port());
     // The clock double jumps 11 seconds at every reading after the first.
     long long clock = 0;
-    services().nowSeconds = [&clock] { long long now = clock; clock += 11; return now; };
+    services().nowSeconds = [&clock] {
+        long long now = clock;
+        clock += 11;
+        return now;
+    };
     std::string text;
-    EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, timeout while downloading defaults"});
+    EXPECT_FALSE(
+        DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Sorry, timeout while downloading defaults"});
 }
 
 TEST_F(Download, MoreThanAMegabyteIsRefusedAsIncomplete) {
     LoopbackServer server;
     std::string body = "CwTemp=11\r\n" + std::string(2 << 20, ' ');
-    server.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    server.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                body);
     std::string text;
-    EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
+    EXPECT_FALSE(
+        DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, download of defaults incomplete"});
     EXPECT_LT(text.size(), (1u << 20) + 8192);
 }
@@ -213,12 +230,14 @@ TEST_F(DownloadInRealTime, AServerThatStreamsWithoutEndIsLeftWithinTheLimit) {
     std::string text;
     bool downloaded = true;
     double seconds = Seconds([&] {
-        downloaded = DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text);
+        downloaded =
+            DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text);
     });
     stop = true;
     feeder.join();
     EXPECT_FALSE(downloaded);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, timeout while downloading defaults"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Sorry, timeout while downloading defaults"});
     EXPECT_GT(text.size(), 1000u);  // data did keep arriving
     EXPECT_LT(seconds, 15.0);
 }
@@ -242,7 +261,8 @@ TEST_F(DownloadInRealTime, ConnectingToAnAddressThatDoesNotAnswerCountsAgainstTh
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::string text;
     double seconds = Seconds([&] {
-        DownloadDefaults("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/d", text);
+        DownloadDefaults("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/d",
+                         text);
     });
     for (int fd : fillers) ::close(fd);
     ::close(listener);
@@ -260,8 +280,8 @@ TEST_F(Download, RealServer) {
     pid_t child = fork();
     if (child == 0) {
         std::string p = std::to_string(port);
-        execlp("python3", "python3", "-m", "http.server", p.c_str(), "--bind", "127.0.0.1", "--directory",
-               s.dir.path().c_str(), static_cast<char*>(nullptr));
+        execlp("python3", "python3", "-m", "http.server", p.c_str(), "--bind", "127.0.0.1",
+               "--directory", s.dir.path().c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     Links(port);
@@ -271,8 +291,9 @@ TEST_F(Download, RealServer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         text.clear();
         s.prompt.texts.clear();
-        downloaded = DownloadDefaults("http://127.0.0.1:" + std::to_string(port) + "/defaults.txt", text) &&
-                     text.find("CwTemp") != std::string::npos;
+        downloaded =
+            DownloadDefaults("http://127.0.0.1:" + std::to_string(port) + "/defaults.txt", text) &&
+            text.find("CwTemp") != std::string::npos;
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);

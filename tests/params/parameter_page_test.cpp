@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "card/drive_tracking.h"
 #include <cstring>
+#include "card/drive_tracking.h"
 
 #include <QContextMenuEvent>
 #include <QTimer>
@@ -11,8 +11,8 @@
 #include "device/parameter_records.h"
 #include "params/parameter_page.h"
 #include "params/parameter_set.h"
-#include "support/device_file.h"
 #include "resources/dialog_tables.h"
+#include "support/device_file.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -23,7 +23,8 @@ protected:
     void SelectCard() { ChooseDrive("E:"); }
     std::vector<uint8_t> Record(const std::vector<uint8_t>& file, int type) {
         for (size_t at = 0; at < file.size(); at += RecordLength(file[at]))
-            if (file[at] == type) return {file.begin() + at, file.begin() + at + RecordLength(type)};
+            if (file[at] == type)
+                return {file.begin() + at, file.begin() + at + RecordLength(type)};
         return {};
     }
     std::string card;
@@ -66,21 +67,28 @@ TEST_F(ParameterPage, StoreWithoutDriveShowsOnlyTheDriveMessage) {
     Open();
     SetText(ParameterIds::ColdTemp, "abc");
     Click(ParameterIds::StoreOnCard);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"SD card not inserted or no drive selected"});
 }
 
 TEST_F(ParameterPage, SaveToPcWithInvalidFieldShowsItsMessageAndNoDialog) {
     Open();
     SetText(ParameterIds::MaxOutput, "1501");
     Click(ParameterIds::SaveToPc);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 1500."});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Please enter an integer between 0 and 1500."});
     EXPECT_TRUE(s.dialogs.requests.empty());
-    EXPECT_TRUE(Edit(ParameterIds::MaxOutput)->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_TRUE(Edit(ParameterIds::MaxOutput)->hasFocus() ||
+                QApplication::focusWidget() == nullptr);
 }
 
 TEST_F(ParameterPage, ValidationMessagesAndValuesTakenBeforeTheFailure) {
     Open();
-    struct { int id; const char* text; const char* message; } cases[] = {
+    struct {
+        int id;
+        const char* text;
+        const char* message;
+    } cases[] = {
         {ParameterIds::ColdTemp, "101", "Please enter an integer between 0 and 100."},
         {ParameterIds::ColdTemp, "x12", "Please enter an integer."},
         {ParameterIds::ExtraHotTemp, "96", "Please enter an integer between 0 and 95."},
@@ -141,7 +149,9 @@ TEST_F(ParameterPage, NumbersBeyondThirtyTwoBitsGetTheRangeMessage) {
         Type(ParameterIds::ColdTemp, typed);
         s.prompt.texts.clear();
         Click(ParameterIds::StoreOnCard);
-        EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."}) << typed;
+        EXPECT_EQ(s.prompt.texts,
+                  std::vector<std::string>{"Please enter an integer between 0 and 100."})
+            << typed;
     }
     Type(ParameterIds::ColdTemp, "x");
     s.prompt.texts.clear();
@@ -170,7 +180,8 @@ TEST_F(ParameterPage, DisabledTimesLookDisabled) {
         for (int y = 0; y < field.height(); ++y)
             for (int x = 0; x < field.width(); ++x) {
                 QColor c = field.pixelColor(x, y);
-                if (c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 90) return true;
+                if (c.red() > 200 && c.green() > 90 && c.green() < 160 && c.blue() < 90)
+                    return true;
             }
         return false;
     };
@@ -191,11 +202,14 @@ TEST_F(ParameterPage, ContextMenuOfATimeFieldIsNoLeaving) {
     QTimer::singleShot(100, [] {
         if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     });
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), Edit(ParameterIds::FirstWorkingTime + 2)->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           Edit(ParameterIds::FirstWorkingTime + 2)->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(Edit(ParameterIds::FirstWorkingTime + 2), &menu);
     EXPECT_TRUE(s.prompt.texts.empty());
-    QTest::mouseClick(Edit(ParameterIds::FirstWorkingTime + 3), Qt::LeftButton);  // leaving it for another field does check
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Please enter an integer between 0 and 100."});
+    QTest::mouseClick(Edit(ParameterIds::FirstWorkingTime + 3),
+                      Qt::LeftButton);  // leaving it for another field does check
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Please enter an integer between 0 and 100."});
 }
 
 TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
@@ -214,7 +228,8 @@ TEST_F(ParameterPage, ContinuousBoxDisablesTimesAndStoresZero) {
     SelectCard();
     QTest::mouseClick(Get<QCheckBox>(ParameterIds::Continuous), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(Get<QCheckBox>(ParameterIds::Continuous)->isChecked());
-    for (int id = ParameterIds::FirstWorkingTime; id < ParameterIds::FirstWorkingTime + 14; ++id) EXPECT_FALSE(Edit(id)->isEnabled()) << id;
+    for (int id = ParameterIds::FirstWorkingTime; id < ParameterIds::FirstWorkingTime + 14; ++id)
+        EXPECT_FALSE(Edit(id)->isEnabled()) << id;
     SetText(ParameterIds::FirstWorkingTime, "05:30");
     Click(ParameterIds::StoreOnCard);
     std::vector<uint8_t> file = ReadBytes(card + "/velparam.dat");
@@ -282,7 +297,9 @@ TEST_F(ParameterPage, LoadedHourOf25FillsEveryFieldThenReportsIt) {
     EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime + 2)->text(), "09:00");
     EXPECT_EQ(Edit(ParameterIds::FirstWorkingTime + 3)->text(), "25:00");
     // The fields after it show the file's values too, not the texts from before the load.
-    for (int id = ParameterIds::FirstWorkingTime + 4; id < ParameterIds::FirstWorkingTime + 14; ++id) EXPECT_EQ(Edit(id)->text(), "09:00") << id;
+    for (int id = ParameterIds::FirstWorkingTime + 4; id < ParameterIds::FirstWorkingTime + 14;
+         ++id)
+        EXPECT_EQ(Edit(id)->text(), "09:00") << id;
     EXPECT_EQ(page->focusWidget(), Edit(ParameterIds::FirstWorkingTime + 3));
 }
 
@@ -309,7 +326,8 @@ TEST_F(ParameterPage, RecordThreeKeepsItsOwnBytesThroughAStore) {
     WriteBytes(card + "/velparam.dat", r3);
     SelectCard();
     Open();
-    Click(ParameterIds::LoadFromCard);  // loading fails: no record 4, but the block now holds record 3
+    Click(ParameterIds::LoadFromCard);  // loading fails: no record 4, but the block now holds
+                                        // record 3
     s.prompt.texts.clear();
     Click(ParameterIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Parameters written successfully"});
@@ -324,7 +342,8 @@ TEST_F(ParameterPage, RecordThreeKeepsItsOwnBytesThroughAStore) {
 TEST_F(ParameterPage, CardFailuresAreReported) {
     Open();
     Click(ParameterIds::LoadFromCard);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"SD card not inserted or no drive selected"});
     SelectCard();
     s.prompt.texts.clear();
     Click(ParameterIds::LoadFromCard);

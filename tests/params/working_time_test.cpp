@@ -18,7 +18,10 @@ TEST(WorkingTime, ParseTable) {
         {"23.59", 0, 23, 59, "23:59"},
         {"  8 : 15 ", 0, 8, 15, "08:15"},
         {"7 05", 0, 7, 5, "07:05"},
-        {"\xb0" "7\xb0" "5", 0, 7, 5, "07:05"},  // characters above 127 separate groups
+        {"\xb0"
+         "7\xb0"
+         "5",
+         0, 7, 5, "07:05"},  // characters above 127 separate groups
         {"24:00", 1, 24, 0, nullptr},
         {"12:60", 1, 12, 60, nullptr},
         {"0630", 1, 630, 0, nullptr},
@@ -34,7 +37,8 @@ TEST(WorkingTime, ParseTable) {
     for (const Case& c : cases) {
         int32_t hour = 9, minute = 9;
         std::string normalised = "unchanged";
-        EXPECT_EQ(ParseWorkingTime(c.text, hour, minute, normalised), c.error) << '"' << c.text << '"';
+        EXPECT_EQ(ParseWorkingTime(c.text, hour, minute, normalised), c.error)
+            << '"' << c.text << '"';
         EXPECT_EQ(hour, c.hour) << c.text;
         EXPECT_EQ(minute, c.minute) << c.text;
         EXPECT_EQ(normalised, c.normalised ? c.normalised : "unchanged") << c.text;

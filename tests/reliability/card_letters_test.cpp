@@ -20,10 +20,12 @@ namespace {
 class CardLetters : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "not root: the tests on mounted card volumes are skipped";
+        if (geteuid() != 0)
+            GTEST_SKIP() << "not root: the tests on mounted card volumes are skipped";
         card = std::make_unique<TmpfsCard>("64k", "a-card-");
         stick = std::make_unique<TmpfsCard>("64k", "b-stick-");
-        if (!card->mounted() || !stick->mounted()) GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here";
+        if (!card->mounted() || !stick->mounted())
+            GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here";
     }
     void TearDown() override { services().drives = &s.drives; }
     // A new run of the program: nothing selected or loaded, the settings kept.

@@ -11,14 +11,14 @@
 #include <sstream>
 
 #include "card/drive_tracking.h"
+#include "card/volume_drives.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
 #include "params/parameter_set.h"
-#include "card/volume_drives.h"
+#include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
-#include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 #include "support/tmpfs_card.h"
 
@@ -38,9 +38,11 @@ void ClickOn(int button) {
 class RealCard : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "not root: the tests on a mounted card volume are skipped";
+        if (geteuid() != 0)
+            GTEST_SKIP() << "not root: the tests on a mounted card volume are skipped";
         card = std::make_unique<TmpfsCard>("256k");
-        if (!card->mounted()) GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here; skipped";
+        if (!card->mounted())
+            GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here; skipped";
         services().drives = &drives;
         drive = card->Drive(drives);
         ASSERT_FALSE(drive.empty());
@@ -53,7 +55,8 @@ protected:
     }
     static bool AnySuccess(const std::vector<std::string>& messages) {
         for (const std::string& m : messages)
-            if (m.find("successfully") != std::string::npos || m.find("files saved") != std::string::npos ||
+            if (m.find("successfully") != std::string::npos ||
+                m.find("files saved") != std::string::npos ||
                 m.find("Saved slideshow") != std::string::npos)
                 return true;
         return false;
@@ -92,8 +95,9 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     EXPECT_FALSE(SaveSlideshowToCard());
     std::vector<std::string> slideshow = Messages();
     EXPECT_FALSE(AnySuccess(slideshow));
-    EXPECT_EQ(slideshow, (std::vector<std::string>{"Failed to save '" + drive + "\\pictures\\pict0000.bmp'",
-                                                   "Could not write to SD card!"}));
+    EXPECT_EQ(slideshow,
+              (std::vector<std::string>{"Failed to save '" + drive + "\\pictures\\pict0000.bmp'",
+                                        "Could not write to SD card!"}));
 
     StoreFirmwarePackage(package, drive);
     std::vector<std::string> firmware = Messages();
@@ -128,12 +132,14 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
     card->Fill();
     ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
     ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not write to SD card!"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!",
+                                                    "Could not write to SD card!"}));
 
     card->Free(16 * 1024);  // room for the start of the firmware file and of the picture only
     StoreFirmwarePackage(package, drive);
     std::vector<std::string> firmware = Messages();
-    EXPECT_EQ(firmware, std::vector<std::string>{"File '" + drive + "\\firmware\\app.bin' could not be written\n"});
+    EXPECT_EQ(firmware, std::vector<std::string>{"File '" + drive +
+                                                 "\\firmware\\app.bin' could not be written\n"});
     EXPECT_FALSE(SaveSlideshowToCard());
     EXPECT_FALSE(AnySuccess(Messages()));
 
@@ -153,11 +159,13 @@ TEST_F(RealCard, CardPulledBetweenSteps) {
     card->Unmount();
     ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
     ClickOn<CLabelsPage>(LabelsIds::LoadFromCard);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
     EXPECT_FALSE(Exists(card->path() + "/labels.dat"));  // nothing landed in the bare mount point
     StoreFirmwarePackage(s.dir / "none", drive);
     std::vector<std::string> firmware = Messages();
-    EXPECT_EQ(firmware, std::vector<std::string>{"Failed to create directory '" + drive + "\\firmware'"});
+    EXPECT_EQ(firmware,
+              std::vector<std::string>{"Failed to create directory '" + drive + "\\firmware'"});
     EXPECT_EQ(drives.RootOf(drive[0]), "");  // no other volume moves into the pulled card's letter
     EXPECT_EQ(PollCardDrive() & PollDriveLost, static_cast<unsigned>(PollDriveLost));
 }
@@ -170,11 +178,13 @@ TEST(VanishedCard, StoresAndLoadsReportTheirFailures) {
     fs::remove_all(root);
     ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
     ClickOn<CParameterPage>(ParameterIds::LoadFromCard);
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
     SharedSlideList().Append(MakeDisplayText("x"), FreeImage_Allocate(240, 320, 24));
     s.prompt.texts.clear();
     EXPECT_FALSE(SaveSlideshowToCard());
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
     EXPECT_FALSE(Exists(root));
 }
 

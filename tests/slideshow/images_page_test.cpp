@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "card/drive_tracking.h"
+#include "platform/qt_prompt.h"
+#include "resources/dialog_tables.h"
 #include "slideshow/images_page.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
-#include "platform/qt_prompt.h"
 #include "support/modal_answer.h"
-#include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 
 #include <QGroupBox>
@@ -24,7 +24,9 @@ protected:
     // Enabled state of Delete, Move up, Move down, Save to PC, Save to SD card.
     std::vector<bool> Buttons() {
         std::vector<bool> b;
-        for (int id : {ImagesIds::DeleteImage, ImagesIds::MoveUp, ImagesIds::MoveDown, ImagesIds::SaveToPc, ImagesIds::SaveToCard}) b.push_back(Get<QPushButton>(id)->isEnabled());
+        for (int id : {ImagesIds::DeleteImage, ImagesIds::MoveUp, ImagesIds::MoveDown,
+                       ImagesIds::SaveToPc, ImagesIds::SaveToCard})
+            b.push_back(Get<QPushButton>(id)->isEnabled());
         return b;
     }
     void Import(const std::vector<std::string>& paths) {
@@ -52,8 +54,8 @@ TEST_F(ImagesPage, EmptyListEnablesOnlyTheLoadButtons) {
 
 TEST_F(ImagesPage, FiveFilesWithTheThirdTooSmall) {
     Open();
-    Import({Picture("a.bmp"), Picture("b.bmp"), Picture("small.bmp", 100, 100), Picture("c.bmp", 300, 400),
-            Picture("d.bmp")});
+    Import({Picture("a.bmp"), Picture("b.bmp"), Picture("small.bmp", 100, 100),
+            Picture("c.bmp", 300, 400), Picture("d.bmp")});
     EXPECT_EQ(List()->count(), 4);
     EXPECT_EQ(s.prompt.texts.size(), 1u);
     EXPECT_EQ(List()->item(2)->text().toStdString(), "c.bmp (" + (s.dir / "c.bmp") + ")");
@@ -62,7 +64,8 @@ TEST_F(ImagesPage, FiveFilesWithTheThirdTooSmall) {
     // Every format the picture library reads, the usual ones among them.
     const std::string& filter = s.dialogs.requests[0].filter;
     EXPECT_EQ(filter.rfind("Images|*.bmp;", 0), 0u) << filter;
-    for (const char* pattern : {"*.png;", "*.jpg;", "*.jpeg;", "*.gif;", "*.tif;", "*.tiff;", "*.webp;", "*.tga;"})
+    for (const char* pattern :
+         {"*.png;", "*.jpg;", "*.jpeg;", "*.gif;", "*.tif;", "*.tiff;", "*.webp;", "*.tga;"})
         EXPECT_NE(filter.find(pattern), std::string::npos) << pattern;
     EXPECT_EQ(filter.substr(filter.size() - 22), "|All Files (*.*)|*.*||");
     EXPECT_EQ(SharedSlideList().Count(), 4u);
@@ -144,7 +147,8 @@ TEST_F(ImagesPage, SlideshowLinesAppearAsTheyAreRead) {
     Open();
     SaveAs(MarkedPicture(240, 320), FIF_BMP, s.dir / "pict0000.bmp");
     SaveAs(MarkedPicture(240, 320), FIF_BMP, s.dir / "pict0002.bmp");
-    WriteText(s.dir / "slidshow.txt", "Time=5\r\npict0000.bmp[one]\r\npict0001.bmp[two]\r\npict0002.bmp[three]\r\n");
+    WriteText(s.dir / "slidshow.txt",
+              "Time=5\r\npict0000.bmp[one]\r\npict0001.bmp[two]\r\npict0002.bmp[three]\r\n");
     s.dialogs.answers = {s.dir / "slidshow.txt"};
     int linesWhenAsked = -1;
     WhenShown<QMessageBox>([&](QMessageBox* box) {
@@ -172,7 +176,8 @@ TEST_F(ImagesPage, PreviewSitsInsideThePreviewFrame) {
     EXPECT_GT(origin.y(), frameTop + 1);
     EXPECT_LT(origin.y() + 320, box->geometry().bottom());
     QImage shot = page->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(middle, frameTop), empty.pixelColor(middle, frameTop));  // the line shows
+    EXPECT_EQ(shot.pixelColor(middle, frameTop),
+              empty.pixelColor(middle, frameTop));  // the line shows
 }
 
 TEST_F(ImagesPage, DeleteAsksThenLeavesNoSelection) {

@@ -20,16 +20,18 @@ protected:
 };
 
 TEST_F(Import, UnscaledPicturesAreCutToTheCentre) {
-    struct Case { unsigned w, h, cutLeft, cutBottom; } cases[] = {
-        {240, 320, 0, 0}, {300, 320, 30, 0}, {301, 320, 30, 0}, {240, 400, 0, 40}, {240, 401, 0, 40},
-        {500, 320, 130, 0}};
+    struct Case {
+        unsigned w, h, cutLeft, cutBottom;
+    } cases[] = {{240, 320, 0, 0},  {300, 320, 30, 0}, {301, 320, 30, 0},
+                 {240, 400, 0, 40}, {240, 401, 0, 40}, {500, 320, 130, 0}};
     for (const Case& c : cases) {
         FIBITMAP* slide = ImportPicture(Marked(c.w, c.h));
         ASSERT_NE(slide, nullptr) << c.w << "x" << c.h;
         EXPECT_EQ(FreeImage_GetWidth(slide), 240u);
         EXPECT_EQ(FreeImage_GetHeight(slide), 320u);
         EXPECT_EQ(FreeImage_GetBPP(slide), 24u);
-        EXPECT_EQ(PlaceOf(slide, 0, 0), std::make_pair(c.cutLeft, c.cutBottom)) << c.w << "x" << c.h;
+        EXPECT_EQ(PlaceOf(slide, 0, 0), std::make_pair(c.cutLeft, c.cutBottom))
+            << c.w << "x" << c.h;
         EXPECT_EQ(PlaceOf(slide, 239, 319), std::make_pair(c.cutLeft + 239, c.cutBottom + 319));
         FreeImage_Unload(slide);
     }
@@ -39,7 +41,8 @@ TEST_F(Import, UnscaledPicturesAreCutToTheCentre) {
 // What the import must produce for a scaled picture: the whole picture box-scaled to W x H,
 // then its centre.
 std::vector<BYTE> Expected(FIBITMAP* source, unsigned W, unsigned H) {
-    FIBITMAP* scaled = FreeImage_Rescale(source, static_cast<int>(W), static_cast<int>(H), FILTER_BOX);
+    FIBITMAP* scaled =
+        FreeImage_Rescale(source, static_cast<int>(W), static_cast<int>(H), FILTER_BOX);
     std::vector<BYTE> bytes;
     unsigned x0 = (W - 240) / 2, y0 = (H - 320) / 2;
     for (unsigned k = 0; k < 320; ++k) {
@@ -60,10 +63,11 @@ std::vector<BYTE> Pixels(FIBITMAP* slide) {
 }
 
 TEST_F(Import, ScaledSizesFollowTheRatioRules) {
-    struct Case { unsigned w, h, W, H; } cases[] = {
-        {480, 640, 240, 320}, {640, 480, 426, 320}, {800, 600, 426, 320}, {1024, 768, 426, 320},
-        {1920, 1080, 568, 320}, {1000, 1000, 320, 320}, {241, 400, 240, 398}, {481, 641, 240, 320},
-        {2448, 3264, 240, 320}};
+    struct Case {
+        unsigned w, h, W, H;
+    } cases[] = {{480, 640, 240, 320},  {640, 480, 426, 320},   {800, 600, 426, 320},
+                 {1024, 768, 426, 320}, {1920, 1080, 568, 320}, {1000, 1000, 320, 320},
+                 {241, 400, 240, 398},  {481, 641, 240, 320},   {2448, 3264, 240, 320}};
     for (const Case& c : cases) {
         FIBITMAP* source = MarkedPicture(c.w, c.h);
         std::string path = s.dir / "scaled.bmp";
@@ -105,12 +109,14 @@ TEST_F(Import, SlideHoldsItsPixelsAndNoMetadata) {
 }
 
 TEST_F(Import, TooSmallMessages) {
-    struct Case { unsigned w, h; std::string text; } cases[] = {
-        {239, 320, "' is too small.\nWidth is 239, min. 240 required"},
-        {239, 500, "' is too small.\nWidth is 239, min. 240 required"},
-        {240, 319, "' is too small.\nHeight is 319, min. 320 required"},
-        {200, 300, "' is too small.\nWidth is 200 (min. 240), height is 300 (min. 320)"},
-        {239, 300, "' is too small.\nWidth is 239 (min. 240), height is 300 (min. 320)"}};
+    struct Case {
+        unsigned w, h;
+        std::string text;
+    } cases[] = {{239, 320, "' is too small.\nWidth is 239, min. 240 required"},
+                 {239, 500, "' is too small.\nWidth is 239, min. 240 required"},
+                 {240, 319, "' is too small.\nHeight is 319, min. 320 required"},
+                 {200, 300, "' is too small.\nWidth is 200 (min. 240), height is 300 (min. 320)"},
+                 {239, 300, "' is too small.\nWidth is 239 (min. 240), height is 300 (min. 320)"}};
     for (const Case& c : cases) {
         s.prompt.texts.clear();
         std::string path = Marked(c.w, c.h);
@@ -150,10 +156,11 @@ TEST_F(Import, UnconvertibleGreyscaleIsRefused) {
     SaveAs(FreeImage_AllocateT(FIT_UINT16, 100, 100), FIF_PNG, s.dir / "small.png");
     EXPECT_EQ(ImportPicture(s.dir / "grey.png"), nullptr);
     EXPECT_EQ(ImportPicture(s.dir / "small.png"), nullptr);
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{
-                                  "'" + (s.dir / "grey.png") + "' can not be converted!",
-                                  "'" + (s.dir / "small.png") +
-                                      "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)"}));
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{
+                  "'" + (s.dir / "grey.png") + "' can not be converted!",
+                  "'" + (s.dir / "small.png") +
+                      "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)"}));
 }
 
 TEST_F(Import, FormatComesFromTheExtension) {
@@ -166,9 +173,10 @@ TEST_F(Import, FormatComesFromTheExtension) {
     EXPECT_EQ(ImportPicture(s.dir / "photo.dat"), nullptr);
     EXPECT_EQ(ImportPicture(s.dir / "fake.png"), nullptr);
     EXPECT_EQ(ImportPicture(s.dir / "missing.bmp"), nullptr);
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"'" + (s.dir / "photo.dat") + "' is no image!",
-                                                        "'" + (s.dir / "fake.png") + "' can not be loaded!",
-                                                        "'" + (s.dir / "missing.bmp") + "' can not be loaded!"}));
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{"'" + (s.dir / "photo.dat") + "' is no image!",
+                                        "'" + (s.dir / "fake.png") + "' can not be loaded!",
+                                        "'" + (s.dir / "missing.bmp") + "' can not be loaded!"}));
 }
 
 // Fuzzing found a 118-byte TGA whose header claims 59110 x 59110 pixels, on which the image
@@ -194,7 +202,8 @@ TEST_F(Import, HeaderClaimingMoreThan2To28PixelsIsRefused) {
     bmp.insert(bmp.end(), {0, 1});  // end of bitmap
     WriteBytes(s.dir / "huge.bmp", bmp);
     EXPECT_EQ(ImportPicture(s.dir / "huge.bmp"), nullptr);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"'" + (s.dir / "huge.bmp") + "' can not be loaded!"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"'" + (s.dir / "huge.bmp") + "' can not be loaded!"});
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {

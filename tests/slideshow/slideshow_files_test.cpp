@@ -16,13 +16,15 @@ class SlideshowFiles : public ::testing::Test {
 protected:
     void AddSlide(const std::string& source, unsigned mark = 0) {
         FIBITMAP* b = MarkedPicture(240 + mark, 320);
-        FIBITMAP* slide = FreeImage_Copy(b, static_cast<int>(mark), 320, static_cast<int>(mark) + 240, 0);
+        FIBITMAP* slide =
+            FreeImage_Copy(b, static_cast<int>(mark), 320, static_cast<int>(mark) + 240, 0);
         FreeImage_Unload(b);
         SharedSlideList().Append(MakeDisplayText(source), slide);
     }
     std::vector<std::string> Names(const std::string& dir) {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -40,10 +42,12 @@ TEST_F(SlideshowFiles, PlayListBytesForTwoSlides) {
     AddSlide("C:\\pics\\a (1).jpg");
     fs::create_directories(s.dir / "show");
     ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
-    EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
-              "Time=5\r\npict0000.bmp[C:\\pics\\beach.jpg]\r\npict0001.bmp[C:\\pics\\a (1).jpg]\r\n");
+    EXPECT_EQ(
+        ReadText(s.dir / "show/slidshow.txt"),
+        "Time=5\r\npict0000.bmp[C:\\pics\\beach.jpg]\r\npict0001.bmp[C:\\pics\\a (1).jpg]\r\n");
     EXPECT_EQ(ReadBytes(s.dir / "show/pict0001.bmp").size(), 230454u);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Saved slideshow to '" + (s.dir / "show/") + "'"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Saved slideshow to '" + (s.dir / "show/") + "'"});
 }
 
 TEST_F(SlideshowFiles, PcSaveDeletesNothingElse) {
@@ -52,7 +56,8 @@ TEST_F(SlideshowFiles, PcSaveDeletesNothingElse) {
     WriteText(s.dir / "show/holiday.bmp", "keep me");
     WriteText(s.dir / "show/pict0000.bmp", "replaced");
     ASSERT_TRUE(WriteSlideshow(s.dir / "show/list.txt", SlideshowTarget::Pc));
-    EXPECT_EQ(Names(s.dir / "show"), (std::vector<std::string>{"holiday.bmp", "list.txt", "pict0000.bmp"}));
+    EXPECT_EQ(Names(s.dir / "show"),
+              (std::vector<std::string>{"holiday.bmp", "list.txt", "pict0000.bmp"}));
     EXPECT_EQ(ReadBytes(s.dir / "show/pict0000.bmp").size(), 230454u);
 }
 
@@ -64,8 +69,9 @@ TEST_F(SlideshowFiles, CardSaveLeavesOnlyTheNewPictures) {
     ChooseDrive("E:");
     for (int i = 0; i < 3; ++i) AddSlide("src" + std::to_string(i));
     ASSERT_TRUE(SaveSlideshowToCard());
-    EXPECT_EQ(Names(card + "/pictures"), (std::vector<std::string>{"notes.txt", "pict0000.bmp", "pict0001.bmp",
-                                                                   "pict0002.bmp", "slidshow.txt"}));
+    EXPECT_EQ(Names(card + "/pictures"),
+              (std::vector<std::string>{"notes.txt", "pict0000.bmp", "pict0001.bmp", "pict0002.bmp",
+                                        "slidshow.txt"}));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Saved slideshow to 'E:\\pictures\\'"});
 }
 
@@ -80,13 +86,15 @@ TEST_F(SlideshowFiles, CardSaveCreatesThePictureDirectory) {
 TEST_F(SlideshowFiles, CardSaveFailures) {
     AddSlide("x");
     EXPECT_FALSE(SaveSlideshowToCard());
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"SD card not inserted or no drive selected"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"SD card not inserted or no drive selected"});
     std::string card = s.AddCard('E');
     WriteText(card + "/pictures", "a file in the way");
     ChooseDrive("E:");
     s.prompt.texts.clear();
     EXPECT_FALSE(SaveSlideshowToCard());
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
     s.prompt.texts.clear();
     EXPECT_FALSE(WriteSlideshow(s.dir / "none/slidshow.txt", SlideshowTarget::Pc));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
@@ -98,7 +106,8 @@ TEST_F(SlideshowFiles, PictureThatCannotBeWrittenGetsNoLineAndNoSuccess) {
     AddSlide("third");
     fs::create_directories(s.dir / "show/pict0001.bmp");  // a directory where a picture must go
     EXPECT_FALSE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Failed to save '" + (s.dir / "show/pict0001.bmp") + "'"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Failed to save '" + (s.dir / "show/pict0001.bmp") + "'"});
     EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
               "Time=5\r\npict0000.bmp[first]\r\npict0002.bmp[third]\r\n");
 }
@@ -116,7 +125,8 @@ TEST_F(SlideshowFiles, SavedAndLoadedBackGivesSameSlidesAndSources) {
     ASSERT_EQ(list.Count(), 2u);
     EXPECT_EQ(list.DisplayText(0), "pict0000.bmp (C:\\pics\\beach.jpg)");
     EXPECT_EQ(list.SourceOf(1), "/home/t/a (1).jpg");
-    EXPECT_EQ(PlaceOf(list.Picture(1), 0, 0), std::make_pair(2u, 0u));  // the picture came back unchanged
+    EXPECT_EQ(PlaceOf(list.Picture(1), 0, 0),
+              std::make_pair(2u, 0u));  // the picture came back unchanged
     ASSERT_TRUE(WriteSlideshow(s.dir / "show/again.txt", SlideshowTarget::Pc));
     EXPECT_EQ(ReadText(s.dir / "show/again.txt"), ReadText(s.dir / "show/slidshow.txt"));
 }
@@ -130,7 +140,8 @@ TEST_F(SlideshowFiles, LineRules) {
               "pict0003.bmp[]\n"
               "no bracket line\n"
               "pict0003.bmp[with]bracket]]\r\n"
-              "pict0003.bmp[" + longSource + "]\n");
+              "pict0003.bmp[" +
+                  longSource + "]\n");
     ASSERT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
     SlideList& list = SharedSlideList();
     ASSERT_EQ(list.Count(), 4u);  // the rest of the long line has no "[" and is skipped
@@ -145,9 +156,10 @@ TEST_F(SlideshowFiles, MissingPicturesAreReportedOneByOne) {
     WriteText(s.dir / "list.txt", "Time=5\r\npict0000.bmp[a]\r\npict0001.bmp[b]\r\n");
     s.prompt.answers = {PromptAnswer::Yes};
     ASSERT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
-    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Delete current image list?",
-                                                        "'" + (s.dir / "pict0000.bmp") + "' can not be loaded!",
-                                                        "'" + (s.dir / "pict0001.bmp") + "' can not be loaded!"}));
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{"Delete current image list?",
+                                        "'" + (s.dir / "pict0000.bmp") + "' can not be loaded!",
+                                        "'" + (s.dir / "pict0001.bmp") + "' can not be loaded!"}));
     EXPECT_EQ(SharedSlideList().Count(), 0u);
 }
 

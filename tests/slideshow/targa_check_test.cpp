@@ -8,11 +8,27 @@
 namespace {
 
 // An 18-byte TGA header followed by the given number of data bytes.
-std::vector<uint8_t> Targa(uint8_t type, uint8_t depth, uint16_t width, uint16_t height, size_t dataBytes,
-                           uint8_t idLength = 0, uint8_t mapType = 0, uint16_t mapLength = 0, uint8_t mapBits = 0) {
-    std::vector<uint8_t> b = {idLength, mapType, type, 0, 0,
-                              uint8_t(mapLength), uint8_t(mapLength >> 8), mapBits, 0, 0, 0, 0,
-                              uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8), depth, 0};
+std::vector<uint8_t> Targa(uint8_t type, uint8_t depth, uint16_t width, uint16_t height,
+                           size_t dataBytes, uint8_t idLength = 0, uint8_t mapType = 0,
+                           uint16_t mapLength = 0, uint8_t mapBits = 0) {
+    std::vector<uint8_t> b = {idLength,
+                              mapType,
+                              type,
+                              0,
+                              0,
+                              uint8_t(mapLength),
+                              uint8_t(mapLength >> 8),
+                              mapBits,
+                              0,
+                              0,
+                              0,
+                              0,
+                              uint8_t(width),
+                              uint8_t(width >> 8),
+                              uint8_t(height),
+                              uint8_t(height >> 8),
+                              depth,
+                              0};
     b.resize(b.size() + dataBytes, 0x7f);
     return b;
 }
@@ -50,8 +66,10 @@ TEST_F(TargaCheck, RunLengthDataMustHoldAPixelPerRow) {
         {Targa(10, 24, 1, 400, 3 * 400 + 10, 10), false, "image id counted"},
         {Targa(10, 24, 1, 400, 3 * 400 + 9, 10), true, "image id counted, a byte short"},
         {Targa(9, 8, 1, 400, 400 + 768, 0, 1, 256, 24), false, "8-bit colour map skipped"},
-        {Targa(9, 8, 1, 400, 399 + 768, 0, 1, 256, 24), true, "8-bit colour map skipped, a byte short"},
-        {Targa(10, 16, 1, 400, 800 + 512, 0, 1, 256, 15), false, "15-bit colour map rounds up to bytes"},
+        {Targa(9, 8, 1, 400, 399 + 768, 0, 1, 256, 24), true,
+         "8-bit colour map skipped, a byte short"},
+        {Targa(10, 16, 1, 400, 800 + 512, 0, 1, 256, 15), false,
+         "15-bit colour map rounds up to bytes"},
         {Targa(10, 16, 1, 400, 799 + 512, 0, 1, 256, 15), true, "15-bit colour map, a byte short"},
         {Targa(10, 24, 1, 400, 0, 200), true, "data would start past the end"},
         {Targa(2, 24, 300, 400, 0), false, "uncompressed: the loader reads it in rows"},
@@ -96,11 +114,13 @@ TEST_F(TargaCheck, FilesTheLoaderMishandlesAreRefusedOnImport) {
 TEST_F(TargaCheck, RealRunLengthPicturesStillImport) {
     FIBITMAP* marked = MarkedPicture(300, 400);
     FIBITMAP* withAlpha = FreeImage_ConvertTo32Bits(marked);
-    FIBITMAP* uniform = FreeImage_Allocate(240, 320, 24);  // one colour: the tightest run-length file
+    FIBITMAP* uniform =
+        FreeImage_Allocate(240, 320, 24);  // one colour: the tightest run-length file
     FIBITMAP* grey = FreeImage_ConvertToGreyscale(marked);
     ASSERT_TRUE(FreeImage_Save(FIF_TARGA, marked, (s.dir / "rgb.tga").c_str(), TARGA_SAVE_RLE));
     ASSERT_TRUE(FreeImage_Save(FIF_TARGA, withAlpha, (s.dir / "rgba.tga").c_str(), TARGA_SAVE_RLE));
-    ASSERT_TRUE(FreeImage_Save(FIF_TARGA, uniform, (s.dir / "uniform.tga").c_str(), TARGA_SAVE_RLE));
+    ASSERT_TRUE(
+        FreeImage_Save(FIF_TARGA, uniform, (s.dir / "uniform.tga").c_str(), TARGA_SAVE_RLE));
     ASSERT_TRUE(FreeImage_Save(FIF_TARGA, grey, (s.dir / "grey.tga").c_str(), TARGA_SAVE_RLE));
     for (FIBITMAP* b : {marked, withAlpha, uniform, grey}) FreeImage_Unload(b);
     for (const char* name : {"rgb.tga", "rgba.tga", "uniform.tga", "grey.tga"}) {

@@ -16,8 +16,8 @@ inline std::vector<uint8_t> DeviceFileBytes(const std::string& code, bool withCo
     counters[0] = 5;
     std::memcpy(&counters[1], "V1.02", 5);
     std::memcpy(&counters[7], "H3", 2);
-    counters[13] = 5, counters[14] = 3, counters[15] = 13;  // first use
-    counters[16] = 0x10, counters[17] = 0x27;                // run time 10000
+    counters[13] = 5, counters[14] = 3, counters[15] = 13;                        // first use
+    counters[16] = 0x10, counters[17] = 0x27;                                     // run time 10000
     counters[19] = 100, counters[22] = 200, counters[25] = 44, counters[26] = 1;  // 100, 200, 300
     return bytes;
 }

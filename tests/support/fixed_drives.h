@@ -18,7 +18,8 @@ public:
         return it == roots.end() ? std::string() : it->second;
     }
     std::string DescriptionOf(char letter) override {
-        auto it = descriptions.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+        auto it =
+            descriptions.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
         return it == descriptions.end() ? std::string() : it->second;
     }
     std::map<char, std::string> roots;

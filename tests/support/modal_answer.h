@@ -1,11 +1,11 @@
 #pragma once
-#include <QApplication>
 #include <QAbstractButton>
-#include <QPushButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -36,7 +36,8 @@ inline void PressWhenShown(QMessageBox::StandardButton button, QString* text = n
 
 // Puts a name into the file dialog's name field and clicks its Open or Save button; `seen`
 // gets the dialog first, to look at where it opened.
-inline void TypeFileNameWhenShown(const QString& name, std::function<void(QFileDialog*)> seen = {}) {
+inline void TypeFileNameWhenShown(const QString& name,
+                                  std::function<void(QFileDialog*)> seen = {}) {
     WhenShown<QFileDialog>([name, seen](QFileDialog* dialog) {
         if (seen) seen(dialog);
         auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -47,7 +48,8 @@ inline void TypeFileNameWhenShown(const QString& name, std::function<void(QFileD
         QAbstractButton* accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
                                                       ? QDialogButtonBox::Save
                                                       : QDialogButtonBox::Open);
-        for (int wait = 0; wait < 50 && !accept->isEnabled(); ++wait) QTest::qWait(10);  // the folder is read
+        for (int wait = 0; wait < 50 && !accept->isEnabled(); ++wait)
+            QTest::qWait(10);  // the folder is read
         // The button stays off for a name the list does not show; Enter in the field still opens.
         if (accept->isEnabled())
             QTest::mouseClick(static_cast<QWidget*>(accept), Qt::LeftButton);

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <memory>
 
+#include "support/test_services.h"
 #include "ui/dialog_builder.h"
 #include "ui/page.h"
-#include "support/test_services.h"
 
 // A page made and shown offscreen as the tab host makes it, with the doubles installed.
 template <typename Page>

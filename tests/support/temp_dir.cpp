@@ -24,7 +24,8 @@ std::vector<uint8_t> ReadBytes(const std::string& nativePath) {
 
 void WriteBytes(const std::string& nativePath, const std::vector<uint8_t>& bytes) {
     std::ofstream out(nativePath, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadText(const std::string& nativePath) {

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
+#include "support/fixed_drives.h"
 #include "support/memory_settings_store.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_prompt.h"
-#include "platform/services.h"
-#include "support/fixed_drives.h"
 #include "support/temp_dir.h"
 
 // Installs the doubles of every platform seam for the life of a test and puts the process-wide

@@ -17,7 +17,8 @@ public:
     // `name` orders the volume among the others: mount points are lettered in sorted order.
     explicit TmpfsCard(const char* size, const std::string& name = "") : size_(size) {
         static int serial = 0;
-        mountPoint_ = "/media/ludrin-test-" + std::to_string(getpid()) + "-" + name + std::to_string(serial++);
+        mountPoint_ = "/media/ludrin-test-" + std::to_string(getpid()) + "-" + name +
+                      std::to_string(serial++);
         std::filesystem::create_directories(mountPoint_);
         Mount();
     }
@@ -48,8 +49,8 @@ public:
     void Fill() {
         FILE* f = std::fopen((mountPoint_ + "/filler").c_str(), "wb");
         std::vector<char> block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() &&
+               std::fflush(f) == 0) {}
         std::fclose(f);
     }
     // Gives back `bytes` of the filler's room, so that a larger write fails part-way.
