@@ -1,6 +1,5 @@
 # The program's libraries, one per folder of src/ (two where a folder holds both logic and a
-# page: the page library carries the suffix _page; card/ keeps its file writes apart, below the
-# formats). Each declares its sources and the libraries
+# page: the page library carries the suffix _page). Each declares its sources and the libraries
 # it uses. A source that includes a header of a library it does not use, directly or through
 # the libraries it uses, stops the configuration with the file and line of that include.
 #
@@ -56,20 +55,19 @@ ludrin_library(ludrin_platform
   SOURCES platform/drives.h platform/file_dialogs.h platform/files.cpp platform/files.h
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
           platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/prompt.h
-          platform/services.cpp platform/services.h platform/settings_store.h)
-# Whole files written to a temporary name, synced and renamed over their target: below every
-# format that writes a file.
-ludrin_library(ludrin_card_writes SOURCES card/replacing_file.cpp card/replacing_file.h USES ludrin_platform)
-ludrin_library(ludrin_device
-  SOURCES device/device_block.cpp device/device_block.h device/device_summary.cpp
-          device/device_summary.h device/identity_records.cpp device/identity_records.h
-          device/parameter_records.cpp device/parameter_records.h device/record_cursor.h
-  USES ludrin_card_writes ludrin_platform)
+          platform/replacing_file.cpp platform/replacing_file.h platform/services.cpp
+          platform/services.h platform/settings_store.h)
 ludrin_library(ludrin_card
   SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp
           card/letter_table_settings.h card/volume_drives.cpp card/volume_drives.h
           card/volume_letters.cpp card/volume_letters.h
-  USES ludrin_card_writes ludrin_device ludrin_platform)
+  USES ludrin_platform)
+ludrin_library(ludrin_device
+  SOURCES device/device_block.cpp device/device_block.h device/device_summary.cpp
+          device/device_summary.h device/identity_records.cpp device/identity_records.h
+          device/parameter_records.cpp device/parameter_records.h device/record_cursor.h
+          device/card_poll.cpp device/card_poll.h
+  USES ludrin_card ludrin_platform)
 ludrin_library(ludrin_net
   SOURCES net/http_get.cpp net/http_get.h net/link_list.cpp net/link_list.h net/tcp_socket.cpp
           net/tcp_socket.h

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
     for (int line = 0; line < 3; ++line) {
         std::string url;
-        if (LinkList(line, url) && url.size() < 7) __builtin_trap();
+        // An address the list gives always has a scheme: its own ("https://...") or "http://".
+        if (LinkList(line, url) && (url.find("://") == std::string::npos || url.size() < 4)) __builtin_trap();
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/vel_view.h"
 #include "card/drive_tracking.h"
+#include "device/card_poll.h"
 #include "platform/services.h"
 #include "slideshow/slide_list.h"
 #include "support/fixed_drives.h"

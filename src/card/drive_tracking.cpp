@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "device/device_block.h"
-#include "device/device_summary.h"
 #include "platform/drives.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
@@ -31,7 +29,7 @@ std::string& SelectedDrive() {
     return selected;
 }
 
-unsigned PollCardDrive() {
+unsigned PollSelectedDrive() {
     unsigned result = 0;
     uint32_t mask = services().drives->LogicalDriveMask();
     std::string& selected = SelectedDrive();
@@ -47,12 +45,6 @@ unsigned PollCardDrive() {
     }
     if (selected != LoadedDrive()) {
         LoadedDrive() = selected;
-        ClearDeviceSummary();
-        if (!selected.empty())
-            DeviceBlockRead(SharedDeviceBlock(), selected + "\\device.dat");
-        else
-            DeviceBlockReset(SharedDeviceBlock());
-        RebuildDeviceSummary();
         result |= PollDriveChanged;
     }
     return result;

@@ -3,18 +3,20 @@
 #include <vector>
 
 // Which drive holds the SD card: chosen by the user, remembered across runs, and watched once
-// a second so that the card's device.dat is reloaded whenever the selected drive changes.
+// a second (PollCardDrive in device/card_poll.h reloads the card's device.dat on a change).
 
 enum PollFlags : unsigned {
     PollDriveRestored = 1,  // nothing was selected; the remembered drive exists again
     PollDriveLost = 2,      // the selected drive no longer exists and was deselected
-    PollDriveChanged = 4,   // device data reloaded for a new selection, summary rebuilt
+    PollDriveChanged = 4,   // the selection differs from the one last polled
 };
 
 // The selected card drive ("E:"), empty when none is selected.
 std::string& SelectedDrive();
 
-unsigned PollCardDrive();
+// Follows the drives: restores the remembered drive when it is back, deselects a drive that
+// is gone; returns the flags of what happened.
+unsigned PollSelectedDrive();
 
 // How often the pages that show card data poll the drive: 1000 ms. Tests set it shorter.
 int CardPollIntervalMs();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "platform/files.h"
 
 namespace {

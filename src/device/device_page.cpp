@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 
 #include "card/drive_tracking.h"
+#include "device/card_poll.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"

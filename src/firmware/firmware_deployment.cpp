@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"

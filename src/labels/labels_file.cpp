@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "platform/files.h"
 
 namespace {

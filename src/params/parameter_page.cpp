@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 
 #include "card/drive_tracking.h"
+#include "device/card_poll.h"
 #include "device/device_summary.h"
 #include "params/factory_defaults.h"
 #include "params/parameter_files.h"

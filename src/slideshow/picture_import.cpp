@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "card/drive_tracking.h"
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"

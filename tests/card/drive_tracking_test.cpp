@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "card/drive_tracking.h"
+#include "device/card_poll.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "support/device_file.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "firmware/firmware_deployment.h"
 #include "support/test_services.h"
 

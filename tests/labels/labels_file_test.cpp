@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "labels/labels_file.h"
 #include "support/temp_dir.h"
 

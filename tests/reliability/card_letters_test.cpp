@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
+#include "device/card_poll.h"
 #include "card/volume_drives.h"
 #include "labels/labels_page.h"
 #include "resources/dialog_tables.h"

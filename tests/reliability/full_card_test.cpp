@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "card/drive_tracking.h"
+#include "device/card_poll.h"
 #include "card/volume_drives.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_page.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
-#include "card/replacing_file.h"
+#include "platform/replacing_file.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
 #include "support/page_fixture.h"
