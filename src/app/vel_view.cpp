@@ -49,9 +49,9 @@ CVelView::CVelView(QWidget* parent, PageFactory factory)
 }
 
 void CVelView::ShowTabSelected(int index) {
-    springingBack_ = true;
+    changingTabItself_ = true;
     tabs_->bar()->setCurrentIndex(index);
-    springingBack_ = false;
+    changingTabItself_ = false;
 }
 
 void CVelView::StepPage(int step) {
@@ -79,10 +79,10 @@ QSize CVelView::SizeShowingEveryPage() {
 
 void CVelView::InitialUpdate() {
     initialised_ = true;
-    springingBack_ = true;  // inserting tabs is no user's choice
+    changingTabItself_ = true;  // inserting tabs is no user's choice
     for (const char* text : {IDS_TAB_DEVICE, IDS_TAB_PARAMETER, IDS_TAB_IMAGES, IDS_TAB_LABELS})
         tabs_->bar()->addTab(text);
-    springingBack_ = false;
+    changingTabItself_ = false;
     CreatePage(0);
     Layout(width(), height());
     page_->InitialUpdate();
@@ -95,7 +95,7 @@ void CVelView::CreatePage(int index) {
 }
 
 void CVelView::OnTabChanged(int index) {
-    if (springingBack_ || !initialised_ || index == current_) return;
+    if (changingTabItself_ || !initialised_ || index == current_) return;
     // The tab of the page shown stays marked while the page checks its fields (and shows why it
     // refuses); it moves when the page has been left.
     ShowTabSelected(current_);

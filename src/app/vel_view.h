@@ -51,7 +51,7 @@ private:
     CPage* page_ = nullptr;
     FIBITMAP* picture_ = nullptr;
     QImage pictureImage_;
-    std::unique_ptr<QSvgRenderer>
-        drawing_;  // the shipped device drawing, when no picture is supplied
-    bool springingBack_ = false;
+    // The shipped device drawing, when no picture is supplied.
+    std::unique_ptr<QSvgRenderer> drawing_;
+    bool changingTabItself_ = false;  // a tab marked by the view, not chosen by the user
 };

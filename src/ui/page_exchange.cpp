@@ -1,11 +1,8 @@
 #include "ui/page_exchange.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
-#include "platform/prompt.h"
-#include "platform/services.h"
 
 namespace {
 
