@@ -54,7 +54,8 @@ ludrin_library(ludrin_resources SOURCES resources/dialog_tables.cpp resources/di
 ludrin_library(ludrin_platform
   SOURCES platform/drives.h platform/file_dialogs.h platform/files.cpp platform/files.h
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
-          platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/prompt.h
+          platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
+          platform/progress.h platform/prompt.h
           platform/replacing_file.cpp platform/replacing_file.h platform/services.cpp
           platform/services.h platform/settings_store.h)
 ludrin_library(ludrin_card
@@ -81,11 +82,18 @@ ludrin_library(ludrin_params
           params/parameter_files.h params/parameter_set.cpp params/parameter_set.h
   USES ludrin_card ludrin_device ludrin_net ludrin_platform)
 ludrin_library(ludrin_slideshow
-  SOURCES slideshow/picture_import.cpp slideshow/picture_import.h slideshow/slide_list.cpp
-          slideshow/slide_list.h slideshow/slideshow_files.cpp slideshow/slideshow_files.h
-          slideshow/targa_check.cpp slideshow/targa_check.h
+  SOURCES slideshow/ordered_import.cpp slideshow/ordered_import.h slideshow/picture_batch.cpp
+          slideshow/picture_batch.h slideshow/picture_import.cpp slideshow/picture_import.h
+          slideshow/picture_worker.cpp slideshow/picture_worker.h
+          slideshow/picture_worker_protocol.cpp slideshow/picture_worker_protocol.h
+          slideshow/slide_list.cpp slideshow/slide_list.h slideshow/slideshow_files.cpp
+          slideshow/slideshow_files.h slideshow/targa_check.cpp slideshow/targa_check.h
   USES ludrin_card ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_slideshow PUBLIC ${FREEIMAGE_INCLUDE_DIR})
+# The process that decodes pictures for the program, beside it in the build.
+add_executable(ludrin-picture-worker ${LUDRIN_SRC}/slideshow/picture_worker_main.cpp)
+target_link_libraries(ludrin-picture-worker PRIVATE ludrin_slideshow)
+set_target_properties(ludrin-picture-worker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ludrin_library(ludrin_labels
   SOURCES labels/labels_actions.cpp labels/labels_actions.h labels/labels_file.cpp
           labels/labels_file.h labels/shared_labels.cpp labels/shared_labels.h
@@ -94,7 +102,8 @@ ludrin_library(ludrin_labels
 # The test doubles of the platform seams: for tests, fuzz targets, benchmarks and tools.
 add_library(ludrin_doubles STATIC ${LUDRIN_TESTS_DIR}/support/memory_settings_store.cpp
             ${LUDRIN_TESTS_DIR}/support/memory_settings_store.h ${LUDRIN_TESTS_DIR}/support/fixed_drives.h
-            ${LUDRIN_TESTS_DIR}/support/scripted_file_dialogs.h ${LUDRIN_TESTS_DIR}/support/scripted_prompt.h)
+            ${LUDRIN_TESTS_DIR}/support/scripted_file_dialogs.h ${LUDRIN_TESTS_DIR}/support/scripted_prompt.h
+            ${LUDRIN_TESTS_DIR}/support/scripted_progress.h)
 target_include_directories(ludrin_doubles PUBLIC ${LUDRIN_TESTS_DIR})
 target_link_libraries(ludrin_doubles PUBLIC ludrin_platform)
 
@@ -107,8 +116,9 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/ludrin_version.h.in ${CMAKE_BINARY_DIR}
 
 # Windows and pages, over the logic.
 ludrin_library(ludrin_platform_qt
-  SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_prompt.cpp
-          platform/qt_prompt.h platform/qt_settings_store.cpp platform/qt_settings_store.h
+  SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_progress.cpp
+          platform/qt_progress.h platform/qt_prompt.cpp platform/qt_prompt.h
+          platform/qt_settings_store.cpp platform/qt_settings_store.h
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets)
 ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/page.cpp ui/page.h

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <ctime>
 
@@ -10,14 +11,30 @@
 #include "app/vel_view.h"
 #include "card/volume_drives.h"
 #include "platform/qt_file_dialogs.h"
+#include "platform/qt_progress.h"
 #include "platform/qt_prompt.h"
 #include "platform/qt_settings_store.h"
 #include "platform/services.h"
+#include "slideshow/picture_batch.h"
+
+namespace {
+
+// The picture worker beside the executable (a build), else where an installation keeps it.
+QString PictureWorkerPath() {
+    QString dir = QCoreApplication::applicationDirPath();
+    for (QString path : {dir + "/ludrin-picture-worker", dir + "/../libexec/ludrin/ludrin-picture-worker"}) {
+        if (QFileInfo(path).isExecutable()) return QDir::cleanPath(path);
+    }
+    return {};
+}
+
+}  // namespace
 
 struct CVelApp::Parts {
     QtSettingsStore settings;
     VolumeDrives drives{settings};
     QtPrompt prompt;
+    QtProgress progress;
     QtFileDialogs dialogs;
     std::unique_ptr<CMainFrame> frame;
 };
@@ -30,6 +47,7 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
     s.drives = &parts_->drives;
     s.prompt = &parts_->prompt;
     s.dialogs = &parts_->dialogs;
+    s.progress = &parts_->progress;
     s.openUrl = [](const std::string& url) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
@@ -39,9 +57,12 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
                              .absolutePath()
                              .toStdString();
 
+    SetPictureWorkerProgram(PictureWorkerPath().toStdString());
+
     parts_->frame = std::make_unique<CMainFrame>();
     parts_->prompt.SetOwner(parts_->frame.get());
     parts_->dialogs.SetOwner(parts_->frame.get());
+    parts_->progress.SetOwner(parts_->frame.get());
     parts_->frame->view()->InitialUpdate();
 }
 

@@ -14,10 +14,12 @@
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
 constexpr size_t kNameBufferSize = 256;
+const char* const kStoringLabel = "Storing firmware package...";
 
 bool EndsWithIgnoringCase(const std::string& text, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -74,6 +76,25 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& cou
     return true;
 }
 
+// Copies the files into the card's firmware directories with progress shown; a cancel stops
+// after the current file, and the files copied so far stay and are counted.
+unsigned CopyFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot) {
+    unsigned count = 0;
+    ProgressScope progress(kStoringLabel, files.size());
+    for (size_t done = 0; done < files.size() && progress.Advance(done); ++done) {
+        const DirectoryEntry& entry = files[done];
+        std::string target = FirmwareTargetPath(cardRoot, entry.name);
+        // A Linux file name may hold backslashes; the card's paths would read them as folders.
+        if (MemberNameIsConfined(entry.name) && CopyFileReplacing(entry.fullPath, target)) {
+            ++count;
+        } else {
+            ShowMessage(
+                MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 bool MemberNameIsConfined(const std::string& name) {
@@ -119,19 +140,10 @@ void CopyFirmwareDirectory(const std::string& packagePath, const std::string& ca
                         packagePath.c_str()));
         return;
     }
-    unsigned count = 0;
-    for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath))) {
-        if (!entry.isRegularFile)
-            continue;  // sub-directories, and pipes or devices that would hang
-        std::string target = FirmwareTargetPath(cardRoot, entry.name);
-        // A Linux file name may hold backslashes; the card's paths would read them as folders.
-        if (MemberNameIsConfined(entry.name) && CopyFileReplacing(entry.fullPath, target)) {
-            ++count;
-        } else {
-            ShowMessage(
-                MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
-        }
-    }
+    std::vector<DirectoryEntry> files;
+    for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath)))
+        if (entry.isRegularFile) files.push_back(entry);  // not sub-directories, pipes, devices
+    unsigned count = CopyFiles(files, cardRoot);
     if (count == 0)
         ShowMessage("The directory does not contain any file or copy failed");
     else
@@ -149,7 +161,12 @@ void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRo
     if (err != UNZ_OK) {
         ShowMessage(MessageText("unzGoToFirstFile error %i\n", err));
     } else {
-        while (UnpackCurrentMember(zip, cardRoot, count) && unzGoToNextFile(zip) == UNZ_OK) {}
+        unz_global_info global{};
+        unzGetGlobalInfo(zip, &global);
+        ProgressScope progress(kStoringLabel, global.number_entry);
+        size_t done = 0;
+        while (progress.Advance(done++) && UnpackCurrentMember(zip, cardRoot, count) &&
+               unzGoToNextFile(zip) == UNZ_OK) {}
     }
     if (count > 0) ShowMessage(SavedMessage(count));
     unzClose(zip);

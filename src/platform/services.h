@@ -7,6 +7,7 @@ class SettingsStore;
 class Drives;
 class Prompt;
 class FileDialogs;
+class Progress;
 
 // The seams between the program's logic and the machine it runs on. The application fills
 // them with the real implementations at start-up; tests fill them with doubles.
@@ -15,6 +16,7 @@ struct Services {
     Drives* drives = nullptr;
     Prompt* prompt = nullptr;
     FileDialogs* dialogs = nullptr;
+    Progress* progress = nullptr;  // none: long work shows no progress and is not stopped
     // Opens the address in the system's browser; false when nothing could open it.
     std::function<bool(const std::string& url)> openUrl;
     std::function<long long()> nowSeconds;

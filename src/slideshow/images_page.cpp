@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "resources/strings.h"
+#include "slideshow/ordered_import.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -126,17 +127,18 @@ QPoint CImagesPage::PreviewOrigin() const {
 }
 
 void CImagesPage::OnLoadImages() {
-    for (const std::string& path :
-         services().dialogs->OpenMany({ImageFileFilter(), ".bmp", "", "Pictures"})) {
-        FIBITMAP* picture = ImportPicture(path);
-        if (!picture) continue;
-        SlideText text = MakeDisplayText(path);
+    ImportFiles(services().dialogs->OpenMany({ImageFileFilter(), ".bmp", "", "Pictures"}));
+}
+
+void CImagesPage::ImportFiles(const std::vector<std::string>& paths) {
+    ImportInOrder(paths, "Importing pictures...", [&](size_t index, FIBITMAP* picture) {
+        SlideText text = MakeDisplayText(paths[index]);
         list_->addItem(Local(text.display));
         SharedSlideList().Insert(static_cast<size_t>(list_->count() - 1), text, picture);
         list_->setCurrentRow(list_->count() - 1);
         RefreshSelection();
         EnableSaveButtons();
-    }
+    });
 }
 
 void CImagesPage::OnDelete() {

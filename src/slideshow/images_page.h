@@ -1,5 +1,7 @@
 #pragma once
 #include <QImage>
+#include <string>
+#include <vector>
 
 #include "ui/page.h"
 
@@ -23,6 +25,8 @@ private:
     void ForgetPreview();
     void EnableSaveButtons();
     void OnLoadImages();
+    // Imports the picture files as chosen in the open dialog, in this order.
+    void ImportFiles(const std::vector<std::string>& paths);
     void OnDelete();
     void OnMove(int step);
     void OnLoadSlideshow();

@@ -2,14 +2,13 @@
 
 #include <FreeImage.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/replacing_file.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
-#include "platform/prompt.h"
-#include "platform/services.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/targa_check.h"
 
@@ -18,34 +17,40 @@ namespace {
 constexpr uint64_t kDisplayRatio = 49152;           // 3:4 in 16.16 fixed point
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;  // 268 megapixels, far beyond any photograph
 
-// True when the file's header claims more pixels than any photograph has. Such a header is
-// refused before the pixels are loaded: for a 118-byte TGA claiming 59110 x 59110 pixels the
-// image library spends 36 seconds and 6.8 GB before it gives up.
-bool ClaimsTooManyPixels(FREE_IMAGE_FORMAT format, const std::string& nativePath) {
+// The picture's size as its header gives it, without its pixels; false when the format cannot
+// tell it that way or the header is unreadable.
+bool HeaderSize(FREE_IMAGE_FORMAT format, const std::string& nativePath, unsigned& w,
+                unsigned& h) {
     if (!FreeImage_FIFSupportsNoPixels(format)) return false;
     FIBITMAP* header = FreeImage_Load(format, nativePath.c_str(), FIF_LOAD_NOPIXELS);
     if (!header) return false;
-    uint64_t pixels = uint64_t(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
+    w = FreeImage_GetWidth(header);
+    h = FreeImage_GetHeight(header);
     FreeImage_Unload(header);
-    return pixels > kMaxPixels;
-}
-
-FIBITMAP* Refuse(const char* format, const std::string& path, unsigned a = 0, unsigned b = 0) {
-    ShowMessage(MessageText(format, path.c_str(), a, b));
-    return nullptr;
-}
-
-// Refuses a picture below the display's size; true when it was refused.
-bool RefuseTooSmall(const std::string& path, unsigned w, unsigned h) {
-    if (w < SLIDE_WIDTH && h < SLIDE_HEIGHT)
-        Refuse("'%s' is too small.\nWidth is %u (min. 240), height is %u (min. 320)", path, w, h);
-    else if (w < SLIDE_WIDTH)
-        Refuse("'%s' is too small.\nWidth is %u, min. 240 required", path, w);
-    else if (h < SLIDE_HEIGHT)
-        Refuse("'%s' is too small.\nHeight is %u, min. 320 required", path, h);
-    else
-        return false;
     return true;
+}
+
+DecodedPicture Fault(PictureFault fault, unsigned w = 0, unsigned h = 0) {
+    return {fault, w, h, nullptr};
+}
+
+// The size a picture of w x h is scaled to before its centre is cut: the display's height or
+// width with the proportions kept (240 x 320 itself when it is exactly 3:4), or its own size
+// when one side already fits.
+void ScaledSize(unsigned w, unsigned h, unsigned& W, unsigned& H) {
+    uint64_t ratio = static_cast<uint64_t>(w) * 65536 / h;
+    W = w;
+    H = h;
+    if (h != SLIDE_HEIGHT && ratio == kDisplayRatio) {
+        W = SLIDE_WIDTH;
+        H = SLIDE_HEIGHT;
+    } else if (h != SLIDE_HEIGHT && ratio > kDisplayRatio) {
+        W = static_cast<unsigned>(static_cast<uint64_t>(w) * SLIDE_HEIGHT / h);
+        H = SLIDE_HEIGHT;
+    } else if (w != SLIDE_WIDTH && ratio < kDisplayRatio) {
+        W = SLIDE_WIDTH;
+        H = static_cast<unsigned>(static_cast<uint64_t>(h) * SLIDE_WIDTH / w);
+    }
 }
 
 // The 240 x 320 centre of a 24-bit picture at least that large, copied row by row.
@@ -62,24 +67,11 @@ FIBITMAP* CropToCentre(FIBITMAP* source) {
     return slide;
 }
 
-// Scales a 24-bit picture of at least 240 x 320 to fill the display, keeping its proportions
-// (straight to 240 x 320 when it is exactly 3:4), then cuts it to the centre. The slide is always
-// a new bitmap of its pixels alone: the source's metadata (EXIF blocks of many kilobytes) stays
-// behind with the source.
-FIBITMAP* FitToDisplay(FIBITMAP* picture, unsigned w, unsigned h) {
-    uint64_t ratio = static_cast<uint64_t>(w) * 65536 / h;
-    unsigned W = w, H = h;
-    if (h != SLIDE_HEIGHT && ratio == kDisplayRatio) {
-        W = SLIDE_WIDTH;
-        H = SLIDE_HEIGHT;
-    } else if (h != SLIDE_HEIGHT && ratio > kDisplayRatio) {
-        W = static_cast<unsigned>(static_cast<uint64_t>(w) * SLIDE_HEIGHT / h);
-        H = SLIDE_HEIGHT;
-    } else if (w != SLIDE_WIDTH && ratio < kDisplayRatio) {
-        W = SLIDE_WIDTH;
-        H = static_cast<unsigned>(static_cast<uint64_t>(h) * SLIDE_WIDTH / w);
-    }
-    if (W != w || H != h) {
+// Scales a 24-bit picture to W x H unless it has that size, then cuts it to the centre. The
+// slide is always a new bitmap of its pixels alone: the source's metadata (EXIF blocks of many
+// kilobytes) stays behind with the source, which is released.
+FIBITMAP* FitToDisplay(FIBITMAP* picture, unsigned W, unsigned H) {
+    if (FreeImage_GetWidth(picture) != W || FreeImage_GetHeight(picture) != H) {
         FIBITMAP* scaled =
             FreeImage_Rescale(picture, static_cast<int>(W), static_cast<int>(H), FILTER_BOX);
         FreeImage_Unload(picture);
@@ -91,31 +83,101 @@ FIBITMAP* FitToDisplay(FIBITMAP* picture, unsigned w, unsigned h) {
     return slide;
 }
 
+// Load flags that let the JPEG decoder work at 1/2, 1/4 or 1/8 of the full size: the smallest
+// of these that still covers W x H. The decoder picks the largest reduction d with
+// max(w, h) / d at least the hint the flags carry, so the hint max(w, h) / d asks for d itself.
+int ReducedJpegFlags(unsigned w, unsigned h, unsigned W, unsigned H) {
+    for (unsigned d : {8u, 4u, 2u}) {
+        if ((w + d - 1) / d >= W && (h + d - 1) / d >= H)
+            return static_cast<int>(std::max(w, h) / d) << 16;
+    }
+    return 0;
+}
+
+// Loads the pixels, for a JPEG at the reduced size that still covers W x H when the full size
+// is known; a reduced load that came out smaller than that is done again at full size.
+FIBITMAP* LoadPixels(FREE_IMAGE_FORMAT format, const std::string& native, bool sized, unsigned w,
+                     unsigned h) {
+    if (format == FIF_JPEG && sized) {
+        unsigned W, H;
+        ScaledSize(w, h, W, H);
+        if (int flags = ReducedJpegFlags(w, h, W, H)) {
+            FIBITMAP* reduced = FreeImage_Load(format, native.c_str(), flags);
+            if (reduced && FreeImage_GetWidth(reduced) >= W && FreeImage_GetHeight(reduced) >= H)
+                return reduced;
+            if (reduced) FreeImage_Unload(reduced);
+        }
+    }
+    return FreeImage_Load(format, native.c_str(), 0);
+}
+
 }  // namespace
 
-FIBITMAP* ImportPicture(const std::string& path) {
+DecodedPicture DecodePicture(const std::string& path) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
-    if (format == FIF_UNKNOWN) return Refuse("'%s' is no image!", path);
+    if (format == FIF_UNKNOWN) return Fault(PictureFault::NoImage);
     std::string native = NativePath(path);
-    if ((format == FIF_TARGA && TargaTooShortToLoad(native)) || ClaimsTooManyPixels(format, native))
-        return Refuse("'%s' can not be loaded!", path);
-    FIBITMAP* picture = FreeImage_Load(format, native.c_str(), 0);
-    if (!picture) return Refuse("'%s' can not be loaded!", path);
-    unsigned w = FreeImage_GetWidth(picture), h = FreeImage_GetHeight(picture);
+    if (format == FIF_TARGA && TargaTooShortToLoad(native)) return Fault(PictureFault::CannotLoad);
+    // A header that claims more pixels than any photograph has is refused before the pixels
+    // are loaded: for a 118-byte TGA claiming 59110 x 59110 pixels the image library spends
+    // 36 seconds and 6.8 GB before it gives up.
+    unsigned w = 0, h = 0;
+    bool sized = HeaderSize(format, native, w, h);
+    if (sized && uint64_t(w) * h > kMaxPixels) return Fault(PictureFault::CannotLoad);
+    FIBITMAP* picture = LoadPixels(format, native, sized && w > 0 && h > 0, w, h);
+    if (!picture) return Fault(PictureFault::CannotLoad);
+    // Size checks and framing go by the full size, also when a JPEG was decoded at a fraction.
+    if (format != FIF_JPEG || !sized) {
+        w = FreeImage_GetWidth(picture);
+        h = FreeImage_GetHeight(picture);
+    }
     if (FreeImage_GetBPP(picture) != 24 || FreeImage_GetImageType(picture) != FIT_BITMAP) {
         FIBITMAP* converted = FreeImage_ConvertTo24Bits(picture);
         FreeImage_Unload(picture);
         picture = converted;
     }
-    if (RefuseTooSmall(path, w, h)) {
+    if (w < SLIDE_WIDTH || h < SLIDE_HEIGHT) {
         if (picture) FreeImage_Unload(picture);
-        return nullptr;
+        return Fault(PictureFault::TooSmall, w, h);
     }
-    if (!picture) return Refuse("'%s' can not be converted!", path);
-    FIBITMAP* slide = FitToDisplay(picture, w, h);
-    if (!slide) return Refuse("'%s' can not be converted!", path);
-    return slide;
+    if (!picture) return Fault(PictureFault::CannotConvert);
+    unsigned W, H;
+    ScaledSize(w, h, W, H);
+    FIBITMAP* slide = FitToDisplay(picture, W, H);
+    if (!slide) return Fault(PictureFault::CannotConvert);
+    return {PictureFault::None, w, h, slide};
 }
+
+FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded) {
+    auto show = [&](const char* format, unsigned a = 0, unsigned b = 0) {
+        ShowMessage(MessageText(format, path.c_str(), a, b));
+    };
+    unsigned w = decoded.width, h = decoded.height;
+    switch (decoded.fault) {
+        case PictureFault::None:
+            break;
+        case PictureFault::NoImage:
+            show("'%s' is no image!");
+            break;
+        case PictureFault::CannotLoad:
+            show("'%s' can not be loaded!");
+            break;
+        case PictureFault::CannotConvert:
+            show("'%s' can not be converted!");
+            break;
+        case PictureFault::TooSmall:
+            if (w < SLIDE_WIDTH && h < SLIDE_HEIGHT)
+                show("'%s' is too small.\nWidth is %u (min. 240), height is %u (min. 320)", w, h);
+            else if (w < SLIDE_WIDTH)
+                show("'%s' is too small.\nWidth is %u, min. 240 required", w);
+            else
+                show("'%s' is too small.\nHeight is %u, min. 320 required", h);
+            break;
+    }
+    return decoded.picture;
+}
+
+FIBITMAP* ImportPicture(const std::string& path) { return ReportPicture(path, DecodePicture(path)); }
 
 std::string ImageFileFilter() {
     std::string patterns;

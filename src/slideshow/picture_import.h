@@ -3,6 +3,23 @@
 
 struct FIBITMAP;
 
+// Why a picture file gives no slide.
+enum class PictureFault { None, NoImage, CannotLoad, TooSmall, CannotConvert };
+
+// A picture file decoded into a slide picture, or the reason it gave none (with the picture's
+// size for "too small").
+struct DecodedPicture {
+    PictureFault fault = PictureFault::None;
+    unsigned width = 0, height = 0;
+    FIBITMAP* picture = nullptr;  // owned by the receiver; set exactly when there is no fault
+};
+
+// The work of an import without its messages: safe to run in a process of its own.
+DecodedPicture DecodePicture(const std::string& path);
+
+// Shows the message for a decoded picture's fault, if any, naming `path`; returns its picture.
+FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded);
+
 // Turns a picture file of any format the image library reads into a 240 x 320, 24-bit slide
 // picture: scaled to fill the display with its proportions kept, then cut to the centre.
 // Returns the new picture (the caller owns it), or null after showing one message saying why.

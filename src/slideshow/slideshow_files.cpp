@@ -11,8 +11,10 @@
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
+#include "slideshow/ordered_import.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 
@@ -52,17 +54,21 @@ bool ReadLines(FILE* file, std::vector<std::string>& lines) {
     return true;
 }
 
-// A slide from one play list line "pictNNNN.bmp[source]"; false for a line without "[".
-bool ReadLine(const std::string& line, const std::string& dir) {
+// One play list line "pictNNNN.bmp[source]": the picture's name and its source.
+struct ListLine {
+    std::string name;
+    std::string source;
+};
+
+// The line's picture name and source; false for a line without "[".
+bool ParseLine(const std::string& line, ListLine& parsed) {
     size_t bracket = line.find('[');
     if (bracket == std::string::npos) return false;
-    std::string name = line.substr(0, bracket);
-    std::string source = line.substr(bracket + 1);
+    parsed.name = line.substr(0, bracket);
+    parsed.source = line.substr(bracket + 1);
+    std::string& source = parsed.source;
     while (!source.empty() && static_cast<unsigned char>(source.back()) < 32) source.pop_back();
     if (!source.empty() && source.back() == ']') source.pop_back();
-    FIBITMAP* picture = ImportPicture(dir + name);
-    if (!picture) return false;
-    SharedSlideList().Append(MakeListDisplayText(name, source), picture);
     return true;
 }
 
@@ -85,7 +91,14 @@ bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
     std::string lines = "Time=5\r\n";
     bool pictureFailed = false;
     const SlideList& slides = SharedSlideList();
+    ProgressScope progress("Saving slideshow...", slides.Count());
+    bool cancelled = false;
     for (unsigned i = 0; i < slides.Count(); ++i) {
+        // A cancel stops after the current picture; the play list lists those written.
+        if (!progress.Advance(i)) {
+            cancelled = true;
+            break;
+        }
         std::string picturePath = dir + PictureFileName(i);
         if (!SavePictureBmp(slides.Picture(i), picturePath)) {
             ShowMessage(MessageText("Failed to save '%s'", picturePath.c_str()));
@@ -98,7 +111,7 @@ bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
         ShowMessage("Could not write to SD card!");
         return false;
     }
-    if (pictureFailed) return false;
+    if (pictureFailed || cancelled) return false;
     ShowMessage(MessageText("Saved slideshow to '%s'", dir.c_str()));
     return true;
 }
@@ -137,7 +150,17 @@ bool ReadSlideshow(const std::string& playListPath, const std::function<void()>&
         }
     }
     std::string dir = DirectoryPart(playListPath);
-    for (const std::string& line : lines)
-        if (ReadLine(line, dir) && appended) appended();
+    std::vector<ListLine> listed;
+    std::vector<std::string> paths;
+    for (const std::string& line : lines) {
+        ListLine parsed;
+        if (!ParseLine(line, parsed)) continue;
+        listed.push_back(parsed);
+        paths.push_back(dir + parsed.name);
+    }
+    ImportInOrder(paths, "Loading slideshow...", [&](size_t index, FIBITMAP* picture) {
+        slides.Append(MakeListDisplayText(listed[index].name, listed[index].source), picture);
+        if (appended) appended();
+    });
     return true;
 }

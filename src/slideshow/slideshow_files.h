@@ -12,7 +12,9 @@ std::string PictureFileName(unsigned index);
 
 // Writes the whole slide list with its play list at `playListPath`, the pictures beside it.
 // On the card every older *.bmp in that directory is deleted first; on the PC only files of
-// the same names are replaced. Reports its outcome itself; true when all was written.
+// the same names are replaced. Reports its outcome itself; true when all was written. Shows
+// its progress; a cancel stops after the current picture, and the play list then names the
+// pictures written so far.
 bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target);
 
 // "Save slideshow to SD card": \pictures\slidshow.txt on the selected drive.
@@ -21,7 +23,8 @@ bool SaveSlideshowToCard();
 // Reads a play list and appends its slides to the slide list. When slides are there already it
 // asks "Delete current image list?": Cancel stops, Yes clears them (and calls `cleared`), No
 // keeps them. `appended` is called after each slide joins the list, so a view can show it
-// before the next picture is read and its messages appear. False when the file cannot be
-// opened or the user cancelled.
+// before the next picture's messages appear. The pictures are decoded in worker processes with
+// progress shown; a cancel there stops after the current picture and keeps the slides read.
+// False when the file cannot be opened or the question was cancelled.
 bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared,
                    const std::function<void()>& appended = {});

@@ -5,6 +5,7 @@
 #include "card/drive_tracking.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
+#include "slideshow/picture_batch.h"
 #include "support/process_data.h"
 
 TestServices::TestServices() {
@@ -13,6 +14,7 @@ TestServices::TestServices() {
     s.drives = &drives;
     s.prompt = &prompt;
     s.dialogs = &dialogs;
+    s.progress = &progress;
     s.openUrl = [this](const std::string& url) {
         openedUrls.push_back(url);
         return browserOpens;
@@ -21,11 +23,14 @@ TestServices::TestServices() {
     s.executableDir = dir.path();
     ResetProcessData();
     SetCardPollIntervalMs(20);
+    // Pictures are decoded by the real worker program, as in the running program.
+    SetPictureWorkerProgram(LUDRIN_PICTURE_WORKER);
 }
 
 TestServices::~TestServices() {
     ResetProcessData();
     SetCardPollIntervalMs(1000);
+    SetPictureWorkerProgram("");
     services() = Services{};
 }
 

@@ -6,6 +6,7 @@
 #include "support/fixed_drives.h"
 #include "support/memory_settings_store.h"
 #include "support/scripted_file_dialogs.h"
+#include "support/scripted_progress.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,7 @@ public:
     FixedDrives drives;
     ScriptedPrompt prompt;
     ScriptedFileDialogs dialogs;
+    ScriptedProgress progress;
     std::vector<std::string> openedUrls;
     bool browserOpens = true;  // what opening an address answers
     long long now = 1000;

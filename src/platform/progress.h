@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Shows how far a long piece of work has come, keeps the window painting meanwhile, and lets
+// the user stop it.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void Begin(const std::string& label, size_t total) = 0;
+    // `done` of the total are finished; false once the user asked to stop.
+    virtual bool Advance(size_t done) = 0;
+    virtual void End() = 0;
+};
+
+// One piece of work under the progress seam: begun when made, ended when it goes. Where no
+// progress is set up, it never stops the work.
+class ProgressScope {
+public:
+    ProgressScope(const std::string& label, size_t total);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    bool Advance(size_t done);
+
+private:
+    Progress* progress_;
+};

@@ -1,0 +1,35 @@
+#include "platform/qt_progress.h"
+
+#include <QCoreApplication>
+
+namespace {
+// Work that ends sooner shows no dialog at all, rather than one that flashes.
+int showDelayMs = 500;
+}  // namespace
+
+void QtProgress::SetShowDelayMs(int ms) { showDelayMs = ms; }
+
+void QtProgress::Begin(const std::string& label, size_t total) {
+    End();
+    dialog_ = new QProgressDialog(QString::fromLocal8Bit(label.c_str()),
+                                  QCoreApplication::translate("QtProgress", "Cancel"), 0,
+                                  static_cast<int>(total), owner_);
+    dialog_->setWindowTitle("Ludrin");
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(showDelayMs);
+    dialog_->setAccessibleName(QString::fromLocal8Bit(label.c_str()));
+    dialog_->setValue(0);
+}
+
+bool QtProgress::Advance(size_t done) {
+    if (!dialog_) return true;
+    if (dialog_->value() != static_cast<int>(done)) dialog_->setValue(static_cast<int>(done));
+    QCoreApplication::processEvents();
+    return dialog_ && !dialog_->wasCanceled();
+}
+
+void QtProgress::End() {
+    delete dialog_.data();
+}

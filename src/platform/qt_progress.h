@@ -1,0 +1,23 @@
+#pragma once
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include "platform/progress.h"
+
+// A progress dialog with Cancel, modal to the main window, shown once the work has taken longer
+// than a moment; between its steps the window goes on painting.
+class QtProgress : public Progress {
+public:
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+    void Begin(const std::string& label, size_t total) override;
+    bool Advance(size_t done) override;
+    void End() override;
+
+    // How long work runs before the dialog shows; tests make it 0 to meet the dialog at once.
+    static void SetShowDelayMs(int ms);
+
+private:
+    QPointer<QWidget> owner_;
+    QPointer<QProgressDialog> dialog_;
+};
