@@ -28,6 +28,7 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/fixed_drives.h"
+#include "support/photo_like.h"
 #include "support/memory_settings_store.h"
 #include "support/scripted_prompt.h"
 
@@ -44,33 +45,7 @@ void QuietServices() {
 }
 
 int MakePhoto(int w, int h, unsigned seed, const char* out) {
-    std::mt19937 random(seed);
-    std::normal_distribution<float> noise(0, 6);
-    FIBITMAP* b = FreeImage_Allocate(w, h, 24);
-    double phase = seed * 0.7;
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = FreeImage_GetScanLine(b, y);
-        double v = double(y) / h;
-        for (int x = 0; x < w; ++x) {
-            double u = double(x) / w;
-            double hill =
-                0.35 + 0.12 * std::sin(u * 9 + phase) + 0.05 * std::sin(u * 31 + phase * 2);
-            double texture = 20 * std::sin(x * 0.05 + std::sin(y * 0.03) * 3) * std::cos(y * 0.021);
-            float r, g, bl;
-            if (v > hill) {  // sky
-                r = 90 + 100 * (1 - v);
-                g = 140 + 80 * (1 - v);
-                bl = 220 + 30 * (1 - v);
-            } else {  // land
-                r = 60 + texture + 80 * u;
-                g = 110 + texture + 40 * v;
-                bl = 40 + texture / 2;
-            }
-            row[3 * x + FI_RGBA_RED] = BYTE(std::clamp(r + noise(random), 0.f, 255.f));
-            row[3 * x + FI_RGBA_GREEN] = BYTE(std::clamp(g + noise(random), 0.f, 255.f));
-            row[3 * x + FI_RGBA_BLUE] = BYTE(std::clamp(bl + noise(random), 0.f, 255.f));
-        }
-    }
+    FIBITMAP* b = PhotoLikePicture(w, h, seed);
     bool ok = FreeImage_Save(FIF_JPEG, b, out, JPEG_QUALITYGOOD);
     FreeImage_Unload(b);
     return ok ? 0 : 1;
