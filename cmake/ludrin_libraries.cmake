@@ -121,7 +121,8 @@ ludrin_library(ludrin_platform_qt
           platform/qt_settings_store.cpp platform/qt_settings_store.h
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets)
 ludrin_library(ludrin_ui
-  SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/page.cpp ui/page.h
+  SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp
+          ui/file_drop.h ui/page.cpp ui/page.h
           ui/page_exchange.cpp ui/page_exchange.h ui/qt_bitmap.cpp ui/qt_bitmap.h
           resources/resources.qrc
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::Svg ${FREEIMAGE_LIBRARY})

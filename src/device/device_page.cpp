@@ -18,6 +18,7 @@
 #include "platform/settings_store.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
+#include "ui/file_drop.h"
 #include "ui/drop_list.h"
 #include "ui/page_exchange.h"
 
@@ -62,6 +63,15 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
             &CDevicePage::OnStore);
     connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this,
             [] { OpenUpdatePage(); });
+    // A package dropped from the file manager fills the field, as if chosen with "...".
+    TakeFileDrops(
+        packagePath_,
+        [](const std::vector<std::string>& paths) {
+            return paths.size() == 1 && IsFirmwarePackage(paths[0]);
+        },
+        [this](const std::vector<std::string>& paths) {
+            packagePath_->setText(QString::fromStdString(paths[0]));
+        });
     DeviceBlockReset(SharedDeviceBlock());
 }
 

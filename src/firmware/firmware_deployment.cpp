@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -108,6 +109,12 @@ bool MemberNameIsConfined(const std::string& name) {
         start = end + 1;
     }
     return true;
+}
+
+bool IsFirmwarePackage(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(NativePath(path), error)) return true;
+    return EndsWithIgnoringCase(path, ".zip") && std::filesystem::is_regular_file(NativePath(path), error);
 }
 
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name) {

@@ -6,6 +6,9 @@
 // in order, each waiting for the user before the work goes on.
 void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot);
 
+// True for what can be a firmware package: a directory, or a file named *.zip.
+bool IsFirmwarePackage(const std::string& path);
+
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name);
 
 // Copies the regular files of the directory (not its sub-directories); a directory that is or

@@ -19,6 +19,7 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "ui/dialog_builder.h"
+#include "ui/file_drop.h"
 #include "ui/qt_bitmap.h"
 
 namespace {
@@ -73,6 +74,13 @@ CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
             &CImagesPage::OnLoadSlideshow);
     connect(saveToPc_, &QPushButton::clicked, this, &CImagesPage::OnSaveToPc);
     connect(saveToCard_, &QPushButton::clicked, this, &CImagesPage::OnSaveToCard);
+    // Pictures dropped on the list are imported as if chosen in the open dialog.
+    TakeFileDrops(
+        list_,
+        [](const std::vector<std::string>& paths) {
+            return std::all_of(paths.begin(), paths.end(), IsPictureCandidate);
+        },
+        [this](const std::vector<std::string>& paths) { ImportFiles(paths); });
 }
 
 void CImagesPage::InitialUpdate() {

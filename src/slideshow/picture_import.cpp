@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/replacing_file.h"
 #include "platform/message_text.h"
@@ -178,6 +179,11 @@ FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded) 
 }
 
 FIBITMAP* ImportPicture(const std::string& path) { return ReportPicture(path, DecodePicture(path)); }
+
+bool IsPictureCandidate(const std::string& path) {
+    std::error_code error;
+    return !std::filesystem::is_directory(NativePath(path), error);
+}
 
 std::string ImageFileFilter() {
     std::string patterns;

@@ -25,6 +25,10 @@ FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded);
 // Returns the new picture (the caller owns it), or null after showing one message saying why.
 FIBITMAP* ImportPicture(const std::string& path);
 
+// True for a path the import can be asked to read: anything but a directory (the import itself
+// says why a file gives no slide).
+bool IsPictureCandidate(const std::string& path);
+
 // The open dialog's filter for pictures: every file name extension of every format the image
 // library reads ("Images|*.bmp;*.ico;*.jpg;*.jif;*.jpeg;...|All Files (*.*)|*.*||").
 std::string ImageFileFilter();

@@ -10,6 +10,7 @@
 
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"
+#include "support/file_drag.h"
 #include "support/page_fixture.h"
 
 namespace {
@@ -206,6 +207,30 @@ TEST_F(DevicePage, CheckForUpdatesOpensTheFirstLink) {
     Open();
     Click(DeviceIds::CheckForUpdates);
     EXPECT_EQ(s.openedUrls, std::vector<std::string>{"http://www.example.com/updates"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevicePage, APackageDroppedOnTheFieldFillsIt) {
+    Open();
+    QLineEdit* field = Edit(DeviceIds::PackagePath);
+    std::string zip = s.dir / "FW_2.1.ZIP";
+    WriteText(zip, "PK");
+    std::string folder = s.dir / "package";
+    std::filesystem::create_directories(folder);
+    WriteText(s.dir / "notes.txt", "x");
+    QPoint inField = field->rect().center();
+    // Not a package, or more than one: the field does not take the drag.
+    EXPECT_FALSE(DragFiles(field, inField, {s.dir / "notes.txt"}));
+    EXPECT_FALSE(DragFiles(field, inField, {zip, folder}));
+    for (const std::string& package : {zip, folder}) {
+        ASSERT_TRUE(DragFiles(field, inField, {package})) << package;
+        for (int wait = 0; wait < 100 && field->text().toStdString() != package; ++wait)
+            QTest::qWait(10);
+        EXPECT_EQ(field->text().toStdString(), package);
+    }
 }
 
 }  // namespace

@@ -316,3 +316,26 @@ TEST(MemberNames, Confinement) {
 }
 
 }  // namespace
+
+// A cancel in the progress stops after the current file; what was stored stays and is counted.
+TEST_F(Firmware, CancelStopsAfterTheCurrentFileAndCountsWhatWasStored) {
+    std::string zip = s.dir / "fw.zip";
+    MakeZip(zip, {{"a.bin", "A"}, {"b.bin", "B"}, {"c.bin", "C"}, {"d.bin", "D"}});
+    std::string dir = s.dir / "package";
+    fs::create_directories(dir);
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin"}) WriteText(dir + "/" + name, name);
+    s.progress.cancelAtStep = 2;
+    for (const std::string& package : {zip, dir}) {
+        fs::remove_all(card + "/firmware");
+        messages.clear();
+        Store(package);
+        EXPECT_EQ(messages, (std::vector<std::string>{"2 files saved to SD card"})) << package;
+        EXPECT_EQ(Files(card).size(), 2u) << package;
+    }
+    ASSERT_EQ(s.progress.work.size(), 2u);
+    for (const auto& work : s.progress.work) {
+        EXPECT_EQ(work.label, "Storing firmware package...");
+        EXPECT_EQ(work.total, 4u);
+        EXPECT_TRUE(work.ended);
+    }
+}

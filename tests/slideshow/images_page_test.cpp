@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "card/drive_tracking.h"
+#include "platform/qt_progress.h"
 #include "platform/qt_prompt.h"
+#include "slideshow/picture_batch.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/images_page.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
+#include "support/file_drag.h"
 #include "support/modal_answer.h"
 #include "support/page_fixture.h"
 
 #include <QGroupBox>
+#include <QProgressDialog>
 
 namespace {
 
@@ -235,6 +239,75 @@ TEST_F(ImagesPage, SaveButtonsWriteToThePcAndTheCard) {
     Click(ImagesIds::SaveToCard);
     EXPECT_EQ(s.prompt.texts.back(), "Saved slideshow to 'E:\\pictures\\'");
     EXPECT_TRUE(Exists(card + "/pictures/pict0000.bmp"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImagesPage, DroppedPicturesAreImportedInTheDropsOrder) {
+    Open();
+    Import({Picture("first.bmp")});
+    std::vector<std::string> dropped = {Picture("c.bmp"), Picture("small.bmp", 100, 100),
+                                        s.dir / "notes.txt", Picture("a.bmp", 640, 480)};
+    QPoint onList = List()->viewport()->rect().center();
+    ASSERT_TRUE(DragFiles(List()->viewport(), onList, dropped));
+    for (int wait = 0; wait < 500 && List()->count() < 3; ++wait) QTest::qWait(10);
+    ASSERT_EQ(List()->count(), 3);
+    EXPECT_EQ(List()->item(1)->text().toStdString(), "c.bmp (" + dropped[0] + ")");
+    EXPECT_EQ(List()->item(2)->text().toStdString(), "a.bmp (" + dropped[3] + ")");
+    EXPECT_EQ(s.prompt.texts,
+              (std::vector<std::string>{
+                  "'" + dropped[1] + "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)",
+                  "'" + dropped[2] + "' is no image!"}));
+    EXPECT_EQ(List()->currentRow(), 2);
+    EXPECT_TRUE(page->HasPreview());
+    EXPECT_EQ(SharedSlideList().Count(), 3u);
+}
+
+TEST_F(ImagesPage, AFolderOrAWebAddressIsNotTakenAsAPicture) {
+    Open();
+    QPoint onList = List()->viewport()->rect().center();
+    EXPECT_FALSE(DragFiles(List()->viewport(), onList, {s.dir.path()}));
+    QMimeData web;
+    web.setUrls({QUrl("https://example.com/photo.jpg")});
+    QDragEnterEvent enter(onList, Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QTest::qWait(50);
+    EXPECT_EQ(List()->count(), 0);
+}
+
+// The real progress dialog, its Cancel pressed with the mouse once two pictures are in: the
+// import stops after the current picture and keeps the two.
+TEST_F(ImagesPage, CancelInTheProgressDialogKeepsWhatIsImported) {
+    QtProgress progress;
+    progress.SetOwner(host.get());
+    QtProgress::SetShowDelayMs(0);
+    services().progress = &progress;
+    SetPictureWorkerProgram(LUDRIN_FAULTY_PICTURE_WORKER);
+    Open();
+    std::vector<std::string> files = {Picture("a.bmp"), Picture("b.bmp")};
+    for (int i = 0; i < 4; ++i) files.push_back(Picture("slow" + std::to_string(i) + ".bmp"));
+    bool sawDialog = false;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* dialog = host->findChild<QProgressDialog*>();
+        if (!dialog || !dialog->isVisible() || List()->count() < 2) return;
+        timer->stop();
+        timer->deleteLater();
+        sawDialog = dialog->windowModality() == Qt::WindowModal && dialog->labelText() == "Importing pictures...";
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    timer->start();
+    Import(files);
+    QtProgress::SetShowDelayMs(500);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(List()->count(), 2);
+    EXPECT_EQ(SharedSlideList().Count(), 2u);
+    EXPECT_EQ(host->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_TRUE(s.prompt.texts.empty());
 }
 
 }  // namespace

@@ -187,3 +187,42 @@ TEST_F(SlideshowFiles, CancelAndNoAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cancel in the progress stops after the current picture: the play list names the pictures
+// written, and no success is reported.
+TEST_F(SlideshowFiles, CancelledSaveListsThePicturesWritten) {
+    for (unsigned i = 0; i < 5; ++i) AddSlide("C:\\pics\\" + std::to_string(i) + ".jpg", i);
+    fs::create_directories(s.dir / "show");
+    s.progress.cancelAtStep = 2;
+    EXPECT_FALSE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
+              "Time=5\r\npict0000.bmp[C:\\pics\\0.jpg]\r\npict0001.bmp[C:\\pics\\1.jpg]\r\n");
+    EXPECT_EQ(Names(s.dir / "show"),
+              (std::vector<std::string>{"pict0000.bmp", "pict0001.bmp", "slidshow.txt"}));
+    EXPECT_TRUE(s.prompt.texts.empty());
+    ASSERT_EQ(s.progress.work.size(), 1u);
+    EXPECT_EQ(s.progress.work[0].label, "Saving slideshow...");
+    EXPECT_EQ(s.progress.work[0].total, 5u);
+}
+
+// Loading a slideshow decodes its pictures in the workers with progress; a cancel keeps the
+// slides read so far.
+TEST_F(SlideshowFiles, CancelledLoadKeepsTheSlidesRead) {
+    for (unsigned i = 0; i < 4; ++i) AddSlide("C:\\pics\\" + std::to_string(i) + ".jpg", i);
+    fs::create_directories(s.dir / "show");
+    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    s.prompt.texts.clear();
+    s.progress.work.clear();
+    SharedSlideList().Clear();
+    s.progress.cancelAtStep = 3;
+    EXPECT_TRUE(ReadSlideshow(s.dir / "show/slidshow.txt", {}));
+    ASSERT_EQ(SharedSlideList().Count(), 3u);
+    EXPECT_EQ(SharedSlideList().DisplayText(2), "pict0002.bmp (C:\\pics\\2.jpg)");
+    ASSERT_EQ(s.progress.work.size(), 1u);
+    EXPECT_EQ(s.progress.work[0].label, "Loading slideshow...");
+    EXPECT_EQ(s.progress.work[0].total, 4u);
+}
+
+}  // namespace
