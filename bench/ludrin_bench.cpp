@@ -2,6 +2,9 @@
 //   make-photo W H SEED OUT.jpg        a photo-like JPEG (sky, hills, texture, noise)
 //   make-package OUT.zip MEMBERS BYTES  a firmware package of mixed compressible and random data
 //   import IN OUT.bmp                  ImportPicture + SavePictureBmp, as a technician's import
+//   import-batch MODE IN...            imports the files as the Images page does, into the slide
+//                                      list; MODE "workers" (the page's way) or "one-process";
+//                                      prints "ms program_peak_MiB workers_peak_MiB"
 //   unzip PACKAGE.zip CARD_DIR         UnpackFirmwareZip onto a card at CARD_DIR
 //   slideshow IN N OUT_DIR             imports IN N times, then times WriteSlideshow alone (ms)
 //   window T0 [IN N]                   the main window, optionally with N slides of IN loaded;
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +28,8 @@
 #include "app/vel_app.h"
 #include "firmware/firmware_deployment.h"
 #include "platform/services.h"
+#include "slideshow/ordered_import.h"
+#include "slideshow/picture_batch.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -79,6 +85,28 @@ int Import(const char* in, const char* out) {
     bool ok = slide && SavePictureBmp(slide, out);
     if (slide) FreeImage_Unload(slide);
     return ok ? 0 : 1;
+}
+
+int ImportBatch(int argc, char** argv) {
+    QuietServices();
+    std::string mode = argv[2];
+    std::string self = argv[0];
+    if (mode == "workers")
+        SetPictureWorkerProgram(self.substr(0, self.find_last_of('/') + 1) + "ludrin-picture-worker");
+    std::vector<std::string> paths(argv + 3, argv + argc);
+    auto start = std::chrono::steady_clock::now();
+    ImportInOrder(paths, "Importing pictures...", [&](size_t index, FIBITMAP* slide) {
+        SharedSlideList().Append(MakeDisplayText(paths[index]), slide);
+    });
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage self_usage{}, workers{};
+    getrusage(RUSAGE_SELF, &self_usage);
+    getrusage(RUSAGE_CHILDREN, &workers);
+    std::printf("%.3f %.1f %.1f\n", ms, self_usage.ru_maxrss / 1024.0, workers.ru_maxrss / 1024.0);
+    bool all = SharedSlideList().Count() == paths.size();
+    SharedSlideList().Clear();
+    return all ? 0 : 1;
 }
 
 int Unzip(const char* package, const char* card) {
@@ -144,6 +172,7 @@ int main(int argc, char** argv) {
     if (job == "make-package" && argc == 5)
         return MakePackage(argv[2], std::atoi(argv[3]), std::atol(argv[4]));
     if (job == "import" && argc == 4) return Import(argv[2], argv[3]);
+    if (job == "import-batch" && argc >= 4) return ImportBatch(argc, argv);
     if (job == "unzip" && argc == 4) return Unzip(argv[2], argv[3]);
     if (job == "slideshow" && argc == 5) return Slideshow(argv[2], std::atoi(argv[3]), argv[4]);
     if (job == "window" && (argc == 3 || argc == 5)) return Window(argc, argv);

@@ -67,6 +67,37 @@ def picture_import(work):
     line("", o * 1000, "vipsthumbnail", statistics.median(vips) * 1000, "ms", None)
 
 
+def import_batch(work):
+    photos = []
+    for seed in range(10):
+        path = os.path.join(work, f"batch{seed}.jpg")
+        if not os.path.exists(path):
+            run([BENCH, "make-photo", "4000", "3000", str(seed + 11), path])
+        photos.append(path)
+    ours, one, vips, im, ours_mem, workers_mem, one_mem = [], [], [], [], [], [], []
+    for _ in range(ROUNDS):
+        t, _, out = run([BENCH, "import-batch", "workers"] + photos)
+        ours.append(t)
+        ours_mem.append(float(out.split()[1]))
+        workers_mem.append(float(out.split()[2]))
+        t, _, out = run([BENCH, "import-batch", "one-process"] + photos)
+        one.append(t)
+        one_mem.append(float(out.split()[1]))
+        out_dir = fresh(work, "vips")
+        vips.append(run(["vipsthumbnail", "--size", "240x320", "--smartcrop", "centre",
+                         "-o", os.path.join(out_dir, "%s.jpg")] + photos)[0])
+        out_dir = fresh(work, "mogrify")
+        im.append(run(["mogrify", "-path", out_dir, "-format", "bmp", "-resize", "240x320^",
+                       "-gravity", "center", "-extent", "240x320"] + photos)[0])
+    o = statistics.median(ours) * 1000
+    line("import, ten 12 MP JPEGs", o, "vipsthumbnail", statistics.median(vips) * 1000, "ms", 0.7)
+    line("", o, "mogrify", statistics.median(im) * 1000, "ms", 0.1)
+    line("", o, "one process", statistics.median(one) * 1000, "ms", None)
+    print(f"{'peak memory while importing':<34} program {statistics.median(ours_mem):.1f} MiB, "
+          f"each worker at most {statistics.median(workers_mem):.1f} MiB "
+          f"(all in one process: {statistics.median(one_mem):.1f} MiB)")
+
+
 def firmware_unpack(work):
     package = os.path.join(work, "package.zip")
     if not os.path.exists(package):
@@ -131,6 +162,7 @@ def main():
     print(f"machine: {os.cpu_count()} cores, {os.uname().machine}, {os.uname().release}; "
           f"{ROUNDS} rounds, medians")
     picture_import(work)
+    import_batch(work)
     firmware_unpack(work)
     photo = os.path.join(work, "photo0.jpg")
     slideshow_save(work, photo)
