@@ -90,10 +90,6 @@ ludrin_library(ludrin_slideshow
           slideshow/slideshow_files.h slideshow/targa_check.cpp slideshow/targa_check.h
   USES ludrin_card ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_slideshow PUBLIC ${FREEIMAGE_INCLUDE_DIR})
-# The process that decodes pictures for the program, beside it in the build.
-add_executable(ludrin-picture-worker ${LUDRIN_SRC}/slideshow/picture_worker_main.cpp)
-target_link_libraries(ludrin-picture-worker PRIVATE ludrin_slideshow)
-set_target_properties(ludrin-picture-worker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 ludrin_library(ludrin_labels
   SOURCES labels/labels_actions.cpp labels/labels_actions.h labels/labels_file.cpp
           labels/labels_file.h labels/shared_labels.cpp labels/shared_labels.h

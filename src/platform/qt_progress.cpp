@@ -1,6 +1,7 @@
 #include "platform/qt_progress.h"
 
 #include <QCoreApplication>
+#include <limits>
 
 namespace {
 // Work that ends sooner shows no dialog at all, rather than one that flashes.
@@ -18,13 +19,17 @@ void QtProgress::Begin(const std::string& label, size_t total) {
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    dialog_->setMinimumDuration(showDelayMs);
+    // Shown from Advance only: the dialog's own timer could show it during a message box, on top
+    // of the message.
+    dialog_->setMinimumDuration(std::numeric_limits<int>::max());
+    shown_.start();
     dialog_->setAccessibleName(QString::fromLocal8Bit(label.c_str()));
     dialog_->setValue(0);
 }
 
 bool QtProgress::Advance(size_t done) {
     if (!dialog_) return true;
+    if (!dialog_->isVisible() && shown_.elapsed() >= showDelayMs) dialog_->show();
     if (dialog_->value() != static_cast<int>(done)) dialog_->setValue(static_cast<int>(done));
     QCoreApplication::processEvents();
     return dialog_ && !dialog_->wasCanceled();

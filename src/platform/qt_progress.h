@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
@@ -20,4 +21,5 @@ public:
 private:
     QPointer<QWidget> owner_;
     QPointer<QProgressDialog> dialog_;
+    QElapsedTimer shown_;  // since Begin
 };

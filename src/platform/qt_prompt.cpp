@@ -1,5 +1,6 @@
 #include "platform/qt_prompt.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "resources/strings.h"
@@ -20,8 +21,11 @@ PromptAnswer QtPrompt::Ask(const std::string& text, PromptButtons buttons) {
             set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
     }
+    // Over a progress dialog, the message belongs to it, so it stays on top of it.
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                        : owner_.data();
     QMessageBox box(QMessageBox::Warning, IDS_APP_NAME, QString::fromLocal8Bit(text.c_str()), set,
-                    owner_);
+                    parent);
     box.exec();
     // The button pressed; Escape or the window's close presses the box's escape button.
     switch (box.standardButton(box.clickedButton())) {

@@ -311,3 +311,40 @@ TEST_F(ImagesPage, CancelInTheProgressDialogKeepsWhatIsImported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message about one picture stays on top: the progress dialog never appears over an open
+// message box, and a message during the progress belongs to the progress dialog.
+TEST_F(ImagesPage, MessagesDuringAnImportStayAboveTheProgress) {
+    QtPrompt prompt;
+    prompt.SetOwner(host.get());
+    QtProgress progress;
+    progress.SetOwner(host.get());
+    QtProgress::SetShowDelayMs(200);
+    services().prompt = &prompt;
+    services().progress = &progress;
+    SetPictureWorkerProgram(LUDRIN_FAULTY_PICTURE_WORKER);
+    Open();
+    std::vector<std::string> files = {s.dir / "first-bad.bmp", Picture("slow-a.bmp"),
+                                      Picture("slow-b.bmp"), s.dir / "later-bad.bmp"};
+    bool progressOverFirstMessage = true;
+    QString laterParent;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        QTest::qWait(400);  // the person reads the message, past the progress dialog's delay
+        auto* dialog = host->findChild<QProgressDialog*>();
+        progressOverFirstMessage = dialog && dialog->isVisible();
+        QTest::mouseClick(static_cast<QWidget*>(box->button(QMessageBox::Ok)), Qt::LeftButton);
+        WhenShown<QMessageBox>([&](QMessageBox* later) {
+            laterParent = later->parentWidget() ? later->parentWidget()->metaObject()->className() : "";
+            QTest::mouseClick(static_cast<QWidget*>(later->button(QMessageBox::Ok)), Qt::LeftButton);
+        });
+    });
+    Import(files);
+    QtProgress::SetShowDelayMs(500);
+    EXPECT_FALSE(progressOverFirstMessage);
+    EXPECT_EQ(laterParent, "QProgressDialog");
+    EXPECT_EQ(List()->count(), 2);
+}
+
+}  // namespace
