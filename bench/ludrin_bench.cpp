@@ -13,6 +13,7 @@
 #include <FreeImage.h>
 #include <zip.h>
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,8 +34,8 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/fixed_drives.h"
-#include "support/photo_like.h"
 #include "support/memory_settings_store.h"
+#include "support/photo_like.h"
 #include "support/scripted_prompt.h"
 
 namespace {
@@ -92,7 +92,8 @@ int ImportBatch(int argc, char** argv) {
     std::string mode = argv[2];
     std::string self = argv[0];
     if (mode == "workers")
-        SetPictureWorkerProgram(self.substr(0, self.find_last_of('/') + 1) + "ludrin-picture-worker");
+        SetPictureWorkerProgram(self.substr(0, self.find_last_of('/') + 1) +
+                                "ludrin-picture-worker");
     std::vector<std::string> paths(argv + 3, argv + argc);
     auto start = std::chrono::steady_clock::now();
     ImportInOrder(paths, "Importing pictures...", [&](size_t index, FIBITMAP* slide) {

@@ -22,7 +22,8 @@ namespace {
 // The picture worker beside the executable (a build), else where an installation keeps it.
 QString PictureWorkerPath() {
     QString dir = QCoreApplication::applicationDirPath();
-    for (QString path : {dir + "/ludrin-picture-worker", dir + "/../libexec/ludrin/ludrin-picture-worker"}) {
+    for (QString path :
+         {dir + "/ludrin-picture-worker", dir + "/../libexec/ludrin/ludrin-picture-worker"}) {
         if (QFileInfo(path).isExecutable()) return QDir::cleanPath(path);
     }
     return {};

@@ -18,8 +18,8 @@
 #include "platform/settings_store.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
-#include "ui/file_drop.h"
 #include "ui/drop_list.h"
+#include "ui/file_drop.h"
 #include "ui/page_exchange.h"
 
 namespace {

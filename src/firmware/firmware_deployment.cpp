@@ -11,11 +11,11 @@
 #include <new>
 #include <vector>
 
-#include "platform/replacing_file.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
+#include "platform/replacing_file.h"
 
 namespace {
 
@@ -114,7 +114,8 @@ bool MemberNameIsConfined(const std::string& name) {
 bool IsFirmwarePackage(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(NativePath(path), error)) return true;
-    return EndsWithIgnoringCase(path, ".zip") && std::filesystem::is_regular_file(NativePath(path), error);
+    return EndsWithIgnoringCase(path, ".zip") &&
+           std::filesystem::is_regular_file(NativePath(path), error);
 }
 
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name) {

@@ -35,6 +35,4 @@ bool QtProgress::Advance(size_t done) {
     return dialog_ && !dialog_->wasCanceled();
 }
 
-void QtProgress::End() {
-    delete dialog_.data();
-}
+void QtProgress::End() { delete dialog_.data(); }

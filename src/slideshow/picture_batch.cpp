@@ -55,8 +55,9 @@ struct PictureBatch::Worker {
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         std::string seconds = std::to_string(workerLimits.seconds);
         std::string memory = std::to_string(workerLimits.memoryMb);
-        char* argv[] = {workerProgram.data(), const_cast<char*>("--seconds"), seconds.data(),
-                        const_cast<char*>("--memory-mb"), memory.data(), nullptr};
+        char* argv[] = {workerProgram.data(), const_cast<char*>("--seconds"),
+                        seconds.data(),       const_cast<char*>("--memory-mb"),
+                        memory.data(),        nullptr};
         int spawned = posix_spawn(&pid, workerProgram.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);

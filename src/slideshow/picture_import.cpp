@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/replacing_file.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/targa_check.h"
 
@@ -20,8 +20,7 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 28;  // 268 megapixels, far beyon
 
 // The picture's size as its header gives it, without its pixels; false when the format cannot
 // tell it that way or the header is unreadable.
-bool HeaderSize(FREE_IMAGE_FORMAT format, const std::string& nativePath, unsigned& w,
-                unsigned& h) {
+bool HeaderSize(FREE_IMAGE_FORMAT format, const std::string& nativePath, unsigned& w, unsigned& h) {
     if (!FreeImage_FIFSupportsNoPixels(format)) return false;
     FIBITMAP* header = FreeImage_Load(format, nativePath.c_str(), FIF_LOAD_NOPIXELS);
     if (!header) return false;
@@ -178,7 +177,9 @@ FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded) 
     return decoded.picture;
 }
 
-FIBITMAP* ImportPicture(const std::string& path) { return ReportPicture(path, DecodePicture(path)); }
+FIBITMAP* ImportPicture(const std::string& path) {
+    return ReportPicture(path, DecodePicture(path));
+}
 
 bool IsPictureCandidate(const std::string& path) {
     std::error_code error;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "card/drive_tracking.h"
-#include "platform/replacing_file.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "platform/replacing_file.h"
 #include "platform/services.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/picture_import.h"

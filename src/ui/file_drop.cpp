@@ -21,8 +21,7 @@ std::vector<std::string> DroppedPaths(const QMimeData* data) {
 
 class FileDropFilter : public QObject {
 public:
-    FileDropFilter(QObject* parent,
-                   std::function<bool(const std::vector<std::string>&)> accepts,
+    FileDropFilter(QObject* parent, std::function<bool(const std::vector<std::string>&)> accepts,
                    std::function<void(const std::vector<std::string>&)> dropped)
         : QObject(parent), accepts_(std::move(accepts)), dropped_(std::move(dropped)) {}
 
@@ -72,7 +71,9 @@ void TakeFileDrops(QWidget* target,
                    std::function<bool(const std::vector<std::string>& paths)> accepts,
                    std::function<void(const std::vector<std::string>& paths)> dropped) {
     QWidget* receiver = target;
-    if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(target)) receiver = scrolled->viewport();
+    if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(target))
+        receiver = scrolled->viewport();
     receiver->setAcceptDrops(true);
-    receiver->installEventFilter(new FileDropFilter(receiver, std::move(accepts), std::move(dropped)));
+    receiver->installEventFilter(
+        new FileDropFilter(receiver, std::move(accepts), std::move(dropped)));
 }

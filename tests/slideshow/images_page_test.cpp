@@ -3,9 +3,9 @@
 #include "card/drive_tracking.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_prompt.h"
-#include "slideshow/picture_batch.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/images_page.h"
+#include "slideshow/picture_batch.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "support/file_drag.h"
@@ -256,10 +256,11 @@ TEST_F(ImagesPage, DroppedPicturesAreImportedInTheDropsOrder) {
     ASSERT_EQ(List()->count(), 3);
     EXPECT_EQ(List()->item(1)->text().toStdString(), "c.bmp (" + dropped[0] + ")");
     EXPECT_EQ(List()->item(2)->text().toStdString(), "a.bmp (" + dropped[3] + ")");
-    EXPECT_EQ(s.prompt.texts,
-              (std::vector<std::string>{
-                  "'" + dropped[1] + "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)",
-                  "'" + dropped[2] + "' is no image!"}));
+    EXPECT_EQ(
+        s.prompt.texts,
+        (std::vector<std::string>{
+            "'" + dropped[1] + "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)",
+            "'" + dropped[2] + "' is no image!"}));
     EXPECT_EQ(List()->currentRow(), 2);
     EXPECT_TRUE(page->HasPreview());
     EXPECT_EQ(SharedSlideList().Count(), 3u);
@@ -297,7 +298,8 @@ TEST_F(ImagesPage, CancelInTheProgressDialogKeepsWhatIsImported) {
         if (!dialog || !dialog->isVisible() || List()->count() < 2) return;
         timer->stop();
         timer->deleteLater();
-        sawDialog = dialog->windowModality() == Qt::WindowModal && dialog->labelText() == "Importing pictures...";
+        sawDialog = dialog->windowModality() == Qt::WindowModal &&
+                    dialog->labelText() == "Importing pictures...";
         QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
     });
     timer->start();
@@ -336,8 +338,10 @@ TEST_F(ImagesPage, MessagesDuringAnImportStayAboveTheProgress) {
         progressOverFirstMessage = dialog && dialog->isVisible();
         QTest::mouseClick(static_cast<QWidget*>(box->button(QMessageBox::Ok)), Qt::LeftButton);
         WhenShown<QMessageBox>([&](QMessageBox* later) {
-            laterParent = later->parentWidget() ? later->parentWidget()->metaObject()->className() : "";
-            QTest::mouseClick(static_cast<QWidget*>(later->button(QMessageBox::Ok)), Qt::LeftButton);
+            laterParent =
+                later->parentWidget() ? later->parentWidget()->metaObject()->className() : "";
+            QTest::mouseClick(static_cast<QWidget*>(later->button(QMessageBox::Ok)),
+                              Qt::LeftButton);
         });
     });
     Import(files);

@@ -67,21 +67,21 @@ protected:
 
 TEST_F(Workers, CrashesAndHangsCostOnlyTheirPictureAndMessagesKeepTheOrder) {
     SetPictureWorkerProgram(LUDRIN_FAULTY_PICTURE_WORKER, {1, 2048});
-    std::vector<std::string> paths = {Marked("first.bmp"), Marked("crash.bmp"),
-                                      Marked("spin.bmp"),  Marked("second.bmp"),
-                                      Marked("sleep.bmp"), Marked("small.bmp", 200, 300),
+    std::vector<std::string> paths = {Marked("first.bmp"),   Marked("crash.bmp"),
+                                      Marked("spin.bmp"),    Marked("second.bmp"),
+                                      Marked("sleep.bmp"),   Marked("small.bmp", 200, 300),
                                       s.dir / "missing.bmp", Marked("third.bmp")};
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Import(paths), (std::vector<size_t>{0, 3, 7}));
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(s.prompt.texts,
-              (std::vector<std::string>{
-                  "'" + paths[1] + "' can not be loaded!",
-                  "'" + paths[2] + "' can not be loaded!",
-                  "'" + paths[4] + "' can not be loaded!",
-                  "'" + paths[5] + "' is too small.\nWidth is 200 (min. 240), height is 300 (min. 320)",
-                  "'" + paths[6] + "' can not be loaded!"}));
+    EXPECT_EQ(
+        s.prompt.texts,
+        (std::vector<std::string>{
+            "'" + paths[1] + "' can not be loaded!", "'" + paths[2] + "' can not be loaded!",
+            "'" + paths[4] + "' can not be loaded!",
+            "'" + paths[5] + "' is too small.\nWidth is 200 (min. 240), height is 300 (min. 320)",
+            "'" + paths[6] + "' can not be loaded!"}));
     // The limits end the hanging workers (a second of processor time, two on the clock), not
     // the test's own timeout.
     EXPECT_LT(seconds, 30);
@@ -91,10 +91,10 @@ TEST_F(Workers, CrashesAndHangsCostOnlyTheirPictureAndMessagesKeepTheOrder) {
 TEST_F(Workers, ResultsComeInTheGivenOrderWhenAnEarlierPictureIsSlow) {
     SetPictureWorkerProgram(LUDRIN_FAULTY_PICTURE_WORKER);
     std::vector<std::string> paths = {Marked("slow.bmp"), Marked("b.bmp"), Marked("c.gif"),
-                                      Marked("d.bmp"), s.dir / "e.txt", Marked("f.bmp")};
+                                      Marked("d.bmp"),    s.dir / "e.txt", Marked("f.bmp")};
     EXPECT_EQ(Import(paths), (std::vector<size_t>{0, 1, 3, 5}));
     EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"'" + paths[2] + "' can not be loaded!",
-                                                         "'" + paths[4] + "' is no image!"}));
+                                                        "'" + paths[4] + "' is no image!"}));
 }
 
 TEST_F(Workers, SlidesFromWorkersEqualThoseDecodedInProcess) {
@@ -143,8 +143,7 @@ TEST_F(Workers, AWorkerOverItsMemoryLimitCostsOnlyItsPicture) {
     SetPictureWorkerProgram(LUDRIN_PICTURE_WORKER, {30, 64});
     std::vector<std::string> paths = {Marked("big.bmp", 6000, 4000), Marked("fits.bmp")};
     EXPECT_EQ(Import(paths), (std::vector<size_t>{1}));
-    EXPECT_EQ(s.prompt.texts,
-              (std::vector<std::string>{"'" + paths[0] + "' can not be loaded!"}));
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"'" + paths[0] + "' can not be loaded!"}));
 }
 
 TEST_F(Workers, WithoutAWorkerProgramPicturesAreDecodedInProcess) {
@@ -181,10 +180,14 @@ TEST(ReducedDecoding, PhotosMatchTheFullDecode) {
     struct Case {
         int w, h;
         unsigned W, H;  // the size scaled to before the centre is cut
-    } cases[] = {{4000, 3000, 426, 320}, {2448, 3264, 240, 320}, {1920, 1080, 568, 320},
-                 {1000, 1000, 320, 320}, {1200, 2400, 240, 480}};
+    } cases[] = {{4000, 3000, 426, 320},
+                 {2448, 3264, 240, 320},
+                 {1920, 1080, 568, 320},
+                 {1000, 1000, 320, 320},
+                 {1200, 2400, 240, 480}};
     for (const Case& c : cases) {
-        std::string path = s.dir / ("photo" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".jpg");
+        std::string path =
+            s.dir / ("photo" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".jpg");
         FIBITMAP* photo = PhotoLikePicture(c.w, c.h, 7);
         ASSERT_TRUE(FreeImage_Save(FIF_JPEG, photo, path.c_str(), JPEG_QUALITYGOOD));
         FreeImage_Unload(photo);
@@ -210,7 +213,8 @@ TEST(ReducedDecoding, SizeChecksUseTheFullSize) {
     FreeImage_Unload(photo);
     EXPECT_EQ(ImportPicture(path), nullptr);
     EXPECT_EQ(s.prompt.texts,
-              (std::vector<std::string>{"'" + path + "' is too small.\nWidth is 239, min. 240 required"}));
+              (std::vector<std::string>{"'" + path +
+                                        "' is too small.\nWidth is 239, min. 240 required"}));
 }
 
 }  // namespace
