@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -104,8 +105,13 @@ PictureBatch::~PictureBatch() {
 }
 
 size_t PictureBatch::WorkerCount() const {
-    size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(cores, paths_.size());
+    // The cores this process may run on, which a container or taskset may make fewer than
+    // the machine has.
+    cpu_set_t allowed;
+    size_t cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                       ? static_cast<size_t>(CPU_COUNT(&allowed))
+                       : std::thread::hardware_concurrency();
+    return std::min(std::max<size_t>(cores, 1), paths_.size());
 }
 
 void PictureBatch::StartWorkers() {

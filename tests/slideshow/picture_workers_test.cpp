@@ -112,10 +112,13 @@ TEST_F(Workers, SlidesFromWorkersEqualThoseDecodedInProcess) {
 }
 
 TEST_F(Workers, UsesAWorkerPerCoreAtMost) {
-    std::vector<std::string> paths(50, "x.bmp");
-    PictureBatch batch(paths);
-    EXPECT_EQ(batch.WorkerCount(), std::min<size_t>(50, std::thread::hardware_concurrency()));
-    EXPECT_EQ(ChildProcesses(), batch.WorkerCount());
+    PictureBatch many(std::vector<std::string>(50, "x.bmp"));
+    EXPECT_GE(many.WorkerCount(), 1u);
+    EXPECT_LE(many.WorkerCount(), std::thread::hardware_concurrency());
+    EXPECT_EQ(ChildProcesses(), many.WorkerCount());
+    PictureBatch one({"x.bmp"});
+    EXPECT_EQ(one.WorkerCount(), 1u);
+    EXPECT_EQ(ChildProcesses(), many.WorkerCount() + 1);
 }
 
 TEST_F(Workers, CancelStopsAfterTheCurrentPictureAndEndsTheWorkers) {
