@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "slideshow/picture_worker_protocol.h"
@@ -41,6 +42,7 @@ struct PictureBatch::Worker {
     int fromWorker = -1;
     std::optional<size_t> busyWith;  // the path index it decodes
     std::vector<uint8_t> answer;
+    std::chrono::steady_clock::time_point lastHeard;  // request sent or answer bytes received
 
     bool Start() {
         int in[2], out[2];
@@ -133,8 +135,16 @@ void PictureBatch::Dispatch() {
         }
         std::vector<uint8_t> request = EncodeRequest(paths_[dispatched_]);
         worker->busyWith = dispatched_++;
+        worker->lastHeard = std::chrono::steady_clock::now();
         if (!WriteAll(worker->toWorker, request.data(), request.size())) Fail(*worker);
     }
+}
+
+// A worker that has said nothing for longer than its own limits allow is stopped or frozen
+// where its alarm cannot end it.
+bool PictureBatch::Stalled(const Worker& worker) const {
+    auto limit = std::chrono::seconds(2 * workerLimits.seconds + 2);
+    return std::chrono::steady_clock::now() - worker.lastHeard > limit;
 }
 
 void PictureBatch::Fail(Worker& worker) {
@@ -150,6 +160,7 @@ void PictureBatch::Receive(Worker& worker) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) return Fail(worker);  // crashed, killed at a limit, or closed its end
         worker.answer.insert(worker.answer.end(), chunk, chunk + n);
+        worker.lastHeard = std::chrono::steady_clock::now();
         if (worker.answer.size() >= kAnswerHeaderBytes &&
             worker.answer.size() >= AnswerLength(worker.answer.data())) {
             if (worker.answer.size() > AnswerLength(worker.answer.data())) return Fail(worker);
@@ -183,9 +194,19 @@ std::optional<DecodedPicture> PictureBatch::Next(int waitMs) {
         }
         int ready = poll(waiting.data(), waiting.size(), waitMs);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        for (size_t i = 0; i < waiting.size(); ++i)
-            if (waiting[i].revents) Receive(*owners[i]);
+        if (ready < 0) break;
+        if (ready == 0) {
+            for (Worker* worker : owners)
+                if (Stalled(*worker)) Fail(*worker);
+            Dispatch();
+            break;
+        }
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            if (waiting[i].revents)
+                Receive(*owners[i]);
+            else if (Stalled(*owners[i]))
+                Fail(*owners[i]);
+        }
         Dispatch();
         waitMs = 0;
     }

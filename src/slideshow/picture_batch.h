@@ -37,6 +37,7 @@ private:
     void Dispatch();
     void Receive(Worker& worker);
     void Fail(Worker& worker);
+    bool Stalled(const Worker& worker) const;
 
     std::vector<std::string> paths_;
     std::vector<std::optional<DecodedPicture>> results_;

@@ -117,6 +117,9 @@ DecodedPicture DecodePicture(const std::string& path) {
     FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN) return Fault(PictureFault::NoImage);
     std::string native = NativePath(path);
+    // A pipe or a device named like a picture would keep the decoder waiting for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(native, error)) return Fault(PictureFault::CannotLoad);
     if (format == FIF_TARGA && TargaTooShortToLoad(native)) return Fault(PictureFault::CannotLoad);
     // A header that claims more pixels than any photograph has is refused before the pixels
     // are loaded: for a 118-byte TGA claiming 59110 x 59110 pixels the image library spends

@@ -72,6 +72,26 @@ bool ParseLine(const std::string& line, ListLine& parsed) {
     return true;
 }
 
+// Writes every slide's picture into `dir` and adds a play list line for each one written, with
+// progress shown; the progress ends before the caller's messages. A cancel stops after the
+// current picture. True when all were written.
+bool WritePictures(const std::string& dir, std::string& lines) {
+    const SlideList& slides = SharedSlideList();
+    ProgressScope progress("Saving slideshow...", slides.Count());
+    bool allWritten = true;
+    for (unsigned i = 0; i < slides.Count(); ++i) {
+        if (!progress.Advance(i)) return false;
+        std::string picturePath = dir + PictureFileName(i);
+        if (!SavePictureBmp(slides.Picture(i), picturePath)) {
+            ShowMessage(MessageText("Failed to save '%s'", picturePath.c_str()));
+            allWritten = false;
+            continue;
+        }
+        lines += PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
+    }
+    return allWritten;
+}
+
 }  // namespace
 
 std::string PictureFileName(unsigned index) {
@@ -89,29 +109,12 @@ bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
     std::string dir = DirectoryPart(playListPath);
     if (target == SlideshowTarget::Card) DeleteOldPictures(dir);
     std::string lines = "Time=5\r\n";
-    bool pictureFailed = false;
-    const SlideList& slides = SharedSlideList();
-    ProgressScope progress("Saving slideshow...", slides.Count());
-    bool cancelled = false;
-    for (unsigned i = 0; i < slides.Count(); ++i) {
-        // A cancel stops after the current picture; the play list lists those written.
-        if (!progress.Advance(i)) {
-            cancelled = true;
-            break;
-        }
-        std::string picturePath = dir + PictureFileName(i);
-        if (!SavePictureBmp(slides.Picture(i), picturePath)) {
-            ShowMessage(MessageText("Failed to save '%s'", picturePath.c_str()));
-            pictureFailed = true;
-            continue;
-        }
-        lines += PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
-    }
+    bool allWritten = WritePictures(dir, lines);
     if (!playList.Write(lines.data(), lines.size()) || !playList.Commit()) {
         ShowMessage("Could not write to SD card!");
         return false;
     }
-    if (pictureFailed || cancelled) return false;
+    if (!allWritten) return false;
     ShowMessage(MessageText("Saved slideshow to '%s'", dir.c_str()));
     return true;
 }

@@ -1,5 +1,6 @@
 #include <FreeImage.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,17 +71,18 @@ TEST_F(Workers, CrashesAndHangsCostOnlyTheirPictureAndMessagesKeepTheOrder) {
     std::vector<std::string> paths = {Marked("first.bmp"),   Marked("crash.bmp"),
                                       Marked("spin.bmp"),    Marked("second.bmp"),
                                       Marked("sleep.bmp"),   Marked("small.bmp", 200, 300),
-                                      s.dir / "missing.bmp", Marked("third.bmp")};
-    EXPECT_EQ(Import(paths), (std::vector<size_t>{0, 3, 7}));
+                                      s.dir / "missing.bmp", Marked("third.bmp"),
+                                      Marked("stop.bmp"),    Marked("fourth.bmp")};
+    EXPECT_EQ(Import(paths), (std::vector<size_t>{0, 3, 7, 9}));
     EXPECT_EQ(
         s.prompt.texts,
         (std::vector<std::string>{
             "'" + paths[1] + "' can not be loaded!", "'" + paths[2] + "' can not be loaded!",
             "'" + paths[4] + "' can not be loaded!",
             "'" + paths[5] + "' is too small.\nWidth is 200 (min. 240), height is 300 (min. 320)",
-            "'" + paths[6] + "' can not be loaded!"}));
-    // The limits ended the hanging workers (a second of processor time, two on the clock);
-    // none is left behind.
+            "'" + paths[6] + "' can not be loaded!", "'" + paths[8] + "' can not be loaded!"}));
+    // The limits ended the hanging workers (a second of processor time, two on the clock), and
+    // the program the stopped one that said nothing for longer; none is left behind.
     EXPECT_EQ(ChildProcesses(), 0u);
 }
 
@@ -214,6 +216,18 @@ TEST(ReducedDecoding, SizeChecksUseTheFullSize) {
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{"'" + path +
                                         "' is too small.\nWidth is 239, min. 240 required"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe named like a picture would keep a decoder waiting for ever; it is refused unread.
+TEST_F(Workers, APipeNamedLikeAPictureIsNotLoadable) {
+    std::string pipe = s.dir / "pipe.jpg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(Import({pipe, Marked("after.bmp")}), (std::vector<size_t>{1}));
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"'" + pipe + "' can not be loaded!"}));
 }
 
 }  // namespace

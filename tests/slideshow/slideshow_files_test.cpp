@@ -226,3 +226,26 @@ TEST_F(SlideshowFiles, CancelledLoadKeepsTheSlidesRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The success message comes after the progress has ended, never over a finished progress.
+TEST_F(SlideshowFiles, ProgressEndsBeforeTheSuccessMessage) {
+    AddSlide("C:\\pics\\a.jpg");
+    fs::create_directories(s.dir / "show");
+    struct Watching : ScriptedPrompt {
+        ScriptedProgress* progress = nullptr;
+        bool progressOpen = false;
+        PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+            progressOpen = !progress->work.empty() && !progress->work.back().ended;
+            return ScriptedPrompt::Ask(text, buttons);
+        }
+    } prompt;
+    prompt.progress = &s.progress;
+    services().prompt = &prompt;
+    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    ASSERT_EQ(prompt.texts.size(), 1u);
+    EXPECT_FALSE(prompt.progressOpen);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // A picture worker whose decoder fails the way a faulty image library can, chosen by the file
-// name: "crash" dies of a bad access, "spin" computes forever, "sleep" waits forever, "slow"
-// takes half a second before it decodes. Other files are decoded as by the real worker.
+// name: "crash" dies of a bad access, "spin" computes forever, "sleep" waits forever, "stop"
+// stops itself (where no alarm can end it), "slow" takes half a second before it decodes. Other files are decoded as by the real worker.
 #include <FreeImage.h>
 #include <signal.h>
 #include <unistd.h>
@@ -23,6 +23,7 @@ DecodedPicture FaultyDecode(const std::string& path) {
     if (Names(path, "sleep")) {
         for (;;) pause();
     }
+    if (Names(path, "stop")) raise(SIGSTOP);
     if (Names(path, "slow")) usleep(500000);
     return DecodePicture(path);
 }
