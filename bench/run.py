@@ -48,17 +48,22 @@ def line(case, ours, anchor_name, anchor, unit, target):
           f"ratio {ratio:5.2f} ({verdict})")
 
 
-def picture_import(work):
-    photos = []
-    for seed in range(3):
-        path = os.path.join(work, f"photo{seed}.jpg")
+def photos(work, prefix, count, first_seed):
+    """Photo-like 12 MP JPEGs, made once and kept in the work folder."""
+    paths = []
+    for i in range(count):
+        path = os.path.join(work, f"{prefix}{i}.jpg")
         if not os.path.exists(path):
-            run([BENCH, "make-photo", "4000", "3000", str(seed + 1), path])
-        photos.append(path)
+            run([BENCH, "make-photo", "4000", "3000", str(first_seed + i), path])
+        paths.append(path)
+    return paths
+
+
+def picture_import(work):
     ours, im, vips = [], [], []
     out = os.path.join(work, "out.bmp")
     for _ in range(ROUNDS):
-        for p in photos:
+        for p in photos(work, "photo", 3, 1):
             ours.append(run([BENCH, "import", p, out])[0])
             im.append(run(["convert", p, "-resize", "240x320^", "-gravity", "center", "-extent", "240x320", out])[0])
             vips.append(run(["vipsthumbnail", p, "--size", "240x320", "--smartcrop", "centre", "-o", out])[0])
@@ -68,27 +73,22 @@ def picture_import(work):
 
 
 def import_batch(work):
-    photos = []
-    for seed in range(10):
-        path = os.path.join(work, f"batch{seed}.jpg")
-        if not os.path.exists(path):
-            run([BENCH, "make-photo", "4000", "3000", str(seed + 11), path])
-        photos.append(path)
+    batch = photos(work, "batch", 10, 11)
     ours, one, vips, im, ours_mem, workers_mem, one_mem = [], [], [], [], [], [], []
     for _ in range(ROUNDS):
-        t, _, out = run([BENCH, "import-batch", "workers"] + photos)
+        t, _, out = run([BENCH, "import-batch", "workers"] + batch)
         ours.append(t)
         ours_mem.append(float(out.split()[1]))
         workers_mem.append(float(out.split()[2]))
-        t, _, out = run([BENCH, "import-batch", "one-process"] + photos)
+        t, _, out = run([BENCH, "import-batch", "one-process"] + batch)
         one.append(t)
         one_mem.append(float(out.split()[1]))
         out_dir = fresh(work, "vips")
         vips.append(run(["vipsthumbnail", "--size", "240x320", "--smartcrop", "centre",
-                         "-o", os.path.join(out_dir, "%s.jpg")] + photos)[0])
+                         "-o", os.path.join(out_dir, "%s.jpg")] + batch)[0])
         out_dir = fresh(work, "mogrify")
         im.append(run(["mogrify", "-path", out_dir, "-format", "bmp", "-resize", "240x320^",
-                       "-gravity", "center", "-extent", "240x320"] + photos)[0])
+                       "-gravity", "center", "-extent", "240x320"] + batch)[0])
     o = statistics.median(ours) * 1000
     line("import, ten 12 MP JPEGs", o, "vipsthumbnail", statistics.median(vips) * 1000, "ms", 0.7)
     line("", o, "mogrify", statistics.median(im) * 1000, "ms", 0.1)

@@ -34,8 +34,6 @@ void SetPictureWorkerProgram(const std::string& path, const PictureWorkerLimits&
     workerLimits = limits;
 }
 
-const std::string& PictureWorkerProgram() { return workerProgram; }
-
 struct PictureBatch::Worker {
     pid_t pid = -1;
     int toWorker = -1;

@@ -9,7 +9,6 @@
 
 // The worker program and its limits. With no program set, pictures are decoded in this process.
 void SetPictureWorkerProgram(const std::string& path, const PictureWorkerLimits& limits = {});
-const std::string& PictureWorkerProgram();
 
 // The pictures of one import, decoded by as many worker processes as the machine has cores,
 // kept for the whole batch. Results come out in the order of the paths. A worker that crashes
