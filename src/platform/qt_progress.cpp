@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <limits>
 
+#include "resources/strings.h"
+
 namespace {
 // Work that ends sooner shows no dialog at all, rather than one that flashes.
 int showDelayMs = 500;
@@ -15,7 +17,7 @@ void QtProgress::Begin(const std::string& label, size_t total) {
     dialog_ = new QProgressDialog(QString::fromLocal8Bit(label.c_str()),
                                   QCoreApplication::translate("QtProgress", "Cancel"), 0,
                                   static_cast<int>(total), owner_);
-    dialog_->setWindowTitle("Ludrin");
+    dialog_->setWindowTitle(IDS_APP_NAME);
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
@@ -29,7 +31,8 @@ void QtProgress::Begin(const std::string& label, size_t total) {
 
 bool QtProgress::Advance(size_t done) {
     if (!dialog_) return true;
-    if (!dialog_->isVisible() && shown_.elapsed() >= showDelayMs) dialog_->show();
+    bool due = !dialog_->isVisible() && !dialog_->wasCanceled() && shown_.elapsed() >= showDelayMs;
+    if (due) dialog_->show();
     if (dialog_->value() != static_cast<int>(done)) dialog_->setValue(static_cast<int>(done));
     QCoreApplication::processEvents();
     return dialog_ && !dialog_->wasCanceled();
