@@ -125,9 +125,9 @@ DecodedPicture DecodePicture(const std::string& path) {
     // are loaded: for a 118-byte TGA claiming 59110 x 59110 pixels the image library spends
     // 36 seconds and 6.8 GB before it gives up.
     unsigned w = 0, h = 0;
-    bool sized = HeaderSize(format, native, w, h);
+    bool sized = HeaderSize(format, native, w, h) && w > 0 && h > 0;
     if (sized && uint64_t(w) * h > kMaxPixels) return Fault(PictureFault::CannotLoad);
-    FIBITMAP* picture = LoadPixels(format, native, sized && w > 0 && h > 0, w, h);
+    FIBITMAP* picture = LoadPixels(format, native, sized, w, h);
     if (!picture) return Fault(PictureFault::CannotLoad);
     // Size checks and framing go by the full size, also when a JPEG was decoded at a fraction.
     if (format != FIF_JPEG || !sized) {
