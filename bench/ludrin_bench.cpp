@@ -37,6 +37,7 @@
 #include "support/memory_settings_store.h"
 #include "support/photo_like.h"
 #include "support/scripted_prompt.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -81,9 +82,8 @@ int MakePackage(const char* out, int members, long total) {
 
 int Import(const char* in, const char* out) {
     QuietServices();
-    FIBITMAP* slide = ImportPicture(in);
-    bool ok = slide && SavePictureBmp(slide, out);
-    if (slide) FreeImage_Unload(slide);
+    OwnedPicture slide = ImportPicture(in, prompt);
+    bool ok = slide && SavePictureBmp(slide.get(), out);
     return ok ? 0 : 1;
 }
 
@@ -95,9 +95,10 @@ int ImportBatch(int argc, char** argv) {
         SetPictureWorkerProgram(self.substr(0, self.find_last_of('/') + 1) +
                                 "ludrin-picture-worker");
     std::vector<std::string> paths(argv + 3, argv + argc);
+    SlideList slides;
     auto start = std::chrono::steady_clock::now();
-    ImportInOrder(paths, "Importing pictures...", [&](size_t index, FIBITMAP* slide) {
-        SharedSlideList().Append(MakeDisplayText(paths[index]), slide);
+    ImportInOrder(paths, "Importing pictures...", prompt, [&](size_t index, OwnedPicture slide) {
+        slides.Append(MakeDisplayText(paths[index]), std::move(slide));
     });
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -105,16 +106,14 @@ int ImportBatch(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &self_usage);
     getrusage(RUSAGE_CHILDREN, &workers);
     std::printf("%.3f %.1f %.1f\n", ms, self_usage.ru_maxrss / 1024.0, workers.ru_maxrss / 1024.0);
-    bool all = SharedSlideList().Count() == paths.size();
-    SharedSlideList().Clear();
-    return all ? 0 : 1;
+    return slides.Count() == paths.size() ? 0 : 1;
 }
 
 int Unzip(const char* package, const char* card) {
     QuietServices();
     drives.roots['E'] = card;
     prompt.texts.clear();
-    StoreFirmwarePackage(package, "E:");
+    StoreFirmwarePackage(package, "E:", prompt);
     int failures = 0;
     for (const std::string& m : prompt.texts)
         if (m.find("files saved") == std::string::npos) ++failures;
@@ -123,17 +122,17 @@ int Unzip(const char* package, const char* card) {
 
 int Slideshow(const char* in, int count, const char* outDir) {
     QuietServices();
-    FIBITMAP* slide = ImportPicture(in);
+    OwnedPicture slide = ImportPicture(in, prompt);
     if (!slide) return 1;
+    SlideList slides;
     for (int i = 0; i < count; ++i)
-        SharedSlideList().Append(MakeDisplayText(in), FreeImage_Clone(slide));
-    FreeImage_Unload(slide);
+        slides.Append(MakeDisplayText(in), OwnedPicture(FreeImage_Clone(slide.get())));
     auto start = std::chrono::steady_clock::now();
-    bool ok = WriteSlideshow(std::string(outDir) + "/slidshow.txt", SlideshowTarget::Pc);
+    bool ok =
+        WriteSlideshow(slides, std::string(outDir) + "/slidshow.txt", SlideshowTarget::Pc, prompt);
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.3f\n", ms);
-    SharedSlideList().Clear();
     return ok ? 0 : 1;
 }
 
@@ -147,20 +146,18 @@ int Window(int argc, char** argv) {
     QApplication app(argc, argv);
     CVelApp ludrin(app);
     if (argc >= 5) {
-        FIBITMAP* slide = ImportPicture(argv[3]);
+        OwnedPicture slide = ImportPicture(argv[3], prompt);
         if (!slide) return 1;
         for (int i = 0; i < std::atoi(argv[4]); ++i)
-            SharedSlideList().Append(MakeDisplayText(argv[3]), FreeImage_Clone(slide));
-        FreeImage_Unload(slide);
+            ludrin.workbench().slides.Append(MakeDisplayText(argv[3]),
+                                             OwnedPicture(FreeImage_Clone(slide.get())));
     }
     const char* t0 = argv[2];
     QTimer::singleShot(0, &app, [&app, t0] {  // runs once the window is up
         std::printf("%.3f\n", MillisecondsSince(t0));
         app.quit();
     });
-    int result = ludrin.Run();
-    SharedSlideList().Clear();
-    return result;
+    return ludrin.Run();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ ludrin_library(ludrin_platform
   SOURCES platform/drives.h platform/file_dialogs.h platform/files.cpp platform/files.h
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
           platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
-          platform/progress.h platform/prompt.h
+          platform/progress.h platform/prompt.h platform/long_work.h
           platform/replacing_file.cpp platform/replacing_file.h platform/services.cpp
           platform/services.h platform/settings_store.h)
 ludrin_library(ludrin_card
@@ -83,7 +83,7 @@ ludrin_library(ludrin_params
   USES ludrin_card ludrin_device ludrin_net ludrin_platform)
 ludrin_library(ludrin_slideshow
   SOURCES slideshow/ordered_import.cpp slideshow/ordered_import.h slideshow/picture_batch.cpp
-          slideshow/picture_batch.h slideshow/picture_import.cpp slideshow/picture_import.h
+          slideshow/picture_batch.h slideshow/picture_import.cpp slideshow/picture_import.h slideshow/owned_picture.cpp slideshow/owned_picture.h
           slideshow/picture_worker.cpp slideshow/picture_worker.h
           slideshow/picture_worker_protocol.cpp slideshow/picture_worker_protocol.h
           slideshow/slide_list.cpp slideshow/slide_list.h slideshow/slideshow_files.cpp
@@ -92,8 +92,12 @@ ludrin_library(ludrin_slideshow
 target_include_directories(ludrin_slideshow PUBLIC ${FREEIMAGE_INCLUDE_DIR})
 ludrin_library(ludrin_labels
   SOURCES labels/labels_actions.cpp labels/labels_actions.h labels/labels_file.cpp
-          labels/labels_file.h labels/shared_labels.cpp labels/shared_labels.h
+          labels/labels_file.h
   USES ludrin_card ludrin_platform)
+
+# The run's data, handed to the pages.
+ludrin_library(ludrin_workbench SOURCES workbench/workbench.cpp workbench/workbench.h
+  USES ludrin_card ludrin_device ludrin_params ludrin_slideshow ludrin_labels ludrin_platform)
 
 # The test doubles of the platform seams: for tests, fuzz targets, benchmarks and tools.
 add_library(ludrin_doubles STATIC ${LUDRIN_TESTS_DIR}/support/memory_settings_store.cpp
@@ -124,13 +128,13 @@ ludrin_library(ludrin_ui
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::Svg ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_ui PUBLIC ${FREEIMAGE_INCLUDE_DIR})
 ludrin_library(ludrin_device_page SOURCES device/device_page.cpp device/device_page.h
-  USES ludrin_ui ludrin_card ludrin_device ludrin_firmware)
+  USES ludrin_ui ludrin_workbench ludrin_firmware)
 ludrin_library(ludrin_params_page SOURCES params/parameter_page.cpp params/parameter_page.h
-  USES ludrin_ui ludrin_params)
+  USES ludrin_ui ludrin_workbench)
 ludrin_library(ludrin_slideshow_page SOURCES slideshow/images_page.cpp slideshow/images_page.h
-  USES ludrin_ui ludrin_slideshow)
+  USES ludrin_ui ludrin_workbench)
 ludrin_library(ludrin_labels_page SOURCES labels/labels_page.cpp labels/labels_page.h
-  USES ludrin_ui ludrin_labels)
+  USES ludrin_ui ludrin_workbench)
 ludrin_library(ludrin_app
   SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h
           app/main_frame.cpp app/main_frame.h

@@ -8,7 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (InstallFuzzServices(), true);
     (void)ready;
-    SetInternalDefaults();
-    ApplyDefaultsText(std::string(reinterpret_cast<const char*>(data), size), [] {});
+    ParameterSet set;
+    SetInternalDefaults(set);
+    ApplyDefaultsText(set, std::string(reinterpret_cast<const char*>(data), size),
+                      QuietFuzzPrompt(), [] {});
     return 0;
 }

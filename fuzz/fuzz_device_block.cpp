@@ -8,7 +8,8 @@
 #include "device/parameter_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    DeviceBlock& block = SharedDeviceBlock();
+    static DeviceBlock block;
+    static DeviceSummary summary;
     DeviceBlockReset(block);
     block.used = static_cast<int32_t>(size < DEVICE_BLOCK_SIZE ? size : DEVICE_BLOCK_SIZE);
     std::memcpy(block.bytes, data, static_cast<size_t>(block.used));
@@ -35,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeParameterRecord(block, parameters);
     DecodeExtraParameterRecord(block, extra);
     DecodeAltParameterRecord(block, alt);
-    ClearDeviceSummary();
-    RebuildDeviceSummary();
+    ClearDeviceSummary(summary);
+    RebuildDeviceSummary(summary, block);
     for (int i = 0; i < SUMMARY_SLOTS; ++i)
-        if (std::strlen(SharedDeviceSummary().texts[i]) > 15) __builtin_trap();
+        if (std::strlen(summary.texts[i]) > 15) __builtin_trap();
 
     // Storing puts records 4 and 7 in place (appending them when they fit) and never grows past
     // 280.

@@ -16,11 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
-    if (FIBITMAP* slide = ImportPicture(path)) {
-        if (FreeImage_GetWidth(slide) != 240 || FreeImage_GetHeight(slide) != 320 ||
-            FreeImage_GetBPP(slide) != 24)
+    if (OwnedPicture slide = ImportPicture(path, QuietFuzzPrompt())) {
+        if (FreeImage_GetWidth(slide.get()) != 240 || FreeImage_GetHeight(slide.get()) != 320 ||
+            FreeImage_GetBPP(slide.get()) != 24)
             __builtin_trap();
-        FreeImage_Unload(slide);
     }
     std::remove(path.c_str());
     return 0;

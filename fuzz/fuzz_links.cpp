@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int line = 0; line < 3; ++line) {
         std::string url;
         // An address the list gives always has a scheme: its own ("https://...") or "http://".
-        if (LinkList(line, url) && (url.find("://") == std::string::npos || url.size() < 4)) __builtin_trap();
+        if (LinkList(line, url, QuietFuzzPrompt()) &&
+            (url.find("://") == std::string::npos || url.size() < 4))
+            __builtin_trap();
     }
     return 0;
 }

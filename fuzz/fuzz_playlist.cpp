@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    ReadSlideshow(path, {});
-    SlideList& slides = SharedSlideList();
+    SlideList slides;
+    ReadSlideshow(slides, path, QuietFuzzPrompt(), {});
     for (size_t i = 0; i < slides.Count(); ++i) {
         std::string source = slides.SourceOf(i);
         if (slides.DisplayText(i).find(source) == std::string::npos) __builtin_trap();

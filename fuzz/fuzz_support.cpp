@@ -40,10 +40,15 @@ void ClearScratch() {
         std::filesystem::remove_all(e.path());
 }
 
+Prompt& QuietFuzzPrompt() {
+    static QuietPrompt prompt;
+    return prompt;
+}
+
 void InstallFuzzServices() {
     static MemorySettingsStore settings;
     static FixedDrives drives;
-    static QuietPrompt prompt;
+    Prompt& prompt = QuietFuzzPrompt();
     static ScriptedFileDialogs dialogs;
     Services& s = services();
     s.settings = &settings;

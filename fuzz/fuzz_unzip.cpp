@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(archive.c_str(), "wb");
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    UnpackFirmwareZip(archive, "E:");
+    UnpackFirmwareZip(archive, "E:", QuietFuzzPrompt());
     for (const auto& e : fs::directory_iterator(Scratch()))
         if (e.path().filename() != "card" && e.path().filename() != "fw.zip") __builtin_trap();
     for (const auto& e : fs::directory_iterator(Scratch() + "/card"))

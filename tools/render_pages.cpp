@@ -20,6 +20,7 @@
 #include "support/memory_settings_store.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_prompt.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -82,27 +83,28 @@ int main(int argc, char** argv) {
     settings.WriteInt("Main Window", "w", 760);
     settings.WriteInt("Main Window", "h", 760);
 
-    ChooseDrive("E:");
-    PollCardDrive();  // the card's summary, as a poll would have made it
-    CMainFrame frame;
+    Workbench bench;
+    bench.drive.Choose("E:");
+    // The card's summary, as a poll would have made it.
+    PollCardDrive(bench.drive, bench.deviceBlock, bench.summary);
+    CMainFrame frame(bench);
     frame.view()->InitialUpdate();
     frame.show();
     frame.setWindowTitle("Ludrin Version 1.12");
     const char* names[] = {"device", "parameter", "images", "labels"};
     for (int tab = 0; tab < 4; ++tab) {
         if (tab == 2) {
-            SharedSlideList().Append(
-                MakeListDisplayText("pict0000.bmp", "/home/tech/pictures/lake.jpg"), Gradient(0));
-            SharedSlideList().Append(
+            bench.slides.Append(MakeListDisplayText("pict0000.bmp", "/home/tech/pictures/lake.jpg"),
+                                OwnedPicture(Gradient(0)));
+            bench.slides.Append(
                 MakeListDisplayText("pict0001.bmp", "/home/tech/pictures/office.png"),
-                Gradient(90));
+                OwnedPicture(Gradient(90)));
         }
         frame.view()->tabs()->bar()->setCurrentIndex(tab);
         app.processEvents();
         QDir().mkpath(QString::fromStdString(out));
         frame.grab().save(QString::fromStdString(out + "/" + names[tab] + ".png"));
     }
-    SharedSlideList().Clear();
     std::filesystem::remove_all(card);
     return 0;
 }

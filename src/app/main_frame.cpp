@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,13 +13,14 @@
 #include <QTimerEvent>
 
 #include "app/screen_placement.h"
-#include "app/standard_pages.h"
 #include "app/vel_view.h"
 #include "app/version_text.h"
+#include "platform/progress.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
 #include "resources/strings.h"
 #include "ui/dialog_builder.h"
+#include "workbench/workbench.h"
 
 namespace {
 const char* kSection = "Main Window";
@@ -38,6 +40,26 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+// Input by which a person acts on a window: refused by the window while long work runs.
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::vector<QRect> ScreenAreas() {
     std::vector<QRect> areas;
     for (QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
@@ -45,8 +67,9 @@ std::vector<QRect> ScreenAreas() {
 }
 }  // namespace
 
-CMainFrame::CMainFrame(CVelView* view)
-    : view_(view ? view : new CVelView(nullptr, MakeStandardPage)) {
+CMainFrame::CMainFrame(Workbench& bench, CVelView* view)
+    : bench_(bench), view_(view ? view : new CVelView(nullptr, bench)) {
+    bench_.work.SetOnChange([this](bool running) { OnLongWork(running); });
     SettingsStore& s = *services().settings;
     showCommand_ = s.ReadInt(kSection, "cmd", 1);
     setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version
@@ -54,13 +77,12 @@ CMainFrame::CMainFrame(CVelView* view)
     setCentralWidget(view_);
     statusBar()->showMessage("Ready");
     setMenuBar(nullptr);
-    // The window's outer top-left corner and its inner size, as they are saved.
+    // The window's outer top-left corner and its inner size, as they are saved. A size that
+    // is missing (the first run) or empty is one that shows every page whole.
+    QSize firstRun = FirstRunSize();
+    int w = s.ReadInt(kSection, "w", 0), h = s.ReadInt(kSection, "h", 0);
     QRect placement(s.ReadInt(kSection, "x", 0), s.ReadInt(kSection, "y", 0),
-                    s.ReadInt(kSection, "w", 0), s.ReadInt(kSection, "h", 0));
-    if (placement.width() <= 0 || placement.height() <= 0) {
-        // First run: at 0, 0, large enough to show every page whole.
-        placement = QRect(QPoint(0, 0), FirstRunSize());
-    }
+                    w > 0 ? w : firstRun.width(), h > 0 ? h : firstRun.height());
     placement.moveTopLeft(OntoNearestScreen(placement, ScreenAreas()));
     move(placement.topLeft());
     resize(placement.size());
@@ -122,7 +144,38 @@ void CMainFrame::SavePlacement() {
     s.WriteInt(kSection, "h", normal.height());
 }
 
+CMainFrame::~CMainFrame() {
+    bench_.work.SetOnChange({});
+    qApp->removeEventFilter(this);
+}
+
+void CMainFrame::OnLongWork(bool running) {
+    if (running) {
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    // Carried out from the event loop, once the handler that ran the work has returned.
+    if (closeAfterWork_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A shortcut's event goes to the shortcut, which belongs to a widget of the window.
+    QObject* target = event->type() == QEvent::Shortcut ? watched->parent() : watched;
+    if (IsUserInput(event->type()) && target && target->isWidgetType() &&
+        static_cast<QWidget*>(target)->window() == this)
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (bench_.work.Running()) {
+        // Stopped as Cancel stops it; the window closes when the work has ended.
+        closeAfterWork_ = true;
+        if (services().progress) services().progress->RequestStop();
+        event->ignore();
+        return;
+    }
     SavePlacement();
     event->accept();
 }

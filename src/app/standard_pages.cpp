@@ -3,17 +3,22 @@
 #include "device/device_page.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
+#include "resources/strings.h"
 #include "slideshow/images_page.h"
 
-CPage* MakeStandardPage(int index, QWidget* parent) {
-    switch (index) {
-        case 0:
-            return new CDevicePage(parent);
-        case 1:
-            return new CParameterPage(parent);
-        case 2:
-            return new CImagesPage(parent);
-        default:
-            return new CLabelsPage(parent);
-    }
+namespace {
+template <typename Page>
+CPage* Make(QWidget* parent, Workbench& bench) {
+    return new Page(parent, bench);
+}
+}  // namespace
+
+const std::vector<PageKind>& StandardPages() {
+    static const std::vector<PageKind> pages = {
+        {IDS_TAB_DEVICE, DevicePageDialog, Make<CDevicePage>},
+        {IDS_TAB_PARAMETER, ParameterPageDialog, Make<CParameterPage>},
+        {IDS_TAB_IMAGES, ImagesPageDialog, Make<CImagesPage>},
+        {IDS_TAB_LABELS, LabelsPageDialog, Make<CLabelsPage>},
+    };
+    return pages;
 }

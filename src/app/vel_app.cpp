@@ -16,6 +16,7 @@
 #include "platform/qt_settings_store.h"
 #include "platform/services.h"
 #include "slideshow/picture_batch.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct CVelApp::Parts {
     QtPrompt prompt;
     QtProgress progress;
     QtFileDialogs dialogs;
+    Workbench bench;  // the run's data, outliving the window and its pages
     std::unique_ptr<CMainFrame> frame;
 };
 
@@ -60,7 +62,7 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
 
     SetPictureWorkerProgram(PictureWorkerPath().toStdString());
 
-    parts_->frame = std::make_unique<CMainFrame>();
+    parts_->frame = std::make_unique<CMainFrame>(parts_->bench);
     parts_->prompt.SetOwner(parts_->frame.get());
     parts_->dialogs.SetOwner(parts_->frame.get());
     parts_->progress.SetOwner(parts_->frame.get());
@@ -68,6 +70,8 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
 }
 
 CVelApp::~CVelApp() { parts_->frame.reset(); }
+
+Workbench& CVelApp::workbench() { return parts_->bench; }
 
 int CVelApp::Run() {
     parts_->frame->ShowAsStored();

@@ -3,6 +3,7 @@
 
 class CMainFrame;
 class QApplication;
+struct Workbench;
 
 // Start-up: fills the platform seams with the real implementations, makes the main window with
 // its view and first page, and shows it as it was last closed.
@@ -11,6 +12,8 @@ public:
     explicit CVelApp(QApplication& app);
     ~CVelApp();
     int Run();
+    // The run's data, owned here for the whole run.
+    Workbench& workbench();
 
 private:
     struct Parts;

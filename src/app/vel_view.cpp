@@ -10,18 +10,23 @@
 #include <algorithm>
 
 #include "app/device_picture.h"
+#include "app/standard_pages.h"
 #include "platform/services.h"
-#include "resources/dialog_tables.h"
-#include "resources/strings.h"
 #include "ui/dialog_builder.h"
 #include "ui/qt_bitmap.h"
+#include "workbench/workbench.h"
 
 namespace {
 constexpr int kBandHeight = 85;
 }
 
-CVelView::CVelView(QWidget* parent, PageFactory factory)
-    : QWidget(parent), factory_(std::move(factory)), tabs_(new CPageTabCtrl(this)) {
+CVelView::CVelView(QWidget* parent, Workbench& bench, PageFactory factory)
+    : QWidget(parent), bench_(bench), factory_(std::move(factory)), tabs_(new CPageTabCtrl(this)) {
+    if (!factory_) {
+        factory_ = [this](int index, QWidget* parent) {
+            return StandardPages()[static_cast<size_t>(index)].make(parent, bench_);
+        };
+    }
     FreeImage_Initialise(FALSE);
     // A picture supplied beside the executable wins; else the shipped drawing, drawn at the
     // screen's pixel density; then the same in the installed data folder.
@@ -68,10 +73,9 @@ CVelView::~CVelView() {
 
 QSize CVelView::SizeShowingEveryPage() {
     int width = 0, height = 0;
-    for (const DialogSpec* d :
-         {&DevicePageDialog(), &ParameterPageDialog(), &ImagesPageDialog(), &LabelsPageDialog()}) {
-        width = std::max(width, DluX(d->width));
-        height = std::max(height, DluY(d->height));
+    for (const PageKind& page : StandardPages()) {
+        width = std::max(width, DluX(page.dialog().width));
+        height = std::max(height, DluY(page.dialog().height));
     }
     // The page's margins in the tab control, and the band and tab row above it (see Layout).
     return {width + 10, height + kBandHeight + 18 + 10};
@@ -80,8 +84,7 @@ QSize CVelView::SizeShowingEveryPage() {
 void CVelView::InitialUpdate() {
     initialised_ = true;
     changingTabItself_ = true;  // inserting tabs is no user's choice
-    for (const char* text : {IDS_TAB_DEVICE, IDS_TAB_PARAMETER, IDS_TAB_IMAGES, IDS_TAB_LABELS})
-        tabs_->bar()->addTab(text);
+    for (const PageKind& page : StandardPages()) tabs_->bar()->addTab(page.caption);
     changingTabItself_ = false;
     CreatePage(0);
     Layout(width(), height());
@@ -97,9 +100,9 @@ void CVelView::CreatePage(int index) {
 void CVelView::OnTabChanged(int index) {
     if (changingTabItself_ || !initialised_ || index == current_) return;
     // The tab of the page shown stays marked while the page checks its fields (and shows why it
-    // refuses); it moves when the page has been left.
+    // refuses); it moves when the page has been left. During long work the page stays.
     ShowTabSelected(current_);
-    if (!page_->SaveAndValidate()) return;
+    if (bench_.work.Running() || !page_->SaveAndValidate()) return;
     ShowTabSelected(index);
     delete page_;
     page_ = nullptr;

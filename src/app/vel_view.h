@@ -9,16 +9,18 @@
 #include "ui/page.h"
 
 struct FIBITMAP;
+struct Workbench;
 
 // The view inside the main window: the device picture band over the tab control, which holds
-// exactly one page at a time.
+// exactly one page at a time. While long work runs, it stays on its page.
 class CVelView : public QWidget {
     Q_OBJECT
 public:
     using PageFactory = std::function<CPage*(int index, QWidget* parent)>;
 
-    // `factory` makes the page of a tab when it is chosen.
-    CVelView(QWidget* parent, PageFactory factory);
+    // Each tab's page is made when it is chosen, as the standard pages make it with the
+    // workbench; `factory`, when given, makes them instead.
+    CVelView(QWidget* parent, Workbench& bench, PageFactory factory = {});
     ~CVelView() override;
 
     void InitialUpdate();
@@ -44,6 +46,7 @@ private:
     void CreatePage(int index);
     void Layout(int cx, int cy);
 
+    Workbench& bench_;
     PageFactory factory_;
     CPageTabCtrl* tabs_;
     int current_ = 0;

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string& LoadedDrive() {
-    static std::string loaded;
-    return loaded;
-}
-
 std::string RememberedDrive() { return services().settings->ReadString("Device", "Drive", ""); }
 
 // A drive text names an existing drive when its first character is a letter whose bit is set.
@@ -22,42 +17,38 @@ bool DriveExists(const std::string& drive, uint32_t mask) {
     return (mask >> bit) & 1u;
 }
 
+int pollIntervalMs = 1000;
+
 }  // namespace
 
-std::string& SelectedDrive() {
-    static std::string selected;
-    return selected;
-}
-
-unsigned PollSelectedDrive() {
+unsigned DriveTracking::Poll() {
     unsigned result = 0;
     uint32_t mask = services().drives->LogicalDriveMask();
-    std::string& selected = SelectedDrive();
-    if (selected.empty()) {
+    if (selected_.empty()) {
         std::string remembered = RememberedDrive();
         if (DriveExists(remembered, mask)) {
-            selected = remembered;
+            selected_ = remembered;
             result = PollDriveRestored;
         }
-    } else if (!DriveExists(selected, mask)) {
-        selected.clear();
+    } else if (!DriveExists(selected_, mask)) {
+        selected_.clear();
         result = PollDriveLost;
     }
-    if (selected != LoadedDrive()) {
-        LoadedDrive() = selected;
+    if (selected_ != loaded_) {
+        loaded_ = selected_;
         result |= PollDriveChanged;
     }
     return result;
 }
 
-DriveList ReloadDriveList() {
-    SelectedDrive() = RememberedDrive();
+DriveList DriveTracking::ReloadList() {
+    selected_ = RememberedDrive();
     DriveList list;
     uint32_t mask = services().drives->LogicalDriveMask();
     for (int n = 0; n < 26; ++n) {
         if (!((mask >> n) & 1u)) continue;
         std::string entry{static_cast<char>('A' + n), ':'};
-        if (list.selected < 0 && entry == SelectedDrive())
+        if (list.selected < 0 && entry == selected_)
             list.selected = static_cast<int>(list.entries.size());
         list.entries.push_back(entry);
         list.descriptions.push_back(services().drives->DescriptionOf(entry[0]));
@@ -65,18 +56,9 @@ DriveList ReloadDriveList() {
     return list;
 }
 
-void ChooseDrive(const std::string& drive) {
-    SelectedDrive() = drive;
+void DriveTracking::Choose(const std::string& drive) {
+    selected_ = drive;
     services().settings->WriteString("Device", "Drive", drive);
-}
-
-void ResetDriveTracking() {
-    SelectedDrive().clear();
-    LoadedDrive().clear();
-}
-
-namespace {
-int pollIntervalMs = 1000;
 }
 
 int CardPollIntervalMs() { return pollIntervalMs; }

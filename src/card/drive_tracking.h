@@ -11,25 +11,33 @@ enum PollFlags : unsigned {
     PollDriveChanged = 4,   // the selection differs from the one last polled
 };
 
-// The selected card drive ("E:"), empty when none is selected.
-std::string& SelectedDrive();
+struct DriveList {
+    std::vector<std::string> entries;       // "A:" to "Z:", alphabetical
+    std::vector<std::string> descriptions;  // what each drive is (label or mount point), or ""
+    int selected = -1;                      // the entry equal to the selected drive, or -1
+};
 
-// Follows the drives: restores the remembered drive when it is back, deselects a drive that
-// is gone; returns the flags of what happened.
-unsigned PollSelectedDrive();
+// The card drive of the run: the selection and the drive whose device.dat was last loaded.
+class DriveTracking {
+public:
+    // The selected card drive ("E:"), empty when none is selected.
+    const std::string& SelectedDrive() const { return selected_; }
+
+    // Follows the drives: restores the remembered drive when it is back, deselects a drive
+    // that is gone; returns the flags of what happened.
+    unsigned Poll();
+
+    // Every present drive, the selection taken from the remembered drive.
+    DriveList ReloadList();
+
+    // Selects the drive and remembers it for the next run.
+    void Choose(const std::string& drive);
+
+private:
+    std::string selected_;
+    std::string loaded_;
+};
 
 // How often the pages that show card data poll the drive: 1000 ms. Tests set it shorter.
 int CardPollIntervalMs();
 void SetCardPollIntervalMs(int milliseconds);
-
-struct DriveList {
-    std::vector<std::string> entries;       // "A:" to "Z:", alphabetical
-    std::vector<std::string> descriptions;  // what each drive is (label or mount point), or ""
-    int selected = -1;                      // the entry equal to SelectedDrive, or -1
-};
-DriveList ReloadDriveList();
-
-void ChooseDrive(const std::string& drive);
-
-// Forgets the selection and what was loaded, as at program start (for tests).
-void ResetDriveTracking();

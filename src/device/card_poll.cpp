@@ -3,16 +3,16 @@
 #include "device/device_block.h"
 #include "device/device_summary.h"
 
-unsigned PollCardDrive() {
-    unsigned result = PollSelectedDrive();
+unsigned PollCardDrive(DriveTracking& drive, DeviceBlock& block, DeviceSummary& summary) {
+    unsigned result = drive.Poll();
     if (result & PollDriveChanged) {
-        const std::string& selected = SelectedDrive();
-        ClearDeviceSummary();
+        const std::string& selected = drive.SelectedDrive();
+        ClearDeviceSummary(summary);
         if (!selected.empty())
-            DeviceBlockRead(SharedDeviceBlock(), selected + "\\device.dat");
+            DeviceBlockRead(block, selected + "\\device.dat");
         else
-            DeviceBlockReset(SharedDeviceBlock());
-        RebuildDeviceSummary();
+            DeviceBlockReset(block);
+        RebuildDeviceSummary(summary, block);
     }
     return result;
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include "card/drive_tracking.h"
 
+struct DeviceBlock;
+struct DeviceSummary;
+
 // One poll of the card drive (the pages' one-second timer): follows the selected drive and,
-// when it changed, reads its \device.dat into the shared device block (or empties the block
-// when no drive is selected) and rebuilds the summary. Returns the flags of PollSelectedDrive.
-unsigned PollCardDrive();
+// when it changed, reads its \device.dat into the device block (or empties the block when no
+// drive is selected) and rebuilds the summary. Returns the flags of DriveTracking::Poll.
+unsigned PollCardDrive(DriveTracking& drive, DeviceBlock& block, DeviceSummary& summary);

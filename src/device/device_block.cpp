@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/replacing_file.h"
 #include "platform/files.h"
+#include "platform/replacing_file.h"
 
 namespace {
 constexpr int kRecordLengths[DEVICE_RECORD_TYPES] = {25, 8, 49, 41, 34, 29, 53};
@@ -93,9 +93,4 @@ int DeviceBlockReserve(DeviceBlock& block, int type) {
 
 int DeviceBlockOffset(const DeviceBlock& block, int type) {
     return ValidType(type) ? block.offset[type - 1] : -1;
-}
-
-DeviceBlock& SharedDeviceBlock() {
-    static DeviceBlock block;
-    return block;
 }

@@ -38,6 +38,3 @@ int DeviceBlockReserve(DeviceBlock& block, int type);
 
 // Position of the record of the type, or -1 when absent or the type is outside 1 to 7.
 int DeviceBlockOffset(const DeviceBlock& block, int type);
-
-// The one block of the process.
-DeviceBlock& SharedDeviceBlock();

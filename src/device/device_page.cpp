@@ -7,13 +7,11 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "card/drive_tracking.h"
 #include "device/card_poll.h"
-#include "device/device_block.h"
-#include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"
 #include "firmware/update_check.h"
 #include "platform/file_dialogs.h"
+#include "platform/long_work.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
 #include "resources/dialog_tables.h"
@@ -21,6 +19,7 @@
 #include "ui/drop_list.h"
 #include "ui/file_drop.h"
 #include "ui/page_exchange.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ void WidenToFit(QLabel* field, const char* longest) {
 
 }  // namespace
 
-CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
+CDevicePage::CDevicePage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
     BuildDialog(this, DevicePageDialog());
     driveList_ = Control<CDropList>(this, DeviceIds::DriveList);
     packagePath_ = Control<QLineEdit>(this, DeviceIds::PackagePath);
@@ -59,10 +58,10 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
     connect(driveList_, &QComboBox::currentIndexChanged, this, &CDevicePage::OnSelectionChanged);
     connect(Control<QPushButton>(this, DeviceIds::Browse), &QPushButton::clicked, this,
             &CDevicePage::OnBrowse);
-    connect(Control<QPushButton>(this, DeviceIds::StorePackage), &QPushButton::clicked, this,
-            &CDevicePage::OnStore);
+    connect(Control<QPushButton>(this, DeviceIds::StoreOnCard), &QPushButton::clicked, this,
+            &CDevicePage::OnStoreOnCard);
     connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this,
-            [] { OpenUpdatePage(); });
+            [] { OpenUpdatePage(*services().prompt); });
     // A package dropped from the file manager fills the field, as if chosen with "...".
     TakeFileDrops(
         packagePath_,
@@ -72,7 +71,7 @@ CDevicePage::CDevicePage(QWidget* parent) : CPage(parent) {
         [this](const std::vector<std::string>& paths) {
             packagePath_->setText(QString::fromStdString(paths[0]));
         });
-    DeviceBlockReset(SharedDeviceBlock());
+    DeviceBlockReset(bench_.deviceBlock);
 }
 
 void CDevicePage::InitialUpdate() {
@@ -86,13 +85,14 @@ void CDevicePage::InitialUpdate() {
 }
 
 void CDevicePage::FillInformation() {
-    for (int i = 0; i < 6; ++i) info_[i]->setText(QString::fromLatin1(SummarySlot(i).c_str()));
+    for (int i = 0; i < 6; ++i)
+        info_[i]->setText(QString::fromLatin1(bench_.summary.Slot(i).c_str()));
 }
 
 void CDevicePage::FillDriveList() {
     filling_ = true;
     driveList_->clear();
-    DriveList list = ReloadDriveList();
+    DriveList list = bench_.drive.ReloadList();
     // The letter, and beside it what the drive is; the letter alone is what gets chosen.
     for (size_t i = 0; i < list.entries.size(); ++i) {
         QString letter = QString::fromStdString(list.entries[i]);
@@ -105,12 +105,12 @@ void CDevicePage::FillDriveList() {
 
 void CDevicePage::OnSelectionChanged(int index) {
     if (filling_ || index < 0) return;
-    ChooseDrive(driveList_->itemData(index).toString().toStdString());
+    bench_.drive.Choose(driveList_->itemData(index).toString().toStdString());
 }
 
 void CDevicePage::timerEvent(QTimerEvent* event) {
     if (event->timerId() != pollTimer_.timerId()) return;
-    unsigned flags = PollCardDrive();
+    unsigned flags = PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary);
     if (flags & PollDriveRestored) FillDriveList();
     if (flags & PollDriveLost) {
         filling_ = true;
@@ -128,10 +128,11 @@ void CDevicePage::OnBrowse() {
     if (chosen) packagePath_->setText(QString::fromLocal8Bit(chosen->c_str()));
 }
 
-void CDevicePage::OnStore() {
+void CDevicePage::OnStoreOnCard() {
     std::string path = packagePath_->text().toLocal8Bit().toStdString();
     services().settings->WriteString("Device", "Firmware", path);
     std::string root =
         driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
-    StoreFirmwarePackage(path, root);
+    LongWorkScope busy(bench_.work);
+    StoreFirmwarePackage(path, root, *services().prompt);
 }

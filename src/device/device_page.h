@@ -6,12 +6,13 @@
 class CDropList;
 class QLabel;
 class QLineEdit;
+struct Workbench;
 
 // The "Device" tab: the card's drive, what its device.dat says, and the firmware package.
 class CDevicePage : public CPage {
     Q_OBJECT
 public:
-    explicit CDevicePage(QWidget* parent);
+    CDevicePage(QWidget* parent, Workbench& bench);
     void InitialUpdate() override;
 
 protected:
@@ -22,8 +23,9 @@ private:
     void FillInformation();
     void OnSelectionChanged(int index);
     void OnBrowse();
-    void OnStore();
+    void OnStoreOnCard();
 
+    Workbench& bench_;
     CDropList* driveList_;
     QLineEdit* packagePath_;
     QLabel* info_[6];

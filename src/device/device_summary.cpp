@@ -6,23 +6,15 @@
 #include "device/device_block.h"
 #include "device/identity_records.h"
 
-DeviceSummary& SharedDeviceSummary() {
-    static DeviceSummary summary;
-    return summary;
+void ClearDeviceSummary(DeviceSummary& summary) {
+    for (auto& slot : summary.texts) slot[0] = 0;
 }
 
-void ClearDeviceSummary() {
-    for (auto& slot : SharedDeviceSummary().texts) slot[0] = 0;
+static void SetNumber(DeviceSummary& summary, int slot, unsigned value) {
+    std::snprintf(summary.texts[slot], 16, "%u", value);
 }
 
-static void SetNumber(int slot, unsigned value) {
-    std::snprintf(SharedDeviceSummary().texts[slot], 16, "%u", value);
-}
-
-void RebuildDeviceSummary() {
-    DeviceSummary& s = SharedDeviceSummary();
-    DeviceBlock& block = SharedDeviceBlock();
-
+void RebuildDeviceSummary(DeviceSummary& s, DeviceBlock& block) {
     IdentityFields identity;
     if (DecodeIdentityRecord(block, identity) == DB_OK)
         std::snprintf(s.texts[0], 16, "%s", identity.deviceCode);
@@ -33,14 +25,12 @@ void RebuildDeviceSummary() {
     std::snprintf(s.texts[2], 16, "%s", c.hardwareVersion);
     std::snprintf(s.texts[3], 16, "%02u.%02u.%u", unsigned(c.firstUse[0]), unsigned(c.firstUse[1]),
                   unsigned(c.firstUse[2]));
-    SetNumber(4, unsigned(c.totalRuntime));
-    SetNumber(5,
+    SetNumber(s, 4, unsigned(c.totalRuntime));
+    SetNumber(s, 5,
               unsigned(c.ambient) + unsigned(c.chilled) + unsigned(c.sparkling) + unsigned(c.hot));
-    SetNumber(6, unsigned(c.ambient));
-    SetNumber(7, unsigned(c.chilled));
-    SetNumber(8, unsigned(c.sparkling));
-    SetNumber(9, unsigned(c.hot));
-    SetNumber(10, unsigned(c.operatingTime));
+    SetNumber(s, 6, unsigned(c.ambient));
+    SetNumber(s, 7, unsigned(c.chilled));
+    SetNumber(s, 8, unsigned(c.sparkling));
+    SetNumber(s, 9, unsigned(c.hot));
+    SetNumber(s, 10, unsigned(c.operatingTime));
 }
-
-std::string SummarySlot(int i) { return SharedDeviceSummary().texts[i]; }

@@ -15,6 +15,7 @@
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
+#include "platform/prompt.h"
 #include "platform/replacing_file.h"
 
 namespace {
@@ -34,23 +35,24 @@ std::string CouldNotWrite(const std::string& target) {
 }
 
 // One member: read whole, checked by its CRC at close, then written. False ends the loop.
-bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& count) {
+bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& count,
+                         Prompt& prompt) {
     char name[kNameBufferSize] = {};
     unz_file_info info{};
     // One byte is held back: the library leaves a name that fills its buffer unterminated.
     int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
-        ShowMessage(MessageText("unzGetCurrentFileInfo error %i\n", err));
+        prompt.Show(MessageText("unzGetCurrentFileInfo error %i\n", err));
         return false;
     }
     std::string target = FirmwareTargetPath(cardRoot, name);
     if (info.size_filename >= kNameBufferSize) {
-        ShowMessage(CouldNotWrite(target));  // a name that does not fit is never cut and written
+        prompt.Show(CouldNotWrite(target));  // a name that does not fit is never cut and written
         return true;
     }
     err = unzOpenCurrentFile(zip);
     if (err != UNZ_OK) {
-        ShowMessage(MessageText("unzOpenCurrentFile error %i\n", err));
+        prompt.Show(MessageText("unzOpenCurrentFile error %i\n", err));
         return false;
     }
     std::unique_ptr<char[]> buffer;
@@ -58,20 +60,20 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& cou
     if (info.uncompressed_size <= static_cast<uLong>(INT_MAX))
         buffer.reset(new (std::nothrow) char[info.uncompressed_size ? info.uncompressed_size : 1]);
     if (!buffer) {
-        ShowMessage("Out of memory\n");
+        prompt.Show("Out of memory\n");
     } else {
         int got =
             unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
         readOk = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
-        if (!readOk) ShowMessage(MessageText("unzReadCurrentFile error %i\n", got));
+        if (!readOk) prompt.Show(MessageText("unzReadCurrentFile error %i\n", got));
     }
     err = unzCloseCurrentFile(zip);
-    if (err != UNZ_OK) ShowMessage(MessageText("unzCloseCurrentFile error %i\n", err));
+    if (err != UNZ_OK) prompt.Show(MessageText("unzCloseCurrentFile error %i\n", err));
     if (!readOk || err != UNZ_OK) return false;
 
     if (!MemberNameIsConfined(name) ||
         WriteWholeFile(target, buffer.get(), info.uncompressed_size) != 0)
-        ShowMessage(CouldNotWrite(target));
+        prompt.Show(CouldNotWrite(target));
     else
         ++count;
     return true;
@@ -79,7 +81,8 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& cou
 
 // Copies the files into the card's firmware directories with progress shown; a cancel stops
 // after the current file, and the files copied so far stay and are counted.
-unsigned CopyFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot) {
+unsigned CopyFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot,
+                   Prompt& prompt) {
     unsigned count = 0;
     ProgressScope progress(kStoringLabel, files.size());
     for (size_t done = 0; done < files.size() && progress.Advance(done); ++done) {
@@ -89,7 +92,7 @@ unsigned CopyFiles(const std::vector<DirectoryEntry>& files, const std::string& 
         if (MemberNameIsConfined(entry.name) && CopyFileReplacing(entry.fullPath, target)) {
             ++count;
         } else {
-            ShowMessage(
+            prompt.Show(
                 MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
         }
     }
@@ -123,27 +126,29 @@ std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& n
     return cardRoot + (picture ? "\\firmware\\img\\" : "\\firmware\\") + name;
 }
 
-void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot) {
+void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
+                          Prompt& prompt) {
     if (packagePath.empty()) {
-        ShowMessage("Please enter a file name or directory first");
+        prompt.Show("Please enter a file name or directory first");
         return;
     }
     for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
         if (!MakeDirectory(dir)) {
-            ShowMessage(MessageText("Failed to create directory '%s'", dir.c_str()));
+            prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
             return;
         }
     }
     if (EndsWithIgnoringCase(packagePath, ".zip"))
-        UnpackFirmwareZip(packagePath, cardRoot);
+        UnpackFirmwareZip(packagePath, cardRoot, prompt);
     else
-        CopyFirmwareDirectory(packagePath, cardRoot);
+        CopyFirmwareDirectory(packagePath, cardRoot, prompt);
 }
 
-void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot) {
+void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
+                           Prompt& prompt) {
     // Copying the card's own firmware onto itself would only empty its files.
     if (IsSameOrInside(packagePath, cardRoot + "\\firmware")) {
-        ShowMessage(
+        prompt.Show(
             MessageText("The package directory '%s' lies in the SD card's own firmware directory",
                         packagePath.c_str()));
         return;
@@ -151,31 +156,32 @@ void CopyFirmwareDirectory(const std::string& packagePath, const std::string& ca
     std::vector<DirectoryEntry> files;
     for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath)))
         if (entry.isRegularFile) files.push_back(entry);  // not sub-directories, pipes, devices
-    unsigned count = CopyFiles(files, cardRoot);
+    unsigned count = CopyFiles(files, cardRoot, prompt);
     if (count == 0)
-        ShowMessage("The directory does not contain any file or copy failed");
+        prompt.Show("The directory does not contain any file or copy failed");
     else
-        ShowMessage(SavedMessage(count));
+        prompt.Show(SavedMessage(count));
 }
 
-void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot) {
+void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
+                       Prompt& prompt) {
     unzFile zip = unzOpen(NativePath(packagePath).c_str());
     if (!zip) {
-        ShowMessage(MessageText("Failed to open '%s'", packagePath.c_str()));
+        prompt.Show(MessageText("Failed to open '%s'", packagePath.c_str()));
         return;
     }
     unsigned count = 0;
     int err = unzGoToFirstFile(zip);
     if (err != UNZ_OK) {
-        ShowMessage(MessageText("unzGoToFirstFile error %i\n", err));
+        prompt.Show(MessageText("unzGoToFirstFile error %i\n", err));
     } else {
         unz_global_info global{};
         unzGetGlobalInfo(zip, &global);
         ProgressScope progress(kStoringLabel, global.number_entry);
         size_t done = 0;
-        while (progress.Advance(done++) && UnpackCurrentMember(zip, cardRoot, count) &&
+        while (progress.Advance(done++) && UnpackCurrentMember(zip, cardRoot, count, prompt) &&
                unzGoToNextFile(zip) == UNZ_OK) {}
     }
-    if (count > 0) ShowMessage(SavedMessage(count));
+    if (count > 0) prompt.Show(SavedMessage(count));
     unzClose(zip);
 }

@@ -1,10 +1,13 @@
 #pragma once
 #include <string>
 
+class Prompt;
+
 // Puts a firmware package, a directory or a .zip archive, on the card: its files into
-// \firmware and its pictures (.bmp) into \firmware\img. Every message for the user is shown
-// in order, each waiting for the user before the work goes on.
-void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot);
+// \firmware and its pictures (.bmp) into \firmware\img. Every message for the user goes to the
+// prompt in order, each waiting for the user before the work goes on.
+void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
+                          Prompt& prompt);
 
 // True for what can be a firmware package: a directory, or a file named *.zip.
 bool IsFirmwarePackage(const std::string& path);
@@ -14,9 +17,10 @@ std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& n
 // Copies the regular files of the directory (not its sub-directories); a directory that is or
 // lies inside the card's own \firmware is refused, and a name that would leave \firmware is
 // reported as a failed copy.
-void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot);
+void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
+                           Prompt& prompt);
 
-void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot);
+void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot, Prompt& prompt);
 
 // True when an archive member's name stays inside the firmware directory: not absolute, no
 // drive, no ".." component ('/' and '\' both separate components).

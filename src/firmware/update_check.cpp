@@ -3,12 +3,11 @@
 #include <string>
 
 #include "net/link_list.h"
-#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
-void OpenUpdatePage() {
+void OpenUpdatePage(Prompt& prompt) {
     std::string url;
-    if (!LinkList(0, url)) return;
-    if (!services().openUrl(url)) ShowMessage("The update page could not be opened:\n" + url);
+    if (!LinkList(0, url, prompt)) return;
+    if (!services().openUrl(url)) prompt.Show("The update page could not be opened:\n" + url);
 }

@@ -1,39 +1,38 @@
 #include "labels/labels_actions.h"
 
 #include "card/drive_tracking.h"
-#include "platform/message_text.h"
 #include "platform/prompt.h"
-#include "platform/services.h"
 
-bool LoadLabels(const std::string& path, LabelSet& labels) {
+bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
     LabelsRecord record;
     size_t size = 0;
-    if (ReadLabelsFile(path, record, size) != LABELS_OK) {
-        ShowMessage("Could not read file!");
+    if (!ReadLabelsFile(path, record, size)) {
+        prompt.Show("Could not read file!");
         return false;
     }
     auto decoded = DecodeLabels(record.data(), size);
     if (!decoded) {
-        ShowMessage("Wrong labels file!");
+        prompt.Show("Wrong labels file!");
         return false;
     }
     labels = *decoded;
     return true;
 }
 
-bool SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText) {
-    if (WriteLabelsFile(path, EncodeLabels(labels)) != LABELS_OK) {
-        ShowMessage(failureText);
+bool SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
+                Prompt& prompt) {
+    if (!WriteLabelsFile(path, EncodeLabels(labels))) {
+        prompt.Show(failureText);
         return false;
     }
-    ShowMessage("Labels written successfully");
+    prompt.Show("Labels written successfully");
     return true;
 }
 
-std::string CardLabelsPath() {
-    if (SelectedDrive().empty()) {
-        ShowMessage("SD card not inserted or no drive selected");
+std::string CardLabelsPath(const DriveTracking& drive, Prompt& prompt) {
+    if (drive.SelectedDrive().empty()) {
+        prompt.Show("SD card not inserted or no drive selected");
         return "";
     }
-    return SelectedDrive() + "\\labels.dat";
+    return drive.SelectedDrive() + "\\labels.dat";
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/replacing_file.h"
 #include "platform/files.h"
+#include "platform/replacing_file.h"
 
 namespace {
 constexpr int kFirstSlot = 4;
@@ -43,17 +43,16 @@ std::optional<LabelSet> DecodeLabels(const uint8_t* data, size_t size) {
     return labels;
 }
 
-int ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size) {
+bool ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size) {
     FILE* f = OpenFile(path, "rb");
-    if (!f) return LABELS_ERR_OPEN;
+    if (!f) return false;
     record.fill(0);
     size = std::fread(record.data(), 1, record.size(), f);
     bool readError = std::ferror(f);
     std::fclose(f);
-    return readError ? LABELS_ERR_OPEN : LABELS_OK;
+    return !readError;
 }
 
-int WriteLabelsFile(const std::string& path, const LabelsRecord& record) {
-    int result = WriteWholeFile(path, record.data(), record.size());
-    return result == 0 ? LABELS_OK : result == -1 ? LABELS_ERR_OPEN : LABELS_ERR_WRITE;
+bool WriteLabelsFile(const std::string& path, const LabelsRecord& record) {
+    return WriteWholeFile(path, record.data(), record.size()) == 0;
 }

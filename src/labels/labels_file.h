@@ -23,11 +23,9 @@ LabelsRecord EncodeLabels(const LabelSet& labels);
 // the mark bytes are wrong or fewer than two bytes are present.
 std::optional<LabelSet> DecodeLabels(const uint8_t* data, size_t size);
 
-enum LabelsFileResult { LABELS_OK = 0, LABELS_ERR_OPEN = -1, LABELS_ERR_WRITE = -3 };
+// Reads up to 244 bytes; false when the file cannot be opened or read.
+bool ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size);
 
-// Reads up to 244 bytes; LABELS_ERR_OPEN when the file cannot be opened or read.
-int ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size);
-
-// Writes the 244 bytes; LABELS_ERR_WRITE when not all of them reached the medium (the old
-// file is then left as it was).
-int WriteLabelsFile(const std::string& path, const LabelsRecord& record);
+// Writes the 244 bytes; false when not all of them reached the medium (the old file is then
+// left as it was).
+bool WriteLabelsFile(const std::string& path, const LabelsRecord& record);

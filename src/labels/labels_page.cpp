@@ -7,12 +7,12 @@
 #include <QValidator>
 
 #include "labels/labels_actions.h"
-#include "labels/shared_labels.h"
 #include "platform/file_dialogs.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
 #include "ui/page_exchange.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ private:
 
 }  // namespace
 
-CLabelsPage::CLabelsPage(QWidget* parent) : CPage(parent) {
+CLabelsPage::CLabelsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
     BuildDialog(this, LabelsPageDialog());
     for (int i = 0; i < LABEL_COUNT; ++i) {
         fields_[i] = Control<QLineEdit>(this, kFirstField + i);
@@ -66,7 +66,7 @@ CLabelsPage::CLabelsPage(QWidget* parent) : CPage(parent) {
 }
 
 void CLabelsPage::Show() {
-    const LabelSet& labels = SharedLabelSet();
+    const LabelSet& labels = bench_.labels;
     for (int i = 0; i < LABEL_COUNT; ++i) {
         QString text = QString::fromLatin1(labels[i].data(), static_cast<int>(labels[i].size()));
         fields_[i]->findChild<LabelValidator*>()->AcceptWhole(text);
@@ -76,7 +76,7 @@ void CLabelsPage::Show() {
 }
 
 bool CLabelsPage::Take() {
-    LabelSet& labels = SharedLabelSet();
+    LabelSet& labels = bench_.labels;
     for (int i = 0; i < LABEL_COUNT; ++i) {
         if (!CheckMaxChars(fields_[i], LabelLimit(i))) return false;
         labels[i] = fields_[i]->text().toLatin1().toStdString();
@@ -88,22 +88,22 @@ void CLabelsPage::OnSaveToPc() {
     if (!Take()) return;
     auto path =
         services().dialogs->Save({"Labels files|*.dat|All files|*.*||", "dat", "", "Labels"});
-    if (path) SaveLabels(*path, SharedLabelSet(), "Could not write to file!");
+    if (path) SaveLabels(*path, bench_.labels, "Could not write to file!", *services().prompt);
 }
 
 void CLabelsPage::OnLoadFromPc() {
     auto path =
         services().dialogs->OpenOne({"Label files|*.dat|All files|*.*||", "labels", "", "Labels"});
-    if (path && LoadLabels(*path, SharedLabelSet())) Show();
+    if (path && LoadLabels(*path, bench_.labels, *services().prompt)) Show();
 }
 
 void CLabelsPage::OnLoadFromCard() {
-    std::string path = CardLabelsPath();
-    if (!path.empty() && LoadLabels(path, SharedLabelSet())) Show();
+    std::string path = CardLabelsPath(bench_.drive, *services().prompt);
+    if (!path.empty() && LoadLabels(path, bench_.labels, *services().prompt)) Show();
 }
 
 void CLabelsPage::OnStoreOnCard() {
-    std::string path = CardLabelsPath();
+    std::string path = CardLabelsPath(bench_.drive, *services().prompt);
     if (path.empty() || !Take()) return;
-    SaveLabels(path, SharedLabelSet(), "Could not write to SD card!");
+    SaveLabels(path, bench_.labels, "Could not write to SD card!", *services().prompt);
 }

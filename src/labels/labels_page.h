@@ -3,13 +3,14 @@
 #include "ui/page.h"
 
 class QLineEdit;
+struct Workbench;
 
 // The "Labels" tab: the fifteen display texts over pictures of the screens that show them.
 // It shows the texts kept for the run and puts them back when it is left.
 class CLabelsPage : public CPage {
     Q_OBJECT
 public:
-    explicit CLabelsPage(QWidget* parent);
+    CLabelsPage(QWidget* parent, Workbench& bench);
     void InitialUpdate() override { Show(); }
     bool SaveAndValidate() override { return Take(); }
 
@@ -21,5 +22,6 @@ private:
     void OnLoadFromCard();
     void OnStoreOnCard();
 
+    Workbench& bench_;
     QLineEdit* fields_[LABEL_COUNT];
 };

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/files.h"
-#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -51,12 +50,12 @@ bool HasScheme(const std::string& line) {
 
 }  // namespace
 
-bool LinkList(int lineIndex, std::string& url) {
+bool LinkList(int lineIndex, std::string& url, Prompt& prompt) {
     FILE* file = nullptr;
     for (const std::string& dir : ProgramFileDirs())
         if (!file) file = OpenFile(dir + "/links.txt", "rb");
     if (!file) {
-        ShowMessage("Sorry, link text file not found");
+        prompt.Show("Sorry, link text file not found");
         return false;
     }
     std::string line;
@@ -64,7 +63,7 @@ bool LinkList(int lineIndex, std::string& url) {
     std::fclose(file);
     unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
     if (line.empty() || first <= ' ' || first == 127 || first > 127) {
-        ShowMessage("Sorry, link text file error");
+        prompt.Show("Sorry, link text file error");
         return false;
     }
     size_t lineBreak = line.find('\n');

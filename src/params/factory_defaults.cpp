@@ -10,7 +10,6 @@
 #include "net/http_get.h"
 #include "net/link_list.h"
 #include "params/parameter_set.h"
-#include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -27,8 +26,7 @@ constexpr int kTimeLimitSeconds = 10;
 constexpr size_t kMaxTextBytes = 1 << 20;  // a defaults text is a few hundred bytes
 constexpr int kFirstTimeKey = 13;
 
-int32_t* IntegerField(int key) {
-    ParameterSet& p = SharedParameterSet();
+int32_t* IntegerField(ParameterSet& p, int key) {
     ParameterFields& f = p.fields;
     int32_t* fields[kFirstTimeKey] = {&f.CwTemp,
                                       &f.HwPreTemp,
@@ -67,12 +65,12 @@ bool ReadInteger(const char* text, int32_t& value, const char** end) {
 
 }  // namespace
 
-bool DownloadDefaults(const std::string& url, std::string& text) {
+bool DownloadDefaults(const std::string& url, std::string& text, Prompt& prompt) {
     // The limit covers connecting and every pass, also those in which data keeps arriving.
     long long start = services().nowSeconds();
     HttpGet* stream = HttpGetOpen(url, kTimeLimitSeconds * 1000);
     if (!stream) {
-        ShowMessage("Sorry, link is no valid URL");
+        prompt.Show("Sorry, link is no valid URL");
         return false;
     }
     bool result = false;
@@ -92,21 +90,21 @@ bool DownloadDefaults(const std::string& url, std::string& text) {
             if (++finished == 10) break;
         }
         if (!result && services().nowSeconds() > start + kTimeLimitSeconds) {
-            ShowMessage("Sorry, timeout while downloading defaults");
+            prompt.Show("Sorry, timeout while downloading defaults");
             break;
         }
         if (n == 0) stream->WaitForData(5);
     }
     if (tooLong || (result && !stream->Complete())) {  // no more than a part of the text
-        ShowMessage("Sorry, download of defaults incomplete");
+        prompt.Show("Sorry, download of defaults incomplete");
         result = false;
     }
     stream->Release();
     return result;
 }
 
-bool ApplyDefaultsText(const std::string& text, const std::function<void()>& fillFields) {
-    ParameterSet& p = SharedParameterSet();
+bool ApplyDefaultsText(ParameterSet& p, const std::string& text, Prompt& prompt,
+                       const std::function<void()>& fillFields) {
     bool found = false;
     for (int key = 0; key < 27; ++key) {
         size_t at = text.find(DefaultsKeys[key]);
@@ -121,39 +119,40 @@ bool ApplyDefaultsText(const std::string& text, const std::function<void()>& fil
         if (key < kFirstTimeKey) {
             int32_t number = 0;
             if (!ReadInteger(value.c_str(), number, nullptr)) {
-                ShowMessage("Sorry, defaults file contains invalid integer values");
+                prompt.Show("Sorry, defaults file contains invalid integer values");
                 return false;
             }
-            *IntegerField(key) = number;
+            *IntegerField(p, key) = number;
         } else {
             int32_t hour = 0, minute = 0;
             const char* rest = nullptr;
             bool valid = ReadInteger(value.c_str(), hour, &rest) && *rest == ':' &&
                          ReadInteger(rest + 1, minute, nullptr);
             if (!valid) {
-                ShowMessage("Sorry, defaults file contains invalid time");
+                prompt.Show("Sorry, defaults file contains invalid time");
                 return false;
             }
             p.workingTimeTexts[TimeIndex(key)] = value;
         }
     }
     if (!found) {
-        ShowMessage("Sorry, defaults file does not contain valid data");
+        prompt.Show("Sorry, defaults file does not contain valid data");
         return false;
     }
     fillFields();
     return true;
 }
 
-void CheckFactorySettings(const std::function<void()>& fillFields) {
+void CheckFactorySettings(ParameterSet& set, Prompt& prompt,
+                          const std::function<void()>& fillFields) {
     std::string url, text;
-    if (LinkList(1, url) && DownloadDefaults(url, text) && ApplyDefaultsText(text, fillFields)) {
-        ShowMessage("Defaults successfully downloaded and set");
+    if (LinkList(1, url, prompt) && DownloadDefaults(url, text, prompt) &&
+        ApplyDefaultsText(set, text, prompt, fillFields)) {
+        prompt.Show("Defaults successfully downloaded and set");
         return;
     }
-    if (services().prompt->Ask("Set internal defaults?", PromptButtons::YesNo) ==
-        PromptAnswer::Yes) {
-        SetInternalDefaults();
+    if (prompt.Ask("Set internal defaults?", PromptButtons::YesNo) == PromptAnswer::Yes) {
+        SetInternalDefaults(set);
         fillFields();
     }
 }

@@ -5,13 +5,9 @@
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
-#include "platform/message_text.h"
 #include "platform/prompt.h"
-#include "platform/services.h"
 
-int StoreParameters(const std::string& path) {
-    DeviceBlock& block = SharedDeviceBlock();
-    ParameterSet& p = SharedParameterSet();
+int StoreParameters(DeviceBlock& block, const ParameterSet& p, const std::string& path) {
     int result = EncodeParameterRecord(block, p.fields);
     if (result == DB_OK) result = EncodeExtraParameterRecord(block, p.extra);
     if (result != DB_OK) return result;
@@ -19,15 +15,14 @@ int StoreParameters(const std::string& path) {
     return DeviceBlockWrite(block, path);
 }
 
-bool LoadParameters(const std::string& path) {
-    DeviceBlock& block = SharedDeviceBlock();
-    ParameterSet& p = SharedParameterSet();
+bool LoadParameters(DeviceBlock& block, ParameterSet& p, DeviceSummary& summary,
+                    const std::string& path, Prompt& prompt) {
     if (DeviceBlockRead(block, path) != DB_OK) {
-        ShowMessage("Could not read file!");
+        prompt.Show("Could not read file!");
         return false;
     }
     if (DecodeParameterRecord(block, p.fields) != DB_OK) {
-        ShowMessage("No correct parameters in file!");
+        prompt.Show("No correct parameters in file!");
         return false;
     }
     DecodeExtraParameterRecord(block, p.extra);
@@ -37,6 +32,6 @@ bool LoadParameters(const std::string& path) {
                       unsigned(p.fields.workingTimes[i][1]));
         p.workingTimeTexts[i] = text;
     }
-    RebuildDeviceSummary();
+    RebuildDeviceSummary(summary, block);
     return true;
 }

@@ -8,17 +8,17 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "card/drive_tracking.h"
 #include "device/card_poll.h"
-#include "device/device_summary.h"
 #include "params/factory_defaults.h"
 #include "params/parameter_files.h"
-#include "params/parameter_set.h"
 #include "platform/file_dialogs.h"
+#include "platform/long_work.h"
+#include "platform/prompt.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
 #include "ui/page_exchange.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -38,15 +38,11 @@ QFont& SmallLabelFont() {
     return font;
 }
 
-bool NoDriveSelected() {
-    if (!SelectedDrive().empty()) return false;
-    ShowMessage("SD card not inserted or no drive selected");
-    return true;
-}
+void ShowText(const std::string& text) { services().prompt->Show(text); }
 
 }  // namespace
 
-CParameterPage::CParameterPage(QWidget* parent) : CPage(parent) {
+CParameterPage::CParameterPage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
     BuildDialog(this, ParameterPageDialog());
     continuous_ = Control<QCheckBox>(this, ParameterIds::Continuous);
     for (int i = 0; i < 14; ++i) {
@@ -76,7 +72,7 @@ CParameterPage::CParameterPage(QWidget* parent) : CPage(parent) {
     connect(Control<QPushButton>(this, ParameterIds::CheckFactorySettings), &QPushButton::clicked,
             this, &CParameterPage::OnCheckFactorySettings);
 
-    if (SharedParameterSet().fields.CwTemp == 0) SetInternalDefaults();
+    if (bench_.parameters.fields.CwTemp == 0) SetInternalDefaults(bench_.parameters);
 }
 
 void CParameterPage::InitialUpdate() {
@@ -111,7 +107,7 @@ static std::vector<std::pair<int, int32_t*>> ListFields(ParameterFields& f) {
 }
 
 bool CParameterPage::Show() {
-    ParameterSet& p = SharedParameterSet();
+    ParameterSet& p = bench_.parameters;
     for (const IntField& field : IntFields(p)) ShowInt(field.id, field.value);
     for (auto [id, value] : ListFields(p.fields)) ShowList(id, *value);
     continuous_->setChecked(p.fields.WorkingTimer == 0);
@@ -129,7 +125,7 @@ bool CParameterPage::Show() {
         {ParameterIds::SparklingTotal, 8}, {ParameterIds::HotTotal, 9},
         {ParameterIds::SumTotal, 5},       {ParameterIds::OperatingTime, 10}};
     for (auto [id, slot] : totals)
-        Control<QLabel>(this, id)->setText(QString::fromLatin1(SummarySlot(slot).c_str()));
+        Control<QLabel>(this, id)->setText(QString::fromLatin1(bench_.summary.Slot(slot).c_str()));
     ApplyContinuousBox();
     if (firstBad < 0) return true;
     ReportWorkingTimeError(firstBad, firstError);
@@ -139,7 +135,7 @@ bool CParameterPage::Show() {
 bool CParameterPage::Take() {
     if (taking_) return false;
     taking_ = true;
-    ParameterSet& p = SharedParameterSet();
+    ParameterSet& p = bench_.parameters;
     bool ok = true;
     for (const IntField& field : IntFields(p))
         if (ok) ok = TakeInt(field.id, field.value, field.low, field.high);
@@ -164,7 +160,7 @@ void CParameterPage::ShowList(int id, int32_t value) {
 // Puts the working time's text into its field, normalised when it parses; returns the parse
 // error, 0 when it parsed.
 int CParameterPage::ShowWorkingTime(int index) {
-    ParameterSet& p = SharedParameterSet();
+    ParameterSet& p = bench_.parameters;
     std::string& text = p.workingTimeTexts[index];
     std::string normalised;
     int32_t(&pair)[2] = p.fields.workingTimes[index];
@@ -185,7 +181,7 @@ bool CParameterPage::TakeInt(int id, int32_t& value, int low, int high) {
 int32_t CParameterPage::TakeList(int id) { return Control<QComboBox>(this, id)->currentIndex(); }
 
 bool CParameterPage::TakeWorkingTime(int index) {
-    ParameterSet& p = SharedParameterSet();
+    ParameterSet& p = bench_.parameters;
     std::string& text = p.workingTimeTexts[index];
     text = times_[index]->text().toLocal8Bit().toStdString();
     std::string normalised;
@@ -203,8 +199,8 @@ bool CParameterPage::TakeWorkingTime(int index) {
 }
 
 void CParameterPage::ReportWorkingTimeError(int index, int error) {
-    const int32_t(&pair)[2] = SharedParameterSet().fields.workingTimes[index];
-    ShowMessage(WorkingTimeErrorText(pair[0], pair[1], error));
+    const int32_t(&pair)[2] = bench_.parameters.fields.workingTimes[index];
+    ShowText(WorkingTimeErrorText(pair[0], pair[1], error));
     times_[index]->setFocus();
 }
 
@@ -225,33 +221,47 @@ bool CParameterPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CParameterPage::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == pollTimer_.timerId()) PollCardDrive();
+    if (event->timerId() == pollTimer_.timerId())
+        PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary);
+}
+
+bool CParameterPage::NoDriveSelected() {
+    if (!bench_.drive.SelectedDrive().empty()) return false;
+    ShowText("SD card not inserted or no drive selected");
+    return true;
 }
 
 void CParameterPage::OnStoreOnCard() {
     if (NoDriveSelected() || !Take()) return;
-    if (StoreParameters(SelectedDrive() + "\\velparam.dat") != 0)
-        ShowMessage("Could not write to SD card!");
+    std::string path = bench_.drive.SelectedDrive() + "\\velparam.dat";
+    if (StoreParameters(bench_.deviceBlock, bench_.parameters, path) != 0)
+        ShowText("Could not write to SD card!");
     else
-        ShowMessage("Parameters written successfully");
+        ShowText("Parameters written successfully");
 }
 
 void CParameterPage::OnSaveToPc() {
     if (!Take()) return;
     auto path = services().dialogs->Save({kFilter, "par", "", "Parameters"});
-    if (path && StoreParameters(*path) != 0) ShowMessage("Could not write to file!");
+    if (path && StoreParameters(bench_.deviceBlock, bench_.parameters, *path) != 0)
+        ShowText("Could not write to file!");
 }
 
 void CParameterPage::OnLoadFromCard() {
     if (NoDriveSelected()) return;
-    if (LoadParameters(SelectedDrive() + "\\velparam.dat")) Show();
+    if (LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary,
+                       bench_.drive.SelectedDrive() + "\\velparam.dat", *services().prompt))
+        Show();
 }
 
 void CParameterPage::OnLoadFromPc() {
     auto path = services().dialogs->OpenOne({kFilter, "par", "", "Parameters"});
-    if (path && LoadParameters(*path)) Show();
+    if (path && LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, *path,
+                               *services().prompt))
+        Show();
 }
 
 void CParameterPage::OnCheckFactorySettings() {
-    CheckFactorySettings([this] { Show(); });
+    LongWorkScope busy(bench_.work);
+    CheckFactorySettings(bench_.parameters, *services().prompt, [this] { Show(); });
 }

@@ -7,13 +7,14 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+struct Workbench;
 
 // The "Parameter" tab: water totals, the parameter set and the weekly working times, stored on
 // the card as velparam.dat or on the PC as .par files.
 class CParameterPage : public CPage {
     Q_OBJECT
 public:
-    explicit CParameterPage(QWidget* parent);
+    CParameterPage(QWidget* parent, Workbench& bench);
     void InitialUpdate() override;
     bool SaveAndValidate() override { return Take(); }
 
@@ -42,7 +43,9 @@ private:
     void OnLoadFromCard();
     void OnLoadFromPc();
     void OnCheckFactorySettings();
+    bool NoDriveSelected();
 
+    Workbench& bench_;
     QCheckBox* continuous_;
     QLineEdit* times_[14];
     QBasicTimer pollTimer_;

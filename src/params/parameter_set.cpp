@@ -6,15 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-ParameterSet& SharedParameterSet() {
-    static ParameterSet set;
-    return set;
-}
-
-void ResetParameterSet() { SharedParameterSet() = ParameterSet{}; }
-
-void SetInternalDefaults() {
-    ParameterSet& p = SharedParameterSet();
+void SetInternalDefaults(ParameterSet& p) {
     ParameterFields& f = p.fields;
     f.CwTemp = 8;
     f.HwPreTemp = 70;

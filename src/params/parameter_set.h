@@ -3,21 +3,16 @@
 
 #include "device/parameter_records.h"
 
-// The dispenser parameters the Parameter page edits; one set for the whole process. Its
-// numbers are exactly the decoded forms of records 4 and 7.
+// The dispenser parameters the Parameter page edits, kept for the whole run. Its numbers are
+// exactly the decoded forms of records 4 and 7; a new set has every number 0, every text empty.
 struct ParameterSet {
     ParameterFields fields;      // record 4: working-time pairs, temperatures, options
     ExtraParameterFields extra;  // record 7: extra-hot temperature, eco delay, 50 further bytes
     std::string workingTimeTexts[WORKING_TIME_COUNT];  // what the 14 time fields show
 };
 
-ParameterSet& SharedParameterSet();
-
-// Back to the start of a run: every number 0, every text empty.
-void ResetParameterSet();
-
 // The built-in defaults; the working-time pairs and the further bytes are left alone.
-void SetInternalDefaults();
+void SetInternalDefaults(ParameterSet& set);
 
 // Checks one working-time text. Returns 0 and sets `normalised` ("%02u:%02u") when it is valid,
 // else the error number (see below). The hour and minute are stored into the pair as soon as

@@ -1,8 +1,5 @@
 #include "platform/message_text.h"
 
-#include "platform/prompt.h"
-#include "platform/services.h"
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -18,5 +15,3 @@ std::string MessageText(const char* format, ...) {
     va_end(again);
     return text;
 }
-
-void ShowMessage(const std::string& text) { services().prompt->Show(text); }

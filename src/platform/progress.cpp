@@ -11,4 +11,9 @@ ProgressScope::~ProgressScope() {
     if (progress_) progress_->End();
 }
 
-bool ProgressScope::Advance(size_t done) { return !progress_ || progress_->Advance(done); }
+bool ProgressScope::Advance(size_t done) {
+    if (!progress_) return true;
+    // Asked every step, so that the dialog and the window go on painting while it stops.
+    bool goOn = progress_->Advance(done);
+    return goOn && !progress_->StopRequested();
+}

@@ -11,6 +11,14 @@ public:
     // `done` of the total are finished; false once the user asked to stop.
     virtual bool Advance(size_t done) = 0;
     virtual void End() = 0;
+
+    // The window is closing: the work under way, and any begun after it, stops at its next step
+    // as it does on Cancel.
+    void RequestStop() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_; }
+
+private:
+    bool stopRequested_ = false;
 };
 
 // One piece of work under the progress seam: begun when made, ended when it goes. Where no

@@ -18,7 +18,7 @@ void QtProgress::Begin(const std::string& label, size_t total) {
                                   QCoreApplication::translate("QtProgress", "Cancel"), 0,
                                   static_cast<int>(total), owner_);
     dialog_->setWindowTitle(IDS_APP_NAME);
-    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setWindowModality(Qt::NonModal);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     // Shown from Advance only: the dialog's own timer could show it during a message box, on top

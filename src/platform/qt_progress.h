@@ -6,8 +6,10 @@
 
 #include "platform/progress.h"
 
-// A progress dialog with Cancel, modal to the main window, shown once the work has taken longer
-// than a moment; between its steps the window goes on painting.
+// A progress dialog with Cancel over the main window, shown once the work has taken longer than
+// a moment; between its steps the window goes on painting. The window itself refuses input
+// while the work runs; the dialog is not modal, so that a close asked of the window reaches it
+// and stops the work.
 class QtProgress : public Progress {
 public:
     void SetOwner(QWidget* owner) { owner_ = owner; }

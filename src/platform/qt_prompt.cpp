@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 #include "resources/strings.h"
 
@@ -22,8 +23,12 @@ PromptAnswer QtPrompt::Ask(const std::string& text, PromptButtons buttons) {
             break;
     }
     // Over a progress dialog, the message belongs to it, so it stays on top of it.
-    QWidget* parent =
-        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : owner_.data();
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent && owner_) {
+        for (auto* progress : owner_->findChildren<QProgressDialog*>())
+            if (progress->isVisible()) parent = progress;
+    }
+    if (!parent) parent = owner_.data();
     QMessageBox box(QMessageBox::Warning, IDS_APP_NAME, QString::fromLocal8Bit(text.c_str()), set,
                     parent);
     box.exec();

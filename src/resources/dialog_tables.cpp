@@ -176,3 +176,46 @@ const DialogSpec& LabelsPageDialog() {
         }};
     return d;
 }
+
+namespace {
+
+struct NamedControl {
+    int id;
+    const char* name;
+};
+
+#define LUDRIN_NAMED_CONTROL(name, number) {number, #name},
+const NamedControl kDeviceNames[] = {LUDRIN_DEVICE_CONTROLS(LUDRIN_NAMED_CONTROL)};
+const NamedControl kParameterNames[] = {LUDRIN_PARAMETER_CONTROLS(LUDRIN_NAMED_CONTROL)};
+const NamedControl kImagesNames[] = {LUDRIN_IMAGES_CONTROLS(LUDRIN_NAMED_CONTROL)};
+const NamedControl kLabelsNames[] = {LUDRIN_LABELS_CONTROLS(LUDRIN_NAMED_CONTROL)};
+#undef LUDRIN_NAMED_CONTROL
+
+template <size_t N>
+const char* FindName(const NamedControl (&names)[N], int id) {
+    for (const NamedControl& n : names)
+        if (n.id == id) return n.name;
+    return nullptr;
+}
+
+const char* const kDays[7] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                              "Friday", "Saturday", "Sunday"};
+
+}  // namespace
+
+std::string ControlName(const DialogSpec& dialog, int id) {
+    const char* name = nullptr;
+    if (&dialog == &DevicePageDialog()) name = FindName(kDeviceNames, id);
+    if (&dialog == &ImagesPageDialog()) name = FindName(kImagesNames, id);
+    if (&dialog == &ParameterPageDialog()) {
+        name = FindName(kParameterNames, id);
+        int t = id - ParameterIds::FirstWorkingTime;
+        if (!name && t >= 0 && t < 14) return std::string(kDays[t / 2]) + (t % 2 ? "End" : "Start");
+    }
+    if (&dialog == &LabelsPageDialog()) {
+        name = FindName(kLabelsNames, id);
+        int l = id - LabelsIds::FirstLabel;
+        if (!name && l >= 0 && l < 15) return "Label" + std::to_string(l + 1);
+    }
+    return name ? name : std::to_string(id);
+}

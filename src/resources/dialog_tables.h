@@ -38,41 +38,100 @@ struct DialogSpec {
     std::vector<ControlSpec> controls;
 };
 
-// The numbers of the controls that pages and tests address, by dialog. A number means a
-// different control on another page (1312 and 1315, say), so each dialog has its own names.
+// The numbers of the controls that pages and tests address, by dialog, each with the name it
+// carries as its objectName (DeviceIds::StoreOnCard is the control named "StoreOnCard"). A
+// number means a different control on another page (1312 and 1315, say), so each dialog has
+// its own names.
+// clang-format off
+#define LUDRIN_DEVICE_CONTROLS(X) \
+    X(DriveList, 1258)            \
+    X(PackagePath, 1261)          \
+    X(Browse, 1262)               \
+    X(StoreOnCard, 1263)          \
+    X(CheckForUpdates, 1264)      \
+    X(DeviceCode, 1315)           \
+    X(SoftwareVersion, 1316)      \
+    X(HardwareVersion, 1317)      \
+    X(FirstUse, 1318)             \
+    X(TotalRuntime, 1335)         \
+    X(TotalWaterOutput, 1320)
+
+#define LUDRIN_PARAMETER_CONTROLS(X) \
+    X(AmbientTotal, 1328)            \
+    X(ChilledTotal, 1329)            \
+    X(SparklingTotal, 1330)          \
+    X(HotTotal, 1331)                \
+    X(SumTotal, 1332)                \
+    X(OperatingTime, 1333)           \
+    X(ColdTemp, 1266)                \
+    X(HotTemp, 1268)                 \
+    X(PreheatTemp, 1267)             \
+    X(ExtraHotTemp, 1376)            \
+    X(MaxOutput, 1269)               \
+    X(EcoModeDelay, 1377)            \
+    X(ExtraHot, 1370)                \
+    X(EcoMode, 1371)                 \
+    X(Co2Customizing, 1372)          \
+    X(PortionCustomizing, 1373)      \
+    X(TouchTones, 1374)              \
+    X(Language, 1190)                \
+    X(SmallCold, 1301)               \
+    X(SmallHot, 1302)                \
+    X(SmallPreheat, 1303)            \
+    X(SmallExtraHot, 1321)           \
+    X(Continuous, 1296)              \
+    X(SaveToPc, 1313)                \
+    X(LoadFromPc, 1314)              \
+    X(CheckFactorySettings, 1311)    \
+    X(LoadFromCard, 1315)            \
+    X(StoreOnCard, 1312)
+
+#define LUDRIN_IMAGES_CONTROLS(X) \
+    X(Preview, 1373)              \
+    X(SlideList, 1365)            \
+    X(LoadImages, 1366)           \
+    X(DeleteImage, 1367)          \
+    X(MoveUp, 1370)               \
+    X(MoveDown, 1371)             \
+    X(LoadSlideshow, 1368)        \
+    X(SaveToPc, 1369)             \
+    X(SaveToCard, 1372)
+
+#define LUDRIN_LABELS_CONTROLS(X) \
+    X(SaveToPc, 1313)             \
+    X(LoadFromPc, 1314)           \
+    X(LoadFromCard, 1315)         \
+    X(StoreOnCard, 1312)
+
+// clang-format on
+
+#define LUDRIN_CONTROL_ID(name, number) name = number,
+
 namespace DeviceIds {
-constexpr int DriveList = 1258, PackagePath = 1261, Browse = 1262, StorePackage = 1263,
-              CheckForUpdates = 1264;
-constexpr int DeviceCode = 1315, SoftwareVersion = 1316, HardwareVersion = 1317, FirstUse = 1318,
-              TotalRuntime = 1335, TotalWaterOutput = 1320;
+enum : int { LUDRIN_DEVICE_CONTROLS(LUDRIN_CONTROL_ID) };
 }  // namespace DeviceIds
 
 namespace ParameterIds {
-constexpr int AmbientTotal = 1328, ChilledTotal = 1329, SparklingTotal = 1330, HotTotal = 1331,
-              SumTotal = 1332, OperatingTime = 1333;
-constexpr int ColdTemp = 1266, HotTemp = 1268, PreheatTemp = 1267, ExtraHotTemp = 1376,
-              MaxOutput = 1269, EcoModeDelay = 1377;
-constexpr int ExtraHot = 1370, EcoMode = 1371, Co2Customizing = 1372, PortionCustomizing = 1373,
-              TouchTones = 1374, Language = 1190;
-constexpr int SmallCold = 1301, SmallHot = 1302, SmallPreheat = 1303, SmallExtraHot = 1321;
-constexpr int Continuous = 1296;
-constexpr int FirstWorkingTime = 1278;  // start of day d: + 2 * d; its end: + 2 * d + 1
-constexpr int SaveToPc = 1313, LoadFromPc = 1314, CheckFactorySettings = 1311, LoadFromCard = 1315,
-              StoreOnCard = 1312;
+enum : int { LUDRIN_PARAMETER_CONTROLS(LUDRIN_CONTROL_ID) };
+// The fourteen working times, named "MondayStart" to "SundayEnd": the start of day d (Monday
+// 0) is + 2 * d, its end + 2 * d + 1.
+constexpr int FirstWorkingTime = 1278;
 }  // namespace ParameterIds
 
 namespace ImagesIds {
-constexpr int Preview = 1373, SlideList = 1365, LoadImages = 1366, DeleteImage = 1367,
-              MoveUp = 1370, MoveDown = 1371, LoadSlideshow = 1368, SaveToPc = 1369,
-              SaveToCard = 1372;
+enum : int { LUDRIN_IMAGES_CONTROLS(LUDRIN_CONTROL_ID) };
 }  // namespace ImagesIds
 
 namespace LabelsIds {
-constexpr int FirstLabel = 1376;  // the fifteen texts: + 0 to + 14, in the labels file's order
-constexpr int SaveToPc = 1313, LoadFromPc = 1314, LoadFromCard = 1315, StoreOnCard = 1312;
+enum : int { LUDRIN_LABELS_CONTROLS(LUDRIN_CONTROL_ID) };
+// The fifteen texts, named "Label1" to "Label15": + 0 to + 14, in the labels file's order.
+constexpr int FirstLabel = 1376;
 }  // namespace LabelsIds
 
 const DialogSpec& DevicePageDialog();     // 171
 const DialogSpec& ParameterPageDialog();  // 172
 const DialogSpec& ImagesPageDialog();     // 173
 const DialogSpec& LabelsPageDialog();     // 181
+
+// The objectName of control `id` of the dialog: its name above, else its number in decimal.
+std::string ControlName(const DialogSpec& dialog, int id);

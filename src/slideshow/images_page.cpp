@@ -5,10 +5,12 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 
 #include "platform/file_dialogs.h"
+#include "platform/long_work.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
@@ -16,16 +18,18 @@
 #include "resources/strings.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/picture_import.h"
-#include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "ui/dialog_builder.h"
 #include "ui/file_drop.h"
 #include "ui/qt_bitmap.h"
+#include "workbench/workbench.h"
 
 namespace {
 const char* kSlideshowFilter = "Slide show files|*.txt|All files|*.*||";
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+Prompt& UserPrompt() { return *services().prompt; }
 }  // namespace
 
 // The selected slide, one picture pixel per screen pixel, over the "Preview" box.
@@ -51,7 +55,7 @@ private:
     QImage picture_;
 };
 
-CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
+CImagesPage::CImagesPage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
     BuildDialog(this, ImagesPageDialog());
     list_ = Control<QListWidget>(this, ImagesIds::SlideList);
     deleteButton_ = Control<QPushButton>(this, ImagesIds::DeleteImage);
@@ -84,7 +88,7 @@ CImagesPage::CImagesPage(QWidget* parent) : CPage(parent) {
 }
 
 void CImagesPage::InitialUpdate() {
-    const SlideList& slides = SharedSlideList();
+    const SlideList& slides = bench_.slides;
     for (size_t i = 0; i < slides.Count(); ++i) list_->addItem(Local(slides.DisplayText(i)));
     if (slides.Count() == 0) {
         for (QPushButton* b : {deleteButton_, upButton_, downButton_, saveToPc_, saveToCard_})
@@ -97,7 +101,7 @@ void CImagesPage::InitialUpdate() {
 
 void CImagesPage::RefreshSelection() {
     int sel = list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
-    const SlideList& slides = SharedSlideList();
+    const SlideList& slides = bench_.slides;
     bool hadPreview = HasPreview();
     preview_ = sel >= 0 && static_cast<size_t>(sel) < slides.Count() ? ToQImage(slides.Picture(sel))
                                                                      : QImage();
@@ -113,7 +117,7 @@ void CImagesPage::ForgetPreview() {
 }
 
 void CImagesPage::EnableSaveButtons() {
-    bool any = SharedSlideList().Count() > 0;
+    bool any = bench_.slides.Count() > 0;
     saveToPc_->setEnabled(any);
     saveToCard_->setEnabled(any);
 }
@@ -138,25 +142,34 @@ void CImagesPage::OnLoadImages() {
     ImportFiles(services().dialogs->OpenMany({ImageFileFilter(), ".bmp", "", "Pictures"}));
 }
 
+void CImagesPage::ShowAddedSlide() {
+    const SlideList& slides = bench_.slides;
+    list_->addItem(Local(slides.DisplayText(slides.Count() - 1)));
+    list_->setCurrentRow(list_->count() - 1);
+    RefreshSelection();
+    EnableSaveButtons();
+}
+
 void CImagesPage::ImportFiles(const std::vector<std::string>& paths) {
-    ImportInOrder(paths, "Importing pictures...", [&](size_t index, FIBITMAP* picture) {
-        SlideText text = MakeDisplayText(paths[index]);
-        list_->addItem(Local(text.display));
-        SharedSlideList().Insert(static_cast<size_t>(list_->count() - 1), text, picture);
-        list_->setCurrentRow(list_->count() - 1);
-        RefreshSelection();
-        EnableSaveButtons();
-    });
+    // The slides go into the workbench; the page, which the window keeps while the work runs,
+    // only shows them.
+    Workbench& bench = bench_;
+    LongWorkScope busy(bench.work);
+    QPointer<CImagesPage> page(this);
+    ImportInOrder(paths, "Importing pictures...", UserPrompt(),
+                  [&](size_t index, OwnedPicture picture) {
+                      bench.slides.Append(MakeDisplayText(paths[index]), std::move(picture));
+                      if (page) page->ShowAddedSlide();
+                  });
 }
 
 void CImagesPage::OnDelete() {
     int sel = list_->currentRow();
     if (sel < 0 || !list_->currentItem()->isSelected()) return;
-    std::string question =
-        MessageText(IDS_DELETE_IMAGE, SharedSlideList().DisplayText(sel).c_str());
-    if (services().prompt->Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) return;
+    std::string question = MessageText(IDS_DELETE_IMAGE, bench_.slides.DisplayText(sel).c_str());
+    if (UserPrompt().Ask(question, PromptButtons::OkCancel) != PromptAnswer::Ok) return;
     ForgetPreview();
-    SharedSlideList().Delete(static_cast<size_t>(sel));
+    bench_.slides.Delete(static_cast<size_t>(sel));
     {
         QSignalBlocker block(list_);
         delete list_->takeItem(sel);
@@ -170,12 +183,12 @@ void CImagesPage::OnDelete() {
 void CImagesPage::OnMove(int step) {
     int sel = list_->currentRow();
     int target = sel + step;
-    SlideList& slides = SharedSlideList();
+    SlideList& slides = bench_.slides;
     if (sel < 0 || target < 0 || target >= static_cast<int>(slides.Count())) return;
     QSignalBlocker block(list_);
     auto entry = slides.Remove(static_cast<size_t>(sel));
     QListWidgetItem* item = list_->takeItem(sel);
-    slides.Insert(static_cast<size_t>(target), entry.first, entry.second);
+    slides.Insert(static_cast<size_t>(target), std::move(entry.first), std::move(entry.second));
     list_->insertItem(target, item);
     list_->setCurrentRow(target);
     upButton_->setEnabled(target > 0);
@@ -185,20 +198,24 @@ void CImagesPage::OnMove(int step) {
 void CImagesPage::OnLoadSlideshow() {
     auto path = services().dialogs->OpenOne({kSlideshowFilter, "txt", "slidshow.txt", "Slideshow"});
     if (!path) return;
-    auto cleared = [this] {
-        QSignalBlocker block(list_);
-        list_->clear();
-        ForgetPreview();
-        repaint();
+    Workbench& bench = bench_;
+    LongWorkScope busy(bench.work);
+    QPointer<CImagesPage> page(this);
+    auto cleared = [page] {
+        if (!page) return;
+        QSignalBlocker block(page->list_);
+        page->list_->clear();
+        page->ForgetPreview();
+        page->repaint();
     };
     // Each slide's line appears as it is read, so the list matches the messages on screen.
-    auto appended = [this] {
-        const SlideList& slides = SharedSlideList();
-        list_->addItem(Local(slides.DisplayText(slides.Count() - 1)));
-        EnableSaveButtons();
-        list_->repaint();
+    auto appended = [page, &bench] {
+        if (!page) return;
+        page->list_->addItem(Local(bench.slides.DisplayText(bench.slides.Count() - 1)));
+        page->EnableSaveButtons();
+        page->list_->repaint();
     };
-    if (!ReadSlideshow(*path, cleared, appended)) return;
+    if (!ReadSlideshow(bench.slides, *path, UserPrompt(), cleared, appended) || !page) return;
     QSignalBlocker block(list_);
     if (list_->count() > 0) list_->setCurrentRow(0);
     block.unblock();
@@ -208,7 +225,12 @@ void CImagesPage::OnLoadSlideshow() {
 
 void CImagesPage::OnSaveToPc() {
     auto path = services().dialogs->Save({kSlideshowFilter, "txt", "slidshow.txt", "Slideshow"});
-    if (path) WriteSlideshow(*path, SlideshowTarget::Pc);
+    if (!path) return;
+    LongWorkScope busy(bench_.work);
+    WriteSlideshow(bench_.slides, *path, SlideshowTarget::Pc, UserPrompt());
 }
 
-void CImagesPage::OnSaveToCard() { SaveSlideshowToCard(); }
+void CImagesPage::OnSaveToCard() {
+    LongWorkScope busy(bench_.work);
+    SaveSlideshowToCard(bench_.slides, bench_.drive, UserPrompt());
+}

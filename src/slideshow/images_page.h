@@ -8,13 +8,14 @@
 class CSlidePreview;
 class QListWidget;
 class QPushButton;
+struct Workbench;
 
 // The "Images" tab: the slide list, a preview of the selected slide at the display's size,
 // and the buttons that import, delete, move, save and load slides.
 class CImagesPage : public CPage {
     Q_OBJECT
 public:
-    explicit CImagesPage(QWidget* parent);
+    CImagesPage(QWidget* parent, Workbench& bench);
     void InitialUpdate() override;
     // Where the preview's top-left corner lies: centred in the "Preview" box, 5 pixels lower.
     QPoint PreviewOrigin() const;
@@ -24,6 +25,8 @@ private:
     void RefreshSelection();
     void ForgetPreview();
     void EnableSaveButtons();
+    // Shows the slide last added to the slide list as the list's new last line, selected.
+    void ShowAddedSlide();
     void OnLoadImages();
     // Imports the picture files as chosen in the open dialog, in this order.
     void ImportFiles(const std::vector<std::string>& paths);
@@ -33,6 +36,7 @@ private:
     void OnSaveToPc();
     void OnSaveToCard();
 
+    Workbench& bench_;
     QListWidget* list_;
     QPushButton* deleteButton_;
     QPushButton* upButton_;

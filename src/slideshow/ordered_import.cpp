@@ -9,7 +9,7 @@ constexpr int kPaintEveryMs = 40;
 }  // namespace
 
 bool ImportInOrder(const std::vector<std::string>& paths, const std::string& progressLabel,
-                   const std::function<void(size_t index, FIBITMAP* slide)>& take) {
+                   Prompt& prompt, const std::function<void(size_t index, OwnedPicture)>& take) {
     if (paths.empty()) return true;
     ProgressScope progress(progressLabel, paths.size());
     PictureBatch batch(paths);
@@ -18,7 +18,8 @@ bool ImportInOrder(const std::vector<std::string>& paths, const std::string& pro
         std::optional<DecodedPicture> decoded = batch.Next(kPaintEveryMs);
         if (!decoded) continue;
         size_t index = batch.Taken() - 1;
-        if (FIBITMAP* slide = ReportPicture(batch.Path(index), *decoded)) take(index, slide);
+        if (OwnedPicture slide = ReportPicture(batch.Path(index), std::move(*decoded), prompt))
+            take(index, std::move(slide));
     }
     progress.Advance(batch.Taken());
     return true;

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-struct FIBITMAP;
+#include "slideshow/owned_picture.h"
+
+class Prompt;
 
 // Imports the picture files in worker processes and hands each slide to `take` with its index,
 // in the order of `paths`; each refused file's message is shown in that same order. Meanwhile
 // the progress, under `progressLabel`, is shown and the window painted; a cancel stops the work
 // after the current file, and what was taken stays. False when it was cancelled.
 bool ImportInOrder(const std::vector<std::string>& paths, const std::string& progressLabel,
-                   const std::function<void(size_t index, FIBITMAP* slide)>& take);
+                   Prompt& prompt, const std::function<void(size_t index, OwnedPicture)>& take);

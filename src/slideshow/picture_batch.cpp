@@ -100,8 +100,6 @@ PictureBatch::PictureBatch(std::vector<std::string> paths)
 
 PictureBatch::~PictureBatch() {
     for (auto& worker : workers_) worker->Stop();
-    for (auto& result : results_)
-        if (result && result->picture) FreeImage_Unload(result->picture);
 }
 
 size_t PictureBatch::WorkerCount() const {
@@ -209,7 +207,7 @@ std::optional<DecodedPicture> PictureBatch::Next(int waitMs) {
         waitMs = 0;
     }
     if (!results_[next_]) return std::nullopt;
-    DecodedPicture result = *results_[next_];
+    DecodedPicture result = std::move(*results_[next_]);
     results_[next_++].reset();
     Dispatch();
     return result;

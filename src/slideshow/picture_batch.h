@@ -17,7 +17,7 @@ void SetPictureWorkerProgram(const std::string& path, const PictureWorkerLimits&
 class PictureBatch {
 public:
     explicit PictureBatch(std::vector<std::string> paths);
-    ~PictureBatch();  // ends the workers and releases every picture not handed out
+    ~PictureBatch();  // ends the workers; pictures not handed out go with their results
     PictureBatch(const PictureBatch&) = delete;
     PictureBatch& operator=(const PictureBatch&) = delete;
 

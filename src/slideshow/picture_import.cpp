@@ -9,6 +9,7 @@
 
 #include "platform/message_text.h"
 #include "platform/paths.h"
+#include "platform/prompt.h"
 #include "platform/replacing_file.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/targa_check.h"
@@ -148,12 +149,12 @@ DecodedPicture DecodePicture(const std::string& path) {
     ScaledSize(w, h, W, H);
     FIBITMAP* slide = FitToDisplay(picture, W, H);
     if (!slide) return Fault(PictureFault::CannotConvert);
-    return {PictureFault::None, w, h, slide};
+    return {PictureFault::None, w, h, OwnedPicture(slide)};
 }
 
-FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded) {
+OwnedPicture ReportPicture(const std::string& path, DecodedPicture decoded, Prompt& prompt) {
     auto show = [&](const char* format, unsigned a = 0, unsigned b = 0) {
-        ShowMessage(MessageText(format, path.c_str(), a, b));
+        prompt.Show(MessageText(format, path.c_str(), a, b));
     };
     unsigned w = decoded.width, h = decoded.height;
     switch (decoded.fault) {
@@ -177,11 +178,11 @@ FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded) 
                 show("'%s' is too small.\nHeight is %u, min. 320 required", h);
             break;
     }
-    return decoded.picture;
+    return std::move(decoded.picture);
 }
 
-FIBITMAP* ImportPicture(const std::string& path) {
-    return ReportPicture(path, DecodePicture(path));
+OwnedPicture ImportPicture(const std::string& path, Prompt& prompt) {
+    return ReportPicture(path, DecodePicture(path), prompt);
 }
 
 bool IsPictureCandidate(const std::string& path) {

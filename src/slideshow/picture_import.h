@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
-struct FIBITMAP;
+#include "slideshow/owned_picture.h"
+
+class Prompt;
 
 // Why a picture file gives no slide.
 enum class PictureFault { None, NoImage, CannotLoad, TooSmall, CannotConvert };
@@ -11,19 +13,19 @@ enum class PictureFault { None, NoImage, CannotLoad, TooSmall, CannotConvert };
 struct DecodedPicture {
     PictureFault fault = PictureFault::None;
     unsigned width = 0, height = 0;
-    FIBITMAP* picture = nullptr;  // owned by the receiver; set exactly when there is no fault
+    OwnedPicture picture;  // set exactly when there is no fault
 };
 
 // The work of an import without its messages: safe to run in a process of its own.
 DecodedPicture DecodePicture(const std::string& path);
 
-// Shows the message for a decoded picture's fault, if any, naming `path`; returns its picture.
-FIBITMAP* ReportPicture(const std::string& path, const DecodedPicture& decoded);
+// Shows the message for a decoded picture's fault, if any, naming `path`; hands on its picture.
+OwnedPicture ReportPicture(const std::string& path, DecodedPicture decoded, Prompt& prompt);
 
 // Turns a picture file of any format the image library reads into a 240 x 320, 24-bit slide
 // picture: scaled to fill the display with its proportions kept, then cut to the centre.
-// Returns the new picture (the caller owns it), or null after showing one message saying why.
-FIBITMAP* ImportPicture(const std::string& path);
+// Returns the new picture, or null after showing one message saying why.
+OwnedPicture ImportPicture(const std::string& path, Prompt& prompt);
 
 // True for a path the import can be asked to read: anything but a directory (the import itself
 // says why a file gives no slide).

@@ -62,7 +62,6 @@ int RunPictureWorker(int in, int out, const PictureWorkerLimits& limits,
         DecodedPicture decoded = decode(path);
         alarm(0);
         std::vector<uint8_t> answer = EncodeAnswer(decoded);
-        if (decoded.picture) FreeImage_Unload(decoded.picture);
         if (!WriteAll(out, answer.data(), answer.size())) return 1;
     }
     return 0;

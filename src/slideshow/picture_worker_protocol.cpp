@@ -70,7 +70,7 @@ std::vector<uint8_t> EncodeAnswer(const DecodedPicture& decoded) {
     Put32(bytes, decoded.height);
     if (decoded.fault == PictureFault::None) {
         for (unsigned row = 0; row < SLIDE_HEIGHT; ++row) {
-            const BYTE* line = FreeImage_GetScanLine(decoded.picture, static_cast<int>(row));
+            const BYTE* line = FreeImage_GetScanLine(decoded.picture.get(), static_cast<int>(row));
             bytes.insert(bytes.end(), line, line + SLIDE_WIDTH * 3);
         }
     }
@@ -91,11 +91,11 @@ DecodedPicture DecodeAnswer(const std::vector<uint8_t>& answer) {
     DecodedPicture decoded{static_cast<PictureFault>(fault), Get32(answer.data() + 4),
                            Get32(answer.data() + 8)};
     if (decoded.fault != PictureFault::None) return decoded;
-    decoded.picture = FreeImage_Allocate(SLIDE_WIDTH, SLIDE_HEIGHT, 24, 0, 0, 0);
+    decoded.picture.reset(FreeImage_Allocate(SLIDE_WIDTH, SLIDE_HEIGHT, 24, 0, 0, 0));
     if (!decoded.picture) return DecodedPicture{PictureFault::CannotConvert};
     const uint8_t* pixels = answer.data() + kAnswerHeaderBytes;
     for (unsigned row = 0; row < SLIDE_HEIGHT; ++row)
-        std::memcpy(FreeImage_GetScanLine(decoded.picture, static_cast<int>(row)),
+        std::memcpy(FreeImage_GetScanLine(decoded.picture.get(), static_cast<int>(row)),
                     pixels + row * SLIDE_WIDTH * 3, SLIDE_WIDTH * 3);
     return decoded;
 }

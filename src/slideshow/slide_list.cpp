@@ -1,7 +1,5 @@
 #include "slideshow/slide_list.h"
 
-#include <FreeImage.h>
-
 #include "platform/paths.h"
 
 SlideText MakeListDisplayText(const std::string& pictureName, const std::string& source) {
@@ -17,27 +15,19 @@ std::string SlideList::SourceOf(size_t i) const {
     return t.display.substr(t.sourceStart, t.display.size() - t.sourceStart - 1);
 }
 
-void SlideList::Insert(size_t i, SlideText text, FIBITMAP* picture) {
+void SlideList::Insert(size_t i, SlideText text, OwnedPicture picture) {
     texts_.insert(texts_.begin() + static_cast<long>(i), std::move(text));
-    pictures_.insert(pictures_.begin() + static_cast<long>(i), picture);
+    pictures_.insert(pictures_.begin() + static_cast<long>(i), std::move(picture));
 }
 
-std::pair<SlideText, FIBITMAP*> SlideList::Remove(size_t i) {
-    std::pair<SlideText, FIBITMAP*> entry{std::move(texts_[i]), pictures_[i]};
+std::pair<SlideText, OwnedPicture> SlideList::Remove(size_t i) {
+    std::pair<SlideText, OwnedPicture> entry{std::move(texts_[i]), std::move(pictures_[i])};
     texts_.erase(texts_.begin() + static_cast<long>(i));
     pictures_.erase(pictures_.begin() + static_cast<long>(i));
     return entry;
 }
 
-void SlideList::Delete(size_t i) { FreeImage_Unload(Remove(i).second); }
-
 void SlideList::Clear() {
-    for (FIBITMAP* p : pictures_) FreeImage_Unload(p);
     pictures_.clear();
     texts_.clear();
-}
-
-SlideList& SharedSlideList() {
-    static SlideList list;
-    return list;
 }

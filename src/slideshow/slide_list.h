@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-struct FIBITMAP;
+#include "slideshow/owned_picture.h"
 
 constexpr unsigned SLIDE_WIDTH = 240;
 constexpr unsigned SLIDE_HEIGHT = 320;
@@ -24,28 +24,24 @@ SlideText MakeListDisplayText(const std::string& pictureName, const std::string&
 // two sequences of equal length that always change together. The list owns its pictures.
 class SlideList {
 public:
-    SlideList() = default;
-    SlideList(const SlideList&) = delete;
-    SlideList& operator=(const SlideList&) = delete;
-    ~SlideList() { Clear(); }
-
     size_t Count() const { return texts_.size(); }
     const std::string& DisplayText(size_t i) const { return texts_[i].display; }
     std::string SourceOf(size_t i) const;
-    FIBITMAP* Picture(size_t i) const { return pictures_[i]; }
+    // The picture stays the list's.
+    FIBITMAP* Picture(size_t i) const { return pictures_[i].get(); }
 
-    void Insert(size_t i, SlideText text, FIBITMAP* picture);
-    void Append(SlideText text, FIBITMAP* picture) { Insert(Count(), std::move(text), picture); }
-    // Takes the entry out; its picture now belongs to the caller.
-    std::pair<SlideText, FIBITMAP*> Remove(size_t i);
+    void Insert(size_t i, SlideText text, OwnedPicture picture);
+    void Append(SlideText text, OwnedPicture picture) {
+        Insert(Count(), std::move(text), std::move(picture));
+    }
+    // Takes the entry out and hands it over.
+    std::pair<SlideText, OwnedPicture> Remove(size_t i);
     // Removes the entry and releases its picture.
-    void Delete(size_t i);
+    void Delete(size_t i) { Remove(i); }
     // Releases every picture, then empties the list.
     void Clear();
 
 private:
     std::vector<SlideText> texts_;
-    std::vector<FIBITMAP*> pictures_;
+    std::vector<OwnedPicture> pictures_;
 };
-
-SlideList& SharedSlideList();

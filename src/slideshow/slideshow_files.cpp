@@ -13,7 +13,6 @@
 #include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/replacing_file.h"
-#include "platform/services.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
@@ -75,15 +74,15 @@ bool ParseLine(const std::string& line, ListLine& parsed) {
 // Writes every slide's picture into `dir` and adds a play list line for each one written, with
 // progress shown; the progress ends before the caller's messages. A cancel stops after the
 // current picture. True when all were written.
-bool WritePictures(const std::string& dir, std::string& lines) {
-    const SlideList& slides = SharedSlideList();
+bool WritePictures(const SlideList& slides, const std::string& dir, std::string& lines,
+                   Prompt& prompt) {
     ProgressScope progress("Saving slideshow...", slides.Count());
     bool allWritten = true;
     for (unsigned i = 0; i < slides.Count(); ++i) {
         if (!progress.Advance(i)) return false;
         std::string picturePath = dir + PictureFileName(i);
         if (!SavePictureBmp(slides.Picture(i), picturePath)) {
-            ShowMessage(MessageText("Failed to save '%s'", picturePath.c_str()));
+            prompt.Show(MessageText("Failed to save '%s'", picturePath.c_str()));
             allWritten = false;
             continue;
         }
@@ -100,52 +99,51 @@ std::string PictureFileName(unsigned index) {
     return name;
 }
 
-bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target) {
+bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
+                    SlideshowTarget target, Prompt& prompt) {
     ReplacingFile playList(playListPath);
     if (!playList.IsOpen()) {
-        ShowMessage("Could not write to SD card!");
+        prompt.Show("Could not write to SD card!");
         return false;
     }
     std::string dir = DirectoryPart(playListPath);
     if (target == SlideshowTarget::Card) DeleteOldPictures(dir);
     std::string lines = "Time=5\r\n";
-    bool allWritten = WritePictures(dir, lines);
+    bool allWritten = WritePictures(slides, dir, lines, prompt);
     if (!playList.Write(lines.data(), lines.size()) || !playList.Commit()) {
-        ShowMessage("Could not write to SD card!");
+        prompt.Show("Could not write to SD card!");
         return false;
     }
     if (!allWritten) return false;
-    ShowMessage(MessageText("Saved slideshow to '%s'", dir.c_str()));
+    prompt.Show(MessageText("Saved slideshow to '%s'", dir.c_str()));
     return true;
 }
 
-bool SaveSlideshowToCard() {
-    if (SelectedDrive().empty()) {
-        ShowMessage("SD card not inserted or no drive selected");
+bool SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive, Prompt& prompt) {
+    if (drive.SelectedDrive().empty()) {
+        prompt.Show("SD card not inserted or no drive selected");
         return false;
     }
-    std::string dir = SelectedDrive() + "\\pictures";
+    std::string dir = drive.SelectedDrive() + "\\pictures";
     if (!MakeDirectory(dir)) {
-        ShowMessage(MessageText("Failed to create directory '%s'", dir.c_str()));
+        prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
         return false;
     }
-    return WriteSlideshow(dir + "\\slidshow.txt", SlideshowTarget::Card);
+    return WriteSlideshow(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, prompt);
 }
 
-bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared,
-                   const std::function<void()>& appended) {
+bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& prompt,
+                   const std::function<void()>& cleared, const std::function<void()>& appended) {
     FILE* file = OpenFile(playListPath, "rb");
     std::vector<std::string> lines;
     bool read = file && ReadLines(file, lines);
     if (file) std::fclose(file);
     if (!read) {
-        ShowMessage("File could not be opened!");
+        prompt.Show("File could not be opened!");
         return false;
     }
-    SlideList& slides = SharedSlideList();
     if (slides.Count() > 0) {
-        PromptAnswer answer =
-            services().prompt->Ask("Delete current image list?", PromptButtons::YesNoCancel);
+        PromptAnswer answer = prompt.Ask("Delete current image list?", PromptButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return false;
         if (answer == PromptAnswer::Yes) {
             slides.Clear();
@@ -161,8 +159,9 @@ bool ReadSlideshow(const std::string& playListPath, const std::function<void()>&
         listed.push_back(parsed);
         paths.push_back(dir + parsed.name);
     }
-    ImportInOrder(paths, "Loading slideshow...", [&](size_t index, FIBITMAP* picture) {
-        slides.Append(MakeListDisplayText(listed[index].name, listed[index].source), picture);
+    ImportInOrder(paths, "Loading slideshow...", prompt, [&](size_t index, OwnedPicture picture) {
+        slides.Append(MakeListDisplayText(listed[index].name, listed[index].source),
+                      std::move(picture));
         if (appended) appended();
     });
     return true;

@@ -2,6 +2,10 @@
 #include <functional>
 #include <string>
 
+class DriveTracking;
+class Prompt;
+class SlideList;
+
 // A slideshow on disk: a play list ("Time=5", then one "pictNNNN.bmp[source]" line per slide,
 // CR LF line ends) beside one 240 x 320 BMP file per slide.
 
@@ -12,13 +16,14 @@ std::string PictureFileName(unsigned index);
 
 // Writes the whole slide list with its play list at `playListPath`, the pictures beside it.
 // On the card every older *.bmp in that directory is deleted first; on the PC only files of
-// the same names are replaced. Reports its outcome itself; true when all was written. Shows
-// its progress; a cancel stops after the current picture, and the play list then names the
-// pictures written so far.
-bool WriteSlideshow(const std::string& playListPath, SlideshowTarget target);
+// the same names are replaced. Tells its outcome through the prompt; true when all was written.
+// Shows its progress; a cancel stops after the current picture, and the play list then names
+// the pictures written so far.
+bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
+                    SlideshowTarget target, Prompt& prompt);
 
 // "Save slideshow to SD card": \pictures\slidshow.txt on the selected drive.
-bool SaveSlideshowToCard();
+bool SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive, Prompt& prompt);
 
 // Reads a play list and appends its slides to the slide list. When slides are there already it
 // asks "Delete current image list?": Cancel stops, Yes clears them (and calls `cleared`), No
@@ -26,5 +31,6 @@ bool SaveSlideshowToCard();
 // before the next picture's messages appear. The pictures are decoded in worker processes with
 // progress shown; a cancel there stops after the current picture and keeps the slides read.
 // False when the file cannot be opened or the question was cancelled.
-bool ReadSlideshow(const std::string& playListPath, const std::function<void()>& cleared,
+bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& prompt,
+                   const std::function<void()>& cleared,
                    const std::function<void()>& appended = {});

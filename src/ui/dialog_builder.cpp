@@ -100,7 +100,10 @@ void BuildDialog(QWidget* page, const DialogSpec& dialog) {
         if (c.kind == ControlKind::Label || c.kind == ControlKind::CheckBox)
             width = std::max(width, w->sizeHint().width());
         w->setGeometry(DluX(c.x), DluY(c.y), width, DluY(height));
-        if (c.id) w->setObjectName(QString::number(c.id));
+        if (c.id) {
+            w->setObjectName(QString::fromStdString(ControlName(dialog, c.id)));
+            w->setProperty(kControlIdProperty, c.id);
+        }
         if (!c.name.empty()) w->setAccessibleName(QString::fromStdString(c.name));
         if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::Frame) w->lower();
         if (c.style & StyleHidden) w->hide();

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/prompt.h"
+#include "platform/services.h"
 
 namespace {
 
 bool Fail(QLineEdit* field, const std::string& message) {
-    ShowMessage(message);
+    services().prompt->Show(message);
     field->setFocus();
     field->selectAll();
     return false;

@@ -1,8 +1,6 @@
 #pragma once
 #include <QLineEdit>
 
-#include "platform/message_text.h"
-
 // Moving values between fields and data, with the messages every page uses. On a failure the
 // message is shown, the focus goes to the field and the function returns false.
 

@@ -11,6 +11,7 @@
 #include "app/vel_view.h"
 #include "resources/dialog_tables.h"
 #include "support/test_services.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 class Keyboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        frame = std::make_unique<CMainFrame>();
+        frame = std::make_unique<CMainFrame>(bench);
         frame->view()->InitialUpdate();
         frame->ShowAsStored();
         frame->activateWindow();
@@ -43,6 +44,7 @@ protected:
         return chain;
     }
     TestServices s;
+    Workbench bench;
     std::unique_ptr<CMainFrame> frame;
 };
 
@@ -115,8 +117,7 @@ TEST_F(Keyboard, CtrlTabAndCtrlPageKeysSwitchPagesAsAClickDoes) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(),
                     Qt::Key_PageUp, Qt::ControlModifier);
     ASSERT_EQ(View()->currentIndex(), 1);
-    auto* cold =
-        View()->currentPage()->findChild<QLineEdit*>(QString::number(ParameterIds::ColdTemp));
+    auto* cold = View()->currentPage()->findChild<QLineEdit*>("ColdTemp");
     cold->setFocus();
     cold->selectAll();
     QTest::keyClicks(cold, "500");

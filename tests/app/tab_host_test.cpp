@@ -20,6 +20,7 @@
 #include "resources/dialog_tables.h"
 #include "support/test_services.h"
 #include "ui/dialog_builder.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
         CountingPage::refuse = false;
     }
     std::unique_ptr<CVelView> MakeView(CVelView::PageFactory factory = {}) {
-        auto view = std::make_unique<CVelView>(nullptr, factory ? factory : MakeStandardPage);
+        auto view = std::make_unique<CVelView>(nullptr, bench, factory);
         view->resize(640, 700);
         view->InitialUpdate();
         view->show();
@@ -53,6 +54,7 @@ protected:
     }
     static CPage* Counting(int index, QWidget* parent) { return new CountingPage(parent, index); }
     TestServices s;
+    Workbench bench;
 };
 
 TEST_F(TabHost, StartsOnTheDevicePage) {
@@ -162,11 +164,12 @@ protected:
         services().settings = settings.get();
     }
     std::unique_ptr<CMainFrame> Frame() {
-        auto frame = std::make_unique<CMainFrame>();
+        auto frame = std::make_unique<CMainFrame>(bench);
         frame->view()->InitialUpdate();
         return frame;
     }
     TestServices doubles;  // every other seam
+    Workbench bench;
     TempDir config;
     std::unique_ptr<QtSettingsStore> settings;  // a real settings file in its own directory
 };

@@ -8,10 +8,11 @@
 #include "device/device_summary.h"
 #include "support/device_file.h"
 #include "support/test_services.h"
+#include "workbench/workbench.h"
 
 namespace {
 
-class DriveTracking : public ::testing::Test {
+class CardDrive : public ::testing::Test {
 protected:
     // A card whose device.dat holds an identity record with the code.
     void AddCardWithDevice(char letter, const std::string& code) {
@@ -19,114 +20,116 @@ protected:
         WriteBytes(root + "/device.dat", DeviceFileBytes(code, false));
     }
     void Remember(const std::string& drive) { s.settings.WriteString("Device", "Drive", drive); }
+    unsigned Poll() { return PollCardDrive(bench.drive, bench.deviceBlock, bench.summary); }
     TestServices s;
+    Workbench bench;
 };
 
-TEST_F(DriveTracking, RememberedDrivePresentAtStartLoadsOnFirstPoll) {
+TEST_F(CardDrive, RememberedDrivePresentAtStartLoadsOnFirstPoll) {
     AddCardWithDevice('E', "CODE-E");
     Remember("E:");
-    DriveList list = ReloadDriveList();
+    DriveList list = bench.drive.ReloadList();
     EXPECT_EQ(list.entries, (std::vector<std::string>{"E:"}));
     EXPECT_EQ(list.selected, 0);
-    EXPECT_EQ(SummarySlot(0), "");
-    EXPECT_EQ(PollCardDrive(), PollDriveChanged);
-    EXPECT_EQ(SummarySlot(0), "CODE-E");
-    EXPECT_EQ(PollCardDrive(), 0u);  // no reload without a change
+    EXPECT_EQ(bench.summary.Slot(0), "");
+    EXPECT_EQ(Poll(), PollDriveChanged);
+    EXPECT_EQ(bench.summary.Slot(0), "CODE-E");
+    EXPECT_EQ(Poll(), 0u);  // no reload without a change
 }
 
-TEST_F(DriveTracking, RememberedDriveAbsentAtStartIsLost) {
+TEST_F(CardDrive, RememberedDriveAbsentAtStartIsLost) {
     Remember("E:");
-    ReloadDriveList();
-    EXPECT_EQ(SelectedDrive(), "E:");
-    EXPECT_EQ(PollCardDrive(), PollDriveLost);
-    EXPECT_EQ(SelectedDrive(), "");
-    EXPECT_EQ(SharedDeviceBlock().used, 0);
+    bench.drive.ReloadList();
+    EXPECT_EQ(bench.drive.SelectedDrive(), "E:");
+    EXPECT_EQ(Poll(), PollDriveLost);
+    EXPECT_EQ(bench.drive.SelectedDrive(), "");
+    EXPECT_EQ(bench.deviceBlock.used, 0);
 }
 
-TEST_F(DriveTracking, CardInsertedAtRememberedLetterIsRestored) {
+TEST_F(CardDrive, CardInsertedAtRememberedLetterIsRestored) {
     Remember("E:");
-    EXPECT_EQ(PollCardDrive(), 0u);
+    EXPECT_EQ(Poll(), 0u);
     AddCardWithDevice('E', "BACK");
-    EXPECT_EQ(PollCardDrive(), PollDriveRestored | PollDriveChanged);
-    EXPECT_EQ(SummarySlot(0), "BACK");
+    EXPECT_EQ(Poll(), PollDriveRestored | PollDriveChanged);
+    EXPECT_EQ(bench.summary.Slot(0), "BACK");
 }
 
-TEST_F(DriveTracking, CardUnderAnotherLetterWaitsForTheUser) {
+TEST_F(CardDrive, CardUnderAnotherLetterWaitsForTheUser) {
     Remember("E:");
     AddCardWithDevice('F', "F-CARD");
-    EXPECT_EQ(PollCardDrive(), 0u);
-    EXPECT_EQ(PollCardDrive(), 0u);
-    ChooseDrive("F:");
+    EXPECT_EQ(Poll(), 0u);
+    EXPECT_EQ(Poll(), 0u);
+    bench.drive.Choose("F:");
     EXPECT_EQ(s.settings.ReadString("Device", "Drive", ""), "F:");
-    EXPECT_EQ(PollCardDrive(), PollDriveChanged);
-    EXPECT_EQ(SummarySlot(0), "F-CARD");
+    EXPECT_EQ(Poll(), PollDriveChanged);
+    EXPECT_EQ(bench.summary.Slot(0), "F-CARD");
 }
 
-TEST_F(DriveTracking, SelectedDriveRemovedEmptiesSummaryKeepsRemembered) {
+TEST_F(CardDrive, SelectedDriveRemovedEmptiesSummaryKeepsRemembered) {
     AddCardWithDevice('E', "GONE");
     Remember("E:");
-    ReloadDriveList();
-    PollCardDrive();
+    bench.drive.ReloadList();
+    Poll();
     s.drives.roots.erase('E');
-    EXPECT_EQ(PollCardDrive(), PollDriveLost | PollDriveChanged);
-    for (int i = 0; i < SUMMARY_SLOTS; ++i) EXPECT_EQ(SummarySlot(i), "");
+    EXPECT_EQ(Poll(), PollDriveLost | PollDriveChanged);
+    for (int i = 0; i < SUMMARY_SLOTS; ++i) EXPECT_EQ(bench.summary.Slot(i), "");
     EXPECT_EQ(s.settings.ReadString("Device", "Drive", ""), "E:");
-    EXPECT_EQ(SharedDeviceBlock().used, 0);
+    EXPECT_EQ(bench.deviceBlock.used, 0);
 }
 
-TEST_F(DriveTracking, ChoosingTheLoadedDriveCausesNoReload) {
+TEST_F(CardDrive, ChoosingTheLoadedDriveCausesNoReload) {
     AddCardWithDevice('E', "SAME");
-    ChooseDrive("E:");
-    EXPECT_EQ(PollCardDrive(), PollDriveChanged);
-    ChooseDrive("E:");
-    EXPECT_EQ(PollCardDrive(), 0u);
+    bench.drive.Choose("E:");
+    EXPECT_EQ(Poll(), PollDriveChanged);
+    bench.drive.Choose("E:");
+    EXPECT_EQ(Poll(), 0u);
 }
 
-TEST_F(DriveTracking, LowerCaseRememberedTestsSameBitButMatchesNoEntry) {
+TEST_F(CardDrive, LowerCaseRememberedTestsSameBitButMatchesNoEntry) {
     AddCardWithDevice('E', "LOWER");
     Remember("e:");
-    DriveList list = ReloadDriveList();
+    DriveList list = bench.drive.ReloadList();
     EXPECT_EQ(list.selected, -1);
-    EXPECT_EQ(PollCardDrive(), PollDriveChanged);  // "e:" exists, so it stays and loads
-    EXPECT_EQ(SelectedDrive(), "e:");
+    EXPECT_EQ(Poll(), PollDriveChanged);  // "e:" exists, so it stays and loads
+    EXPECT_EQ(bench.drive.SelectedDrive(), "e:");
 }
 
-TEST_F(DriveTracking, RememberedValueThatIsNoLetterNeverExists) {
+TEST_F(CardDrive, RememberedValueThatIsNoLetterNeverExists) {
     s.AddCard('E');
     for (const char* value : {"", "1:", ":E", "\\\\server"}) {
-        ResetDriveTracking();
+        bench.drive = DriveTracking{};
         Remember(value);
-        EXPECT_EQ(PollCardDrive(), 0u) << value;
-        EXPECT_EQ(SelectedDrive(), "") << value;
+        EXPECT_EQ(Poll(), 0u) << value;
+        EXPECT_EQ(bench.drive.SelectedDrive(), "") << value;
     }
 }
 
-TEST_F(DriveTracking, ReloadAfterRemovalSelectsBrieflyThenLosesWithoutReload) {
+TEST_F(CardDrive, ReloadAfterRemovalSelectsBrieflyThenLosesWithoutReload) {
     AddCardWithDevice('E', "X");
     Remember("E:");
-    ReloadDriveList();
-    PollCardDrive();
+    bench.drive.ReloadList();
+    Poll();
     s.drives.roots.erase('E');
-    PollCardDrive();
-    ReloadDriveList();
-    EXPECT_EQ(SelectedDrive(), "E:");
-    EXPECT_EQ(PollCardDrive(), PollDriveLost);
+    Poll();
+    bench.drive.ReloadList();
+    EXPECT_EQ(bench.drive.SelectedDrive(), "E:");
+    EXPECT_EQ(Poll(), PollDriveLost);
 }
 
-TEST_F(DriveTracking, ListCoversEveryDriveAlphabetically) {
+TEST_F(CardDrive, ListCoversEveryDriveAlphabetically) {
     for (char c : {'Z', 'C', 'E', 'A'}) s.AddCard(c);
     Remember("E:");
-    DriveList list = ReloadDriveList();
+    DriveList list = bench.drive.ReloadList();
     EXPECT_EQ(list.entries, (std::vector<std::string>{"A:", "C:", "E:", "Z:"}));
     EXPECT_EQ(list.selected, 2);
 }
 
-TEST_F(DriveTracking, SettingsReadOnlyWhileNothingSelected) {
+TEST_F(CardDrive, SettingsReadOnlyWhileNothingSelected) {
     AddCardWithDevice('E', "X");
-    ChooseDrive("E:");
-    PollCardDrive();
+    bench.drive.Choose("E:");
+    Poll();
     int reads = s.settings.reads;
-    for (int i = 0; i < 5; ++i) PollCardDrive();
+    for (int i = 0; i < 5; ++i) Poll();
     EXPECT_EQ(s.settings.reads, reads);
 }
 

@@ -144,7 +144,7 @@ TEST_F(DevicePage, DriveListShowsWhatEachDriveIsAndTheLetterIsWhatIsChosen) {
     std::filesystem::create_directories(package);
     WriteText(package + "/app.bin", "x");
     Edit(DeviceIds::PackagePath)->setText(QString::fromStdString(package));
-    Click(DeviceIds::StorePackage);
+    Click(DeviceIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
     EXPECT_EQ(ReadText(root + "/firmware/app.bin"), "x");
 }
@@ -158,7 +158,7 @@ TEST_F(DevicePage, DeviceTextsAreShownOneByteOneCharacter) {
 }
 
 TEST_F(DevicePage, ComingBackShowsTheLastSummaryAtOnce) {
-    std::strcpy(SharedDeviceSummary().texts[0], "KEPT");
+    std::strcpy(bench.summary.texts[0], "KEPT");
     Open();
     EXPECT_EQ(Information()[0], "KEPT");
 }
@@ -168,7 +168,7 @@ TEST_F(DevicePage, FirmwareFieldAndStoreButton) {
     Open();
     EXPECT_EQ(Edit(DeviceIds::PackagePath)->text(), "/home/tech/fw.zip");
     Edit(DeviceIds::PackagePath)->setText("");
-    Click(DeviceIds::StorePackage);
+    Click(DeviceIds::StoreOnCard);
     EXPECT_EQ(s.settings.ReadString("Device", "Firmware", "x"), "");
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Please enter a file name or directory first"});
@@ -182,7 +182,7 @@ TEST_F(DevicePage, StoreUsesTheListSelectionAsCardRoot) {
     s.settings.WriteString("Device", "Drive", "E:");
     Open();
     Type(DeviceIds::PackagePath, QString::fromStdString(package));
-    Click(DeviceIds::StorePackage);
+    Click(DeviceIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
     EXPECT_EQ(ReadText(root + "/firmware/app.bin"), "x");
     EXPECT_EQ(s.settings.ReadString("Device", "Firmware", ""), package);

@@ -220,20 +220,25 @@ TEST(AltParameterRecord, KeptInStepOnlyWhenPresent) {
 
 class Summary : public ::testing::Test {
 protected:
-    TestServices services_;
+    Summary() { DeviceBlockReset(bench.deviceBlock); }
+    struct {
+        DeviceBlock deviceBlock;
+        DeviceSummary summary;
+    } bench;
 };
 
 TEST_F(Summary, SlotsFromIdentityAndCounter) {
-    DeviceBlock& b = SharedDeviceBlock();
+    DeviceBlock& b = bench.deviceBlock;
     std::vector<uint8_t> id(25, 0);
     id[0] = 1;
     std::memcpy(&id[1], "VEL-000123AB", 12);
     Put(b, id);
     Put(b, CounterRecordBytes("V01.23", "HW2", {5, 3, 13}, {4711, 100, 200, 300, 400, 77}));
-    RebuildDeviceSummary();
+    RebuildDeviceSummary(bench.summary, bench.deviceBlock);
     const char* expected[] = {"VEL-000123AB", "V01.23", "HW2", "05.03.13", "4711", "1000",
                               "100",          "200",    "300", "400",      "77"};
-    for (int i = 0; i < SUMMARY_SLOTS; ++i) EXPECT_EQ(SummarySlot(i), expected[i]) << "slot " << i;
+    for (int i = 0; i < SUMMARY_SLOTS; ++i)
+        EXPECT_EQ(bench.summary.Slot(i), expected[i]) << "slot " << i;
 }
 
 TEST_F(Summary, FirstUseFormats) {
@@ -243,29 +248,29 @@ TEST_F(Summary, FirstUseFormats) {
     } cases[] = {
         {{0, 0, 0}, "00.00.0"}, {{255, 255, 255}, "255.255.255"}, {{31, 12, 99}, "31.12.99"}};
     for (const auto& c : cases) {
-        DeviceBlockReset(SharedDeviceBlock());
-        Put(SharedDeviceBlock(), CounterRecordBytes("", "", c.parts, {0, 0, 0, 0, 0, 0}));
-        RebuildDeviceSummary();
-        EXPECT_EQ(SummarySlot(3), c.text);
+        DeviceBlockReset(bench.deviceBlock);
+        Put(bench.deviceBlock, CounterRecordBytes("", "", c.parts, {0, 0, 0, 0, 0, 0}));
+        RebuildDeviceSummary(bench.summary, bench.deviceBlock);
+        EXPECT_EQ(bench.summary.Slot(3), c.text);
     }
 }
 
 TEST_F(Summary, LargestSumFitsItsSlot) {
-    Put(SharedDeviceBlock(),
+    Put(bench.deviceBlock,
         CounterRecordBytes("", "", {1, 1, 1}, {0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0}));
-    RebuildDeviceSummary();
-    EXPECT_EQ(SummarySlot(5), "67108860");
+    RebuildDeviceSummary(bench.summary, bench.deviceBlock);
+    EXPECT_EQ(bench.summary.Slot(5), "67108860");
 }
 
 TEST_F(Summary, IdentityWithoutCounterUpdatesSlotZeroOnly) {
-    std::strcpy(SharedDeviceSummary().texts[1], "old");
+    std::strcpy(bench.summary.texts[1], "old");
     std::vector<uint8_t> id(25, 0);
     id[0] = 1;
     id[1] = 'X';
-    Put(SharedDeviceBlock(), id);
-    RebuildDeviceSummary();
-    EXPECT_EQ(SummarySlot(0), "X");
-    EXPECT_EQ(SummarySlot(1), "old");
+    Put(bench.deviceBlock, id);
+    RebuildDeviceSummary(bench.summary, bench.deviceBlock);
+    EXPECT_EQ(bench.summary.Slot(0), "X");
+    EXPECT_EQ(bench.summary.Slot(1), "old");
 }
 
 }  // namespace

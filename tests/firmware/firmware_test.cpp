@@ -41,7 +41,7 @@ protected:
     void SetUp() override { card = s.AddCard('E'); }
     void Store(const std::string& package, const std::string& root = "E:") {
         size_t before = s.prompt.texts.size();
-        StoreFirmwarePackage(package, root);
+        StoreFirmwarePackage(package, root, s.prompt);
         messages.insert(messages.end(), s.prompt.texts.begin() + static_cast<long>(before),
                         s.prompt.texts.end());
     }

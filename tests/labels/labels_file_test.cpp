@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "platform/replacing_file.h"
 #include "labels/labels_file.h"
+#include "platform/replacing_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -85,14 +85,14 @@ TEST(LabelsRecord, ShortDataReadsMissingBytesAsZero) {
 TEST(LabelsFile, WriteThenReadGivesSameRecordAndIgnoresExtraBytes) {
     TempDir dir;
     LabelsRecord r = EncodeLabels(DefaultLabels());
-    ASSERT_EQ(WriteLabelsFile(dir / "labels.dat", r), LABELS_OK);
+    ASSERT_TRUE(WriteLabelsFile(dir / "labels.dat", r));
     EXPECT_EQ(ReadBytes(dir / "labels.dat").size(), 244u);
     std::vector<uint8_t> longer(r.begin(), r.end());
     longer.insert(longer.end(), 50, 'x');
     WriteBytes(dir / "long.dat", longer);
     LabelsRecord back;
     size_t size = 0;
-    ASSERT_EQ(ReadLabelsFile(dir / "long.dat", back, size), LABELS_OK);
+    ASSERT_TRUE(ReadLabelsFile(dir / "long.dat", back, size));
     EXPECT_EQ(size, 244u);
     EXPECT_EQ(back, r);
 }
@@ -101,19 +101,19 @@ TEST(LabelsFile, FailuresAreReported) {
     TempDir dir;
     LabelsRecord r{};
     size_t size = 0;
-    EXPECT_EQ(ReadLabelsFile(dir / "missing.dat", r, size), LABELS_ERR_OPEN);
-    EXPECT_EQ(WriteLabelsFile(dir / "no/dir/labels.dat", r), LABELS_ERR_OPEN);
+    EXPECT_FALSE(ReadLabelsFile(dir / "missing.dat", r, size));
+    EXPECT_FALSE(WriteLabelsFile(dir / "no/dir/labels.dat", r));
     // A full medium: the old file stays, and it is a write error.
     WriteText(dir / "labels.dat", "old");
     CardFileCalls().write = [](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
-    EXPECT_EQ(WriteLabelsFile(dir / "labels.dat", r), LABELS_ERR_WRITE);
+    EXPECT_FALSE(WriteLabelsFile(dir / "labels.dat", r));
     CardFileCalls() = SystemFileCalls();
     EXPECT_EQ(ReadText(dir / "labels.dat"), "old");
     // A directory is no labels file.
-    EXPECT_EQ(ReadLabelsFile(dir.path(), r, size), LABELS_ERR_OPEN);
+    EXPECT_FALSE(ReadLabelsFile(dir.path(), r, size));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "card/drive_tracking.h"
 #include "labels/labels_page.h"
-#include "labels/shared_labels.h"
 #include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
 TEST_F(LabelsPage, StartsWithDefaultsAndStoresThemByteExact) {
     EXPECT_EQ(Edit(LabelsIds::FirstLabel)->text(), "ambient");
     EXPECT_EQ(Edit(LabelsIds::FirstLabel + 14)->text(), "Ready to use");
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     Click(LabelsIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Labels written successfully"});
     std::vector<uint8_t> file = ReadBytes(card + "/labels.dat");
@@ -48,7 +48,7 @@ TEST_F(LabelsPage, SaveToPcAndLoadBackGivesSameTexts) {
     std::vector<uint8_t> file = ReadBytes(s.dir / "my.dat");
     ASSERT_EQ(file.size(), 244u);
     EXPECT_EQ(file[4 + 16 * 13], 0xE9);  // one byte per character
-    ResetLabelSet();
+    bench.labels = DefaultLabels();
     Open();
     EXPECT_EQ(Edit(LabelsIds::FirstLabel)->text(), "ambient");
     s.dialogs.answers = {s.dir / "my.dat"};
@@ -59,7 +59,7 @@ TEST_F(LabelsPage, SaveToPcAndLoadBackGivesSameTexts) {
 }
 
 TEST_F(LabelsPage, RoundTripThroughTheCard) {
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     Type(LabelsIds::FirstLabel + 4, "Gas");
     std::vector<QString> typed = Texts();
     Click(LabelsIds::StoreOnCard);
@@ -78,7 +78,7 @@ TEST_F(LabelsPage, NoDriveForBothCardButtonsWithoutTakingFields) {
 }
 
 TEST_F(LabelsPage, ReadFailures) {
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     Click(LabelsIds::LoadFromCard);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not read file!"});
     WriteBytes(s.dir / "wrong.dat", std::vector<uint8_t>(244, 0));
@@ -94,7 +94,7 @@ TEST_F(LabelsPage, WriteFailures) {
     s.dialogs.answers = {s.dir / "no/such/dir/x.dat"};
     Click(LabelsIds::SaveToPc);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to file!"});
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     s.drives.roots['E'] = card + "/gone";
     s.prompt.texts.clear();
     Click(LabelsIds::StoreOnCard);

@@ -48,7 +48,7 @@ TEST_F(Links, LineRules) {
         Write(c.file);
         s.prompt.texts.clear();
         std::string url = "unchanged";
-        EXPECT_EQ(LinkList(c.index, url), c.ok) << c.name;
+        EXPECT_EQ(LinkList(c.index, url, s.prompt), c.ok) << c.name;
         if (c.ok) {
             EXPECT_EQ(url, c.url) << c.name;
             EXPECT_TRUE(s.prompt.texts.empty()) << c.name;
@@ -61,7 +61,7 @@ TEST_F(Links, LineRules) {
 
 TEST_F(Links, MissingFile) {
     std::string url;
-    EXPECT_FALSE(LinkList(0, url));
+    EXPECT_FALSE(LinkList(0, url, s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, link text file not found"});
 }
 
@@ -71,7 +71,7 @@ TEST_F(Links, FoundBesideExecutableWhateverTheCurrentDirectory) {
     ASSERT_TRUE(getcwd(previous, sizeof previous));
     ASSERT_EQ(chdir("/"), 0);
     std::string url;
-    bool ok = LinkList(0, url);
+    bool ok = LinkList(0, url, s.prompt);
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_TRUE(ok);
     EXPECT_EQ(url, "http://host/page");
@@ -83,19 +83,19 @@ TEST_F(Links, InstalledProgramFindsItInItsDataFolderUnlessOneLiesBesideIt) {
     WriteText(data + "/links.txt", "installed/page\n");
     services().installedDataDir = data;
     std::string url;
-    ASSERT_TRUE(LinkList(0, url));
+    ASSERT_TRUE(LinkList(0, url, s.prompt));
     EXPECT_EQ(url, "http://installed/page");
     Write("beside/page\n");
-    ASSERT_TRUE(LinkList(0, url));
+    ASSERT_TRUE(LinkList(0, url, s.prompt));
     EXPECT_EQ(url, "http://beside/page");
 }
 
 TEST_F(Links, UpdatePageOpensFirstLineOrNothing) {
-    OpenUpdatePage();
+    OpenUpdatePage(s.prompt);
     EXPECT_TRUE(s.openedUrls.empty());
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, link text file not found"});
     Write("www.example.com/updates\nsecond\n");
-    OpenUpdatePage();
+    OpenUpdatePage(s.prompt);
     EXPECT_EQ(s.openedUrls, std::vector<std::string>{"http://www.example.com/updates"});
     EXPECT_EQ(s.prompt.texts.size(), 1u);
 }
@@ -103,7 +103,7 @@ TEST_F(Links, UpdatePageOpensFirstLineOrNothing) {
 TEST_F(Links, UpdatePageThatCannotBeOpenedIsReportedWithItsAddress) {
     Write("www.example.com/updates\n");
     s.browserOpens = false;
-    OpenUpdatePage();
+    OpenUpdatePage(s.prompt);
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{
                   "The update page could not be opened:\nhttp://www.example.com/updates"});

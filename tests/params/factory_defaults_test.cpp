@@ -19,16 +19,18 @@
 #include "params/parameter_set.h"
 #include "support/loopback_server.h"
 #include "support/page_fixture.h"
+#include "workbench/workbench.h"
 
 namespace {
 
 class Defaults : public ::testing::Test {
 protected:
-    void SetUp() override { SetInternalDefaults(); }
+    void SetUp() override { SetInternalDefaults(bench.parameters); }
     bool Apply(const std::string& text) {
-        return ApplyDefaultsText(text, [this] { ++fills; });
+        return ApplyDefaultsText(bench.parameters, text, s.prompt, [this] { ++fills; });
     }
     TestServices s;
+    Workbench bench;
     int fills = 0;
 };
 
@@ -54,7 +56,7 @@ TEST_F(Defaults, ApplyTable) {
          "Sorry, defaults file does not contain valid data"},
     };
     for (const Case& c : cases) {
-        SetInternalDefaults();
+        SetInternalDefaults(bench.parameters);
         s.prompt.texts.clear();
         fills = 0;
         EXPECT_EQ(Apply(c.text), c.ok) << c.name;
@@ -70,7 +72,7 @@ TEST_F(Defaults, ValuesTakenOver) {
     ASSERT_TRUE(
         Apply("Portion=300 PortionCust=2 ExtraHot=1 ExtraHotTemp=90 EcoMode 1 EcoModeDelay=010 "
               "Language=-3 CwTemp=5kg SunEnd=22:15 TueStart=5:0"));
-    ParameterSet& p = SharedParameterSet();
+    ParameterSet& p = bench.parameters;
     EXPECT_EQ(p.fields.Portion, 300);
     EXPECT_EQ(p.fields.PortionCust, 2);
     EXPECT_EQ(p.fields.ExtraHot, 1);
@@ -85,14 +87,15 @@ TEST_F(Defaults, ValuesTakenOver) {
 
 TEST_F(Defaults, FailureKeepsValuesOfEarlierKeys) {
     EXPECT_FALSE(Apply("CwTemp=4 HwTemp=x"));
-    EXPECT_EQ(SharedParameterSet().fields.CwTemp, 4);
+    EXPECT_EQ(bench.parameters.fields.CwTemp, 4);
 }
 
 class DefaultsOnThePage : public ::testing::Test, public PageFixture<CParameterPage> {};
 
 TEST_F(DefaultsOnThePage, WorkingTimerZeroChecksTheBox) {
     Open();
-    ASSERT_TRUE(ApplyDefaultsText("WorkingTimer=0", [this] { page->Show(); }));
+    ASSERT_TRUE(
+        ApplyDefaultsText(bench.parameters, "WorkingTimer=0", s.prompt, [this] { page->Show(); }));
     EXPECT_TRUE(Get<QCheckBox>(1296)->isChecked());
     EXPECT_FALSE(Edit(1278)->isEnabled());
 }
@@ -100,14 +103,16 @@ TEST_F(DefaultsOnThePage, WorkingTimerZeroChecksTheBox) {
 TEST_F(DefaultsOnThePage, TimeOf25IsReportedByThePageAndStillSucceeds) {
     Open();
     WriteText(s.dir / "links.txt", "x\nhttp://127.0.0.1:1/\n");
-    ASSERT_TRUE(ApplyDefaultsText("MonEnd=25:00", [this] { page->Show(); }));
+    ASSERT_TRUE(
+        ApplyDefaultsText(bench.parameters, "MonEnd=25:00", s.prompt, [this] { page->Show(); }));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
     EXPECT_EQ(Edit(1279)->text(), "25:00");
 }
 
 TEST_F(DefaultsOnThePage, MonStartShownNormalised) {
     Open();
-    ASSERT_TRUE(ApplyDefaultsText("MonStart=7:30", [this] { page->Show(); }));
+    ASSERT_TRUE(
+        ApplyDefaultsText(bench.parameters, "MonStart=7:30", s.prompt, [this] { page->Show(); }));
     EXPECT_EQ(Edit(1278)->text(), "07:30");
 }
 
@@ -118,14 +123,15 @@ protected:
                   "update\nhttp://127.0.0.1:" + std::to_string(port) + "/defaults.txt\n");
     }
     void Check() {
-        CheckFactorySettings([this] { ++fills; });
+        CheckFactorySettings(bench.parameters, s.prompt, [this] { ++fills; });
     }
     TestServices s;
+    Workbench bench;
     int fills = 0;
 };
 
 TEST_F(Download, DefaultsDownloadedAndSet) {
-    SetInternalDefaults();
+    SetInternalDefaults(bench.parameters);
     LoopbackServer server;
     Links(server.port());
     std::string body = "CwTemp=11\r\nHwTemp=66\r\n";
@@ -133,12 +139,12 @@ TEST_F(Download, DefaultsDownloadedAndSet) {
                 body);
     Check();
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Defaults successfully downloaded and set"});
-    EXPECT_EQ(SharedParameterSet().fields.CwTemp, 11);
+    EXPECT_EQ(bench.parameters.fields.CwTemp, 11);
     EXPECT_EQ(fills, 1);
 }
 
 TEST_F(Download, CutShortTransferAppliesNothingAndOffersBuiltInDefaults) {
-    SetInternalDefaults();
+    SetInternalDefaults(bench.parameters);
     LoopbackServer server;
     Links(server.port());
     server.Send("HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\nCwTemp=33\r\n");
@@ -148,7 +154,7 @@ TEST_F(Download, CutShortTransferAppliesNothingAndOffersBuiltInDefaults) {
     EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Sorry, download of defaults incomplete",
                                                         "Set internal defaults?"}));
     EXPECT_EQ(s.prompt.buttons.back(), PromptButtons::YesNo);
-    EXPECT_EQ(SharedParameterSet().fields.CwTemp, 8);
+    EXPECT_EQ(bench.parameters.fields.CwTemp, 8);
     EXPECT_EQ(fills, 0);
 }
 
@@ -159,7 +165,7 @@ TEST_F(Download, UnreachableServerGivesNoDataThenYesSetsDefaults) {
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{"Sorry, defaults file does not contain valid data",
                                         "Set internal defaults?"}));
-    EXPECT_EQ(SharedParameterSet().fields.CwTemp, 8);
+    EXPECT_EQ(bench.parameters.fields.CwTemp, 8);
     EXPECT_EQ(fills, 1);
 }
 
@@ -185,8 +191,8 @@ TEST_F(Download, SilentServerTimesOut) {
         return now;
     };
     std::string text;
-    EXPECT_FALSE(
-        DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
+    EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text,
+                                  s.prompt));
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Sorry, timeout while downloading defaults"});
 }
@@ -197,8 +203,8 @@ TEST_F(Download, MoreThanAMegabyteIsRefusedAsIncomplete) {
     server.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
                 body);
     std::string text;
-    EXPECT_FALSE(
-        DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text));
+    EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text,
+                                  s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, download of defaults incomplete"});
     EXPECT_LT(text.size(), (1u << 20) + 8192);
 }
@@ -230,8 +236,8 @@ TEST_F(DownloadInRealTime, AServerThatStreamsWithoutEndIsLeftWithinTheLimit) {
     std::string text;
     bool downloaded = true;
     double seconds = Seconds([&] {
-        downloaded =
-            DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text);
+        downloaded = DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d",
+                                      text, s.prompt);
     });
     stop = true;
     feeder.join();
@@ -261,8 +267,8 @@ TEST_F(DownloadInRealTime, ConnectingToAnAddressThatDoesNotAnswerCountsAgainstTh
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::string text;
     double seconds = Seconds([&] {
-        DownloadDefaults("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/d",
-                         text);
+        DownloadDefaults("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/d", text,
+                         s.prompt);
     });
     for (int fd : fillers) ::close(fd);
     ::close(listener);
@@ -291,17 +297,17 @@ TEST_F(Download, RealServer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         text.clear();
         s.prompt.texts.clear();
-        downloaded =
-            DownloadDefaults("http://127.0.0.1:" + std::to_string(port) + "/defaults.txt", text) &&
-            text.find("CwTemp") != std::string::npos;
+        downloaded = DownloadDefaults("http://127.0.0.1:" + std::to_string(port) + "/defaults.txt",
+                                      text, s.prompt) &&
+                     text.find("CwTemp") != std::string::npos;
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(downloaded);
-    EXPECT_TRUE(ApplyDefaultsText(text, [] {}));
-    EXPECT_EQ(SharedParameterSet().fields.CwTemp, 12);
-    EXPECT_EQ(SharedParameterSet().fields.HwPreTemp, 60);
-    EXPECT_EQ(SharedParameterSet().workingTimeTexts[0], "6:30");
+    EXPECT_TRUE(ApplyDefaultsText(bench.parameters, text, s.prompt, [] {}));
+    EXPECT_EQ(bench.parameters.fields.CwTemp, 12);
+    EXPECT_EQ(bench.parameters.fields.HwPreTemp, 60);
+    EXPECT_EQ(bench.parameters.workingTimeTexts[0], "6:30");
 }
 
 }  // namespace

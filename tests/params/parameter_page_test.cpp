@@ -20,7 +20,7 @@ namespace {
 class ParameterPage : public ::testing::Test, public PageFixture<CParameterPage> {
 protected:
     void SetUp() override { card = s.AddCard('E'); }
-    void SelectCard() { ChooseDrive("E:"); }
+    void SelectCard() { bench.drive.Choose("E:"); }
     std::vector<uint8_t> Record(const std::vector<uint8_t>& file, int type) {
         for (size_t at = 0; at < file.size(); at += RecordLength(file[at]))
             if (file[at] == type)
@@ -95,7 +95,8 @@ TEST_F(ParameterPage, ValidationMessagesAndValuesTakenBeforeTheFailure) {
         {ParameterIds::EcoModeDelay, "-1", "Please enter an integer between 0 and 250."},
     };
     for (const auto& c : cases) {
-        ResetParameterSet();  // the failing value itself was taken over by the last round
+        bench.parameters =
+            ParameterSet{};  // the failing value itself was taken over by the last round
         Open();
         s.prompt.texts.clear();
         SetText(ParameterIds::HotTemp, "55");
@@ -112,9 +113,9 @@ TEST_F(ParameterPage, ValidationMessagesAndValuesTakenBeforeTheFailure) {
     SetText(ParameterIds::MaxOutput, "bad");
     s.prompt.texts.clear();
     EXPECT_FALSE(page->SaveAndValidate());
-    EXPECT_EQ(SharedParameterSet().fields.CwTemp, 12);  // read before the failing field
-    EXPECT_EQ(SharedParameterSet().fields.HwTemp, 55);
-    EXPECT_EQ(SharedParameterSet().fields.Portion, 200);
+    EXPECT_EQ(bench.parameters.fields.CwTemp, 12);  // read before the failing field
+    EXPECT_EQ(bench.parameters.fields.HwTemp, 55);
+    EXPECT_EQ(bench.parameters.fields.Portion, 200);
 }
 
 TEST_F(ParameterPage, WorkingTimesNormalisedAndErrorsStopTheExchange) {
@@ -170,7 +171,7 @@ TEST_F(ParameterPage, OptionListsTakeOnlyTheirItems) {
     QTest::keyClick(language, Qt::Key_End);
     EXPECT_EQ(language->currentText(), "Spanish");
     ASSERT_TRUE(page->SaveAndValidate());
-    EXPECT_EQ(SharedParameterSet().fields.Language, 5);
+    EXPECT_EQ(bench.parameters.fields.Language, 5);
 }
 
 TEST_F(ParameterPage, DisabledTimesLookDisabled) {
@@ -214,13 +215,13 @@ TEST_F(ParameterPage, ContextMenuOfATimeFieldIsNoLeaving) {
 
 TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
     WriteBytes(card + "/device.dat", DeviceFileBytes("DEV-1", false));
-    SetInternalDefaults();
-    SharedParameterSet().workingTimeTexts[0] = "25:00";
+    SetInternalDefaults(bench.parameters);
+    bench.parameters.workingTimeTexts[0] = "25:00";
     SelectCard();
     Open();
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
     QTest::qWait(150);  // several polls, 20 ms apart in the tests
-    EXPECT_EQ(SummarySlot(0), "DEV-1");
+    EXPECT_EQ(bench.summary.Slot(0), "DEV-1");
 }
 
 TEST_F(ParameterPage, ContinuousBoxDisablesTimesAndStoresZero) {

@@ -50,11 +50,10 @@ TEST(WorkingTime, ErrorText) {
 }
 
 TEST(ParameterSetDefaults, TextsSetPairsKept) {
-    TestServices s;
-    ParameterSet& p = SharedParameterSet();
+    ParameterSet p;
     p.fields.workingTimes[0][0] = 5;
     p.extra.extraBytes[3] = 77;
-    SetInternalDefaults();
+    SetInternalDefaults(p);
     EXPECT_EQ(p.fields.CwTemp, 8);
     EXPECT_EQ(p.fields.HwTemp, 70);
     EXPECT_EQ(p.fields.HwPreTemp, 70);

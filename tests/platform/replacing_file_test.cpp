@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
-#include "platform/replacing_file.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
+#include "platform/replacing_file.h"
 #include "support/page_fixture.h"
 
 namespace fs = std::filesystem;
@@ -137,15 +137,16 @@ protected:
     std::vector<std::string> Store() {
         s.prompt.texts.clear();
         QWidget host;
-        Page page(&host);
+        Page page(&host, bench);
         page.InitialUpdate();
         QTest::mouseClick(Control<QPushButton>(&page, 1312), Qt::LeftButton);
         return s.prompt.texts;
     }
+    Workbench bench;
 };
 
 TEST_F(SyncFailureOnThePages, StoresReportTheFailureAndKeepTheOldFiles) {
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     WriteText(card + "/labels.dat", "old labels");
     WriteText(card + "/velparam.dat", "old parameters");
     log.failing = "fdatasync";

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
-#include "device/card_poll.h"
 #include "card/volume_drives.h"
+#include "device/card_poll.h"
 #include "labels/labels_page.h"
 #include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
@@ -33,23 +33,24 @@ protected:
     VolumeDrives& NewRun() {
         run = std::make_unique<VolumeDrives>(s.settings);
         services().drives = run.get();
-        ResetDriveTracking();
+        bench.drive = DriveTracking{};
         return *run;
     }
     // The Device page's first filling and its first tick.
     unsigned StartDevicePage() {
-        ReloadDriveList();
-        return PollCardDrive();
+        bench.drive.ReloadList();
+        return PollCardDrive(bench.drive, bench.deviceBlock, bench.summary);
     }
     std::vector<std::string> StoreLabels() {
         s.prompt.texts.clear();
         QWidget host;
-        CLabelsPage page(&host);
+        CLabelsPage page(&host, bench);
         page.InitialUpdate();
         QTest::mouseClick(Control<QPushButton>(&page, LabelsIds::StoreOnCard), Qt::LeftButton);
         return s.prompt.texts;
     }
     TestServices s;
+    Workbench bench;
     std::unique_ptr<TmpfsCard> card, stick;
     std::unique_ptr<VolumeDrives> run;
 };
@@ -64,7 +65,7 @@ TEST_F(CardLetters, TheChosenCardKeepsItsLetterWhenVolumesAreMountedInAnotherOrd
     ASSERT_FALSE(stickDrive.empty());
     ASSERT_FALSE(cardDrive.empty());
     ASSERT_NE(cardDrive, stickDrive);
-    ChooseDrive(cardDrive);
+    bench.drive.Choose(cardDrive);
 
     // Run 2: both mounted before start, the card's mount point sorting first.
     card->Unmount();
@@ -74,11 +75,12 @@ TEST_F(CardLetters, TheChosenCardKeepsItsLetterWhenVolumesAreMountedInAnotherOrd
     VolumeDrives& run2 = NewRun();
     EXPECT_EQ(card->Drive(run2), cardDrive);
     EXPECT_EQ(stick->Drive(run2), stickDrive);
-    DriveList list = ReloadDriveList();
+    DriveList list = bench.drive.ReloadList();
     ASSERT_GE(list.selected, 0);
     EXPECT_EQ(list.entries[list.selected], cardDrive);
     EXPECT_EQ(list.descriptions[list.selected], card->path());
-    EXPECT_EQ(PollCardDrive(), static_cast<unsigned>(PollDriveChanged));
+    EXPECT_EQ(PollCardDrive(bench.drive, bench.deviceBlock, bench.summary),
+              static_cast<unsigned>(PollDriveChanged));
     EXPECT_EQ(StoreLabels(), std::vector<std::string>{"Labels written successfully"});
     EXPECT_TRUE(Exists(card->path() + "/labels.dat"));
     EXPECT_FALSE(Exists(stick->path() + "/labels.dat"));  // the store never lands on the stick
@@ -87,20 +89,21 @@ TEST_F(CardLetters, TheChosenCardKeepsItsLetterWhenVolumesAreMountedInAnotherOrd
 TEST_F(CardLetters, WithTheChosenCardAbsentNoOtherVolumeIsSelected) {
     VolumeDrives& run1 = NewRun();
     std::string cardDrive = card->Drive(run1);
-    ChooseDrive(cardDrive);
+    bench.drive.Choose(cardDrive);
 
     card->Unmount();  // run 2: only the stick
     VolumeDrives& run2 = NewRun();
     EXPECT_NE(stick->Drive(run2), cardDrive);
     EXPECT_EQ(run2.RootOf(cardDrive[0]), "");
     EXPECT_EQ(StartDevicePage(), static_cast<unsigned>(PollDriveLost));
-    EXPECT_EQ(SelectedDrive(), "");
+    EXPECT_EQ(bench.drive.SelectedDrive(), "");
     EXPECT_EQ(StoreLabels(), std::vector<std::string>{"SD card not inserted or no drive selected"});
     EXPECT_FALSE(Exists(stick->path() + "/labels.dat"));
 
     card->Mount();  // the card comes back under its letter and is taken up again
-    EXPECT_EQ(PollCardDrive(), static_cast<unsigned>(PollDriveRestored | PollDriveChanged));
-    EXPECT_EQ(SelectedDrive(), cardDrive);
+    EXPECT_EQ(PollCardDrive(bench.drive, bench.deviceBlock, bench.summary),
+              static_cast<unsigned>(PollDriveRestored | PollDriveChanged));
+    EXPECT_EQ(bench.drive.SelectedDrive(), cardDrive);
 }
 
 TEST_F(CardLetters, ANewVolumeWhileAKnownOneIsAwayTakesAnotherLetter) {

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "card/drive_tracking.h"
-#include "device/card_poll.h"
 #include "card/volume_drives.h"
+#include "device/card_poll.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_page.h"
 #include "params/parameter_page.h"
@@ -29,9 +29,9 @@ namespace {
 
 // Makes the page as the tab host would and clicks its button.
 template <typename Page>
-void ClickOn(int button) {
+void ClickOn(Workbench& bench, int button) {
     QWidget host;
-    Page page(&host);
+    Page page(&host, bench);
     page.InitialUpdate();
     QTest::mouseClick(Control<QPushButton>(&page, button), Qt::LeftButton);
 }
@@ -47,7 +47,7 @@ protected:
         services().drives = &drives;
         drive = card->Drive(drives);
         ASSERT_FALSE(drive.empty());
-        ChooseDrive(drive);
+        bench.drive.Choose(drive);
     }
     std::vector<std::string> Messages() {
         std::vector<std::string> m = s.prompt.texts;
@@ -63,13 +63,14 @@ protected:
         return false;
     }
     TestServices s;
+    Workbench bench;
     VolumeDrives drives{s.settings};
     std::unique_ptr<TmpfsCard> card;
     std::string drive;
 };
 
 TEST_F(RealCard, MountedVolumeIsFoundAndWritten) {
-    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
+    ClickOn<CLabelsPage>(bench, LabelsIds::StoreOnCard);
     EXPECT_EQ(s.prompt.texts.back(), "Labels written successfully");
     EXPECT_EQ(fs::file_size(card->path() + "/labels.dat"), 244u);
 }
@@ -83,24 +84,24 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
     zipCloseFileInZip(zip);
     zipClose(zip, nullptr);
-    FIBITMAP* picture = FreeImage_Allocate(240, 320, 24);
-    SharedSlideList().Append(MakeDisplayText("/home/t/a.jpg"), picture);
+    bench.slides.Append(MakeDisplayText("/home/t/a.jpg"),
+                        OwnedPicture(FreeImage_Allocate(240, 320, 24)));
     fs::create_directories(card->path() + "/pictures");
     card->Fill();
 
-    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
+    ClickOn<CLabelsPage>(bench, LabelsIds::StoreOnCard);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Could not write to SD card!"});
-    ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
+    ClickOn<CParameterPage>(bench, ParameterIds::StoreOnCard);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Could not write to SD card!"});
 
-    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     std::vector<std::string> slideshow = Messages();
     EXPECT_FALSE(AnySuccess(slideshow));
     EXPECT_EQ(slideshow,
               (std::vector<std::string>{"Failed to save '" + drive + "\\pictures\\pict0000.bmp'",
                                         "Could not write to SD card!"}));
 
-    StoreFirmwarePackage(package, drive);
+    StoreFirmwarePackage(package, drive, s.prompt);
     std::vector<std::string> firmware = Messages();
     EXPECT_FALSE(AnySuccess(firmware));
     ASSERT_EQ(firmware.size(), 1u);
@@ -128,20 +129,21 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
     zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
     zipCloseFileInZip(zip);
     zipClose(zip, nullptr);
-    SharedSlideList().Append(MakeDisplayText("/home/t/a.jpg"), FreeImage_Allocate(240, 320, 24));
+    bench.slides.Append(MakeDisplayText("/home/t/a.jpg"),
+                        OwnedPicture(FreeImage_Allocate(240, 320, 24)));
 
     card->Fill();
-    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
-    ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
+    ClickOn<CLabelsPage>(bench, LabelsIds::StoreOnCard);
+    ClickOn<CParameterPage>(bench, ParameterIds::StoreOnCard);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Could not write to SD card!",
                                                     "Could not write to SD card!"}));
 
     card->Free(16 * 1024);  // room for the start of the firmware file and of the picture only
-    StoreFirmwarePackage(package, drive);
+    StoreFirmwarePackage(package, drive, s.prompt);
     std::vector<std::string> firmware = Messages();
     EXPECT_EQ(firmware, std::vector<std::string>{"File '" + drive +
                                                  "\\firmware\\app.bin' could not be written\n"});
-    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_FALSE(AnySuccess(Messages()));
 
     for (const auto& [name, text] : old) {
@@ -158,32 +160,34 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
 
 TEST_F(RealCard, CardPulledBetweenSteps) {
     card->Unmount();
-    ClickOn<CLabelsPage>(LabelsIds::StoreOnCard);
-    ClickOn<CLabelsPage>(LabelsIds::LoadFromCard);
+    ClickOn<CLabelsPage>(bench, LabelsIds::StoreOnCard);
+    ClickOn<CLabelsPage>(bench, LabelsIds::LoadFromCard);
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
     EXPECT_FALSE(Exists(card->path() + "/labels.dat"));  // nothing landed in the bare mount point
-    StoreFirmwarePackage(s.dir / "none", drive);
+    StoreFirmwarePackage(s.dir / "none", drive, s.prompt);
     std::vector<std::string> firmware = Messages();
     EXPECT_EQ(firmware,
               std::vector<std::string>{"Failed to create directory '" + drive + "\\firmware'"});
     EXPECT_EQ(drives.RootOf(drive[0]), "");  // no other volume moves into the pulled card's letter
-    EXPECT_EQ(PollCardDrive() & PollDriveLost, static_cast<unsigned>(PollDriveLost));
+    EXPECT_EQ(PollCardDrive(bench.drive, bench.deviceBlock, bench.summary) & PollDriveLost,
+              static_cast<unsigned>(PollDriveLost));
 }
 
 // Not root-only: a card directory that vanished (a reader that dropped its volume).
 TEST(VanishedCard, StoresAndLoadsReportTheirFailures) {
     TestServices s;
+    Workbench bench;
     std::string root = s.AddCard('E');
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     fs::remove_all(root);
-    ClickOn<CParameterPage>(ParameterIds::StoreOnCard);
-    ClickOn<CParameterPage>(ParameterIds::LoadFromCard);
+    ClickOn<CParameterPage>(bench, ParameterIds::StoreOnCard);
+    ClickOn<CParameterPage>(bench, ParameterIds::LoadFromCard);
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{"Could not write to SD card!", "Could not read file!"}));
-    SharedSlideList().Append(MakeDisplayText("x"), FreeImage_Allocate(240, 320, 24));
+    bench.slides.Append(MakeDisplayText("x"), OwnedPicture(FreeImage_Allocate(240, 320, 24)));
     s.prompt.texts.clear();
-    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
     EXPECT_FALSE(Exists(root));

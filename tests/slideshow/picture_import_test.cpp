@@ -25,7 +25,7 @@ TEST_F(Import, UnscaledPicturesAreCutToTheCentre) {
     } cases[] = {{240, 320, 0, 0},  {300, 320, 30, 0}, {301, 320, 30, 0},
                  {240, 400, 0, 40}, {240, 401, 0, 40}, {500, 320, 130, 0}};
     for (const Case& c : cases) {
-        FIBITMAP* slide = ImportPicture(Marked(c.w, c.h));
+        FIBITMAP* slide = ImportPicture(Marked(c.w, c.h), s.prompt).release();
         ASSERT_NE(slide, nullptr) << c.w << "x" << c.h;
         EXPECT_EQ(FreeImage_GetWidth(slide), 240u);
         EXPECT_EQ(FreeImage_GetHeight(slide), 320u);
@@ -72,7 +72,7 @@ TEST_F(Import, ScaledSizesFollowTheRatioRules) {
         FIBITMAP* source = MarkedPicture(c.w, c.h);
         std::string path = s.dir / "scaled.bmp";
         FreeImage_Save(FIF_BMP, source, path.c_str(), 0);
-        FIBITMAP* slide = ImportPicture(path);
+        FIBITMAP* slide = ImportPicture(path, s.prompt).release();
         ASSERT_NE(slide, nullptr) << c.w << "x" << c.h;
         EXPECT_EQ(Pixels(slide), Expected(source, c.W, c.H)) << c.w << "x" << c.h;
         FreeImage_Unload(slide);
@@ -99,7 +99,7 @@ TEST_F(Import, SlideHoldsItsPixelsAndNoMetadata) {
         FIBITMAP* loaded = FreeImage_Load(FIF_PNG, path.c_str(), 0);
         ASSERT_EQ(FreeImage_GetMetadataCount(FIMD_COMMENTS, loaded), 1u);  // the fixture has it
         FreeImage_Unload(loaded);
-        FIBITMAP* slide = ImportPicture(path);
+        FIBITMAP* slide = ImportPicture(path, s.prompt).release();
         ASSERT_NE(slide, nullptr);
         for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
             EXPECT_EQ(FreeImage_GetMetadataCount(static_cast<FREE_IMAGE_MDMODEL>(model), slide), 0u)
@@ -120,7 +120,7 @@ TEST_F(Import, TooSmallMessages) {
     for (const Case& c : cases) {
         s.prompt.texts.clear();
         std::string path = Marked(c.w, c.h);
-        EXPECT_EQ(ImportPicture(path), nullptr);
+        EXPECT_EQ(ImportPicture(path, s.prompt), nullptr);
         EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"'" + path + c.text});
     }
 }
@@ -139,7 +139,7 @@ TEST_F(Import, FormatsComeOut24Bit) {
     FIBITMAP* rgb16 = FreeImage_AllocateT(FIT_RGB16, 240, 320);
     SaveAs(rgb16, FIF_TIFF, s.dir / "deep.tif");
     for (const char* name : {"pal.gif", "alpha.png", "deep.tif"}) {
-        FIBITMAP* slide = ImportPicture(s.dir / name);
+        FIBITMAP* slide = ImportPicture(s.dir / name, s.prompt).release();
         ASSERT_NE(slide, nullptr) << name;
         EXPECT_EQ(FreeImage_GetBPP(slide), 24u) << name;
         EXPECT_EQ(FreeImage_GetImageType(slide), FIT_BITMAP) << name;
@@ -154,8 +154,8 @@ TEST_F(Import, FormatsComeOut24Bit) {
 TEST_F(Import, UnconvertibleGreyscaleIsRefused) {
     SaveAs(FreeImage_AllocateT(FIT_UINT16, 240, 320), FIF_PNG, s.dir / "grey.png");
     SaveAs(FreeImage_AllocateT(FIT_UINT16, 100, 100), FIF_PNG, s.dir / "small.png");
-    EXPECT_EQ(ImportPicture(s.dir / "grey.png"), nullptr);
-    EXPECT_EQ(ImportPicture(s.dir / "small.png"), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "grey.png", s.prompt), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "small.png", s.prompt), nullptr);
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{
                   "'" + (s.dir / "grey.png") + "' can not be converted!",
@@ -167,12 +167,12 @@ TEST_F(Import, FormatComesFromTheExtension) {
     SaveAs(MarkedPicture(240, 320), FIF_JPEG, s.dir / "photo.JPG");
     SaveAs(MarkedPicture(240, 320), FIF_JPEG, s.dir / "photo.dat");
     WriteText(s.dir / "fake.png", "no picture inside");
-    FIBITMAP* ok = ImportPicture(s.dir / "photo.JPG");
+    FIBITMAP* ok = ImportPicture(s.dir / "photo.JPG", s.prompt).release();
     EXPECT_NE(ok, nullptr);
     FreeImage_Unload(ok);
-    EXPECT_EQ(ImportPicture(s.dir / "photo.dat"), nullptr);
-    EXPECT_EQ(ImportPicture(s.dir / "fake.png"), nullptr);
-    EXPECT_EQ(ImportPicture(s.dir / "missing.bmp"), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "photo.dat", s.prompt), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "fake.png", s.prompt), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "missing.bmp", s.prompt), nullptr);
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{"'" + (s.dir / "photo.dat") + "' is no image!",
                                         "'" + (s.dir / "fake.png") + "' can not be loaded!",
@@ -201,7 +201,7 @@ TEST_F(Import, HeaderClaimingMoreThan2To28PixelsIsRefused) {
     for (int k = 0; k < 256; ++k) le32(bmp, static_cast<uint32_t>(k * 0x010101));
     bmp.insert(bmp.end(), {0, 1});  // end of bitmap
     WriteBytes(s.dir / "huge.bmp", bmp);
-    EXPECT_EQ(ImportPicture(s.dir / "huge.bmp"), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "huge.bmp", s.prompt), nullptr);
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"'" + (s.dir / "huge.bmp") + "' can not be loaded!"});
 }
@@ -211,7 +211,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 TEST_F(Import, SavedBmpIsTheDocumentedFile) {
-    FIBITMAP* slide = ImportPicture(Marked(1000, 1000));
+    FIBITMAP* slide = ImportPicture(Marked(1000, 1000), s.prompt).release();
     ASSERT_NE(slide, nullptr);
     ASSERT_TRUE(SavePictureBmp(slide, s.dir / "out.bmp"));
     std::vector<uint8_t> b = ReadBytes(s.dir / "out.bmp");
@@ -242,14 +242,15 @@ TEST(SlideTexts, SourceKnownExactlyWhateverTheParentheses) {
     SlideText c = MakeListDisplayText("pict0003.bmp", "");
     EXPECT_EQ(c.display, "pict0003.bmp ()");
     SlideList list;
-    list.Append(b, FreeImage_Allocate(1, 1, 24));
-    list.Append(MakeListDisplayText("x (2).bmp", "src) (y"), FreeImage_Allocate(1, 1, 24));
-    list.Append(c, FreeImage_Allocate(1, 1, 24));
+    list.Append(b, OwnedPicture(FreeImage_Allocate(1, 1, 24)));
+    list.Append(MakeListDisplayText("x (2).bmp", "src) (y"),
+                OwnedPicture(FreeImage_Allocate(1, 1, 24)));
+    list.Append(c, OwnedPicture(FreeImage_Allocate(1, 1, 24)));
     EXPECT_EQ(list.SourceOf(0), "/home/t/a (1).jpg");
     EXPECT_EQ(list.SourceOf(1), "src) (y");
     EXPECT_EQ(list.SourceOf(2), "");
     auto moved = list.Remove(0);
-    list.Insert(2, moved.first, moved.second);
+    list.Insert(2, std::move(moved.first), std::move(moved.second));
     EXPECT_EQ(list.SourceOf(2), "/home/t/a (1).jpg");
     EXPECT_EQ(list.DisplayText(0), "x (2).bmp (src) (y)");
 }

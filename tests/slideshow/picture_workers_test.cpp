@@ -1,7 +1,7 @@
 #include <FreeImage.h>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -54,12 +54,12 @@ protected:
     // Imports in order; the indices taken, with their slides released.
     std::vector<size_t> Import(const std::vector<std::string>& paths, bool* finished = nullptr) {
         std::vector<size_t> taken;
-        bool done = ImportInOrder(paths, "Importing", [&](size_t index, FIBITMAP* slide) {
-            EXPECT_EQ(FreeImage_GetWidth(slide), 240u);
-            EXPECT_EQ(FreeImage_GetHeight(slide), 320u);
-            FreeImage_Unload(slide);
-            taken.push_back(index);
-        });
+        bool done =
+            ImportInOrder(paths, "Importing", s.prompt, [&](size_t index, OwnedPicture slide) {
+                EXPECT_EQ(FreeImage_GetWidth(slide.get()), 240u);
+                EXPECT_EQ(FreeImage_GetHeight(slide.get()), 320u);
+                taken.push_back(index);
+            });
         if (finished) *finished = done;
         return taken;
     }
@@ -98,18 +98,18 @@ TEST_F(Workers, ResultsComeInTheGivenOrderWhenAnEarlierPictureIsSlow) {
 TEST_F(Workers, SlidesFromWorkersEqualThoseDecodedInProcess) {
     std::vector<std::string> paths = {Marked("a.bmp", 1024, 768), Marked("b.bmp", 241, 400),
                                       Marked("c.bmp", 301, 320)};
-    std::vector<FIBITMAP*> slides;
-    ImportInOrder(paths, "Importing", [&](size_t, FIBITMAP* slide) { slides.push_back(slide); });
+    std::vector<OwnedPicture> slides;
+    ImportInOrder(paths, "Importing", s.prompt,
+                  [&](size_t, OwnedPicture slide) { slides.push_back(std::move(slide)); });
     ASSERT_EQ(slides.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        FIBITMAP* here = ImportPicture(paths[i]);
+        FIBITMAP* here = ImportPicture(paths[i], s.prompt).release();
         for (int row = 0; row < 320; ++row)
             ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(here, row),
-                                  FreeImage_GetScanLine(slides[i], row), 720),
+                                  FreeImage_GetScanLine(slides[i].get(), row), 720),
                       0)
                 << paths[i] << " row " << row;
         FreeImage_Unload(here);
-        FreeImage_Unload(slides[i]);
     }
 }
 
@@ -197,11 +197,10 @@ TEST(ReducedDecoding, PhotosMatchTheFullDecode) {
         EXPECT_EQ(decoded.width, unsigned(c.w));
         EXPECT_EQ(decoded.height, unsigned(c.h));
         FIBITMAP* reference = FullDecodeSlide(path, c.W, c.H);
-        double psnr = Psnr(decoded.picture, reference);
+        double psnr = Psnr(decoded.picture.get(), reference);
         EXPECT_GE(psnr, 35.0) << c.w << "x" << c.h;
         std::printf("%d x %d: %.1f dB\n", c.w, c.h, psnr);
         FreeImage_Unload(reference);
-        FreeImage_Unload(decoded.picture);
     }
 }
 
@@ -212,7 +211,7 @@ TEST(ReducedDecoding, SizeChecksUseTheFullSize) {
     FIBITMAP* photo = PhotoLikePicture(239, 2000, 3);
     FreeImage_Save(FIF_JPEG, photo, path.c_str(), JPEG_QUALITYGOOD);
     FreeImage_Unload(photo);
-    EXPECT_EQ(ImportPicture(path), nullptr);
+    EXPECT_EQ(ImportPicture(path, s.prompt), nullptr);
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{"'" + path +
                                         "' is too small.\nWidth is 239, min. 240 required"}));

@@ -7,6 +7,7 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/test_services.h"
+#include "workbench/workbench.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ protected:
         FIBITMAP* slide =
             FreeImage_Copy(b, static_cast<int>(mark), 320, static_cast<int>(mark) + 240, 0);
         FreeImage_Unload(b);
-        SharedSlideList().Append(MakeDisplayText(source), slide);
+        bench.slides.Append(MakeDisplayText(source), OwnedPicture(slide));
     }
     std::vector<std::string> Names(const std::string& dir) {
         std::vector<std::string> names;
@@ -29,6 +30,7 @@ protected:
         return names;
     }
     TestServices s;
+    Workbench bench;
 };
 
 TEST_F(SlideshowFiles, PictureNames) {
@@ -41,7 +43,8 @@ TEST_F(SlideshowFiles, PlayListBytesForTwoSlides) {
     AddSlide("C:\\pics\\beach.jpg");
     AddSlide("C:\\pics\\a (1).jpg");
     fs::create_directories(s.dir / "show");
-    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    ASSERT_TRUE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(
         ReadText(s.dir / "show/slidshow.txt"),
         "Time=5\r\npict0000.bmp[C:\\pics\\beach.jpg]\r\npict0001.bmp[C:\\pics\\a (1).jpg]\r\n");
@@ -55,7 +58,8 @@ TEST_F(SlideshowFiles, PcSaveDeletesNothingElse) {
     fs::create_directories(s.dir / "show");
     WriteText(s.dir / "show/holiday.bmp", "keep me");
     WriteText(s.dir / "show/pict0000.bmp", "replaced");
-    ASSERT_TRUE(WriteSlideshow(s.dir / "show/list.txt", SlideshowTarget::Pc));
+    ASSERT_TRUE(
+        WriteSlideshow(bench.slides, s.dir / "show/list.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(Names(s.dir / "show"),
               (std::vector<std::string>{"holiday.bmp", "list.txt", "pict0000.bmp"}));
     EXPECT_EQ(ReadBytes(s.dir / "show/pict0000.bmp").size(), 230454u);
@@ -66,9 +70,9 @@ TEST_F(SlideshowFiles, CardSaveLeavesOnlyTheNewPictures) {
     fs::create_directories(card + "/pictures");
     for (const char* old : {"pict0000.bmp", "pict0007.bmp", "OLD.BMP", "notes.txt"})
         WriteText(card + "/pictures/" + old, "old");
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     for (int i = 0; i < 3; ++i) AddSlide("src" + std::to_string(i));
-    ASSERT_TRUE(SaveSlideshowToCard());
+    ASSERT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_EQ(Names(card + "/pictures"),
               (std::vector<std::string>{"notes.txt", "pict0000.bmp", "pict0001.bmp", "pict0002.bmp",
                                         "slidshow.txt"}));
@@ -77,26 +81,27 @@ TEST_F(SlideshowFiles, CardSaveLeavesOnlyTheNewPictures) {
 
 TEST_F(SlideshowFiles, CardSaveCreatesThePictureDirectory) {
     std::string card = s.AddCard('E');
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     AddSlide("x");
-    ASSERT_TRUE(SaveSlideshowToCard());
+    ASSERT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_TRUE(Exists(card + "/pictures/pict0000.bmp"));
 }
 
 TEST_F(SlideshowFiles, CardSaveFailures) {
     AddSlide("x");
-    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"SD card not inserted or no drive selected"});
     std::string card = s.AddCard('E');
     WriteText(card + "/pictures", "a file in the way");
-    ChooseDrive("E:");
+    bench.drive.Choose("E:");
     s.prompt.texts.clear();
-    EXPECT_FALSE(SaveSlideshowToCard());
+    EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Failed to create directory 'E:\\pictures'"});
     s.prompt.texts.clear();
-    EXPECT_FALSE(WriteSlideshow(s.dir / "none/slidshow.txt", SlideshowTarget::Pc));
+    EXPECT_FALSE(
+        WriteSlideshow(bench.slides, s.dir / "none/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
 }
 
@@ -105,7 +110,8 @@ TEST_F(SlideshowFiles, PictureThatCannotBeWrittenGetsNoLineAndNoSuccess) {
     AddSlide("second");
     AddSlide("third");
     fs::create_directories(s.dir / "show/pict0001.bmp");  // a directory where a picture must go
-    EXPECT_FALSE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    EXPECT_FALSE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Failed to save '" + (s.dir / "show/pict0001.bmp") + "'"});
     EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
@@ -116,18 +122,21 @@ TEST_F(SlideshowFiles, SavedAndLoadedBackGivesSameSlidesAndSources) {
     AddSlide("C:\\pics\\beach.jpg", 1);
     AddSlide("/home/t/a (1).jpg", 2);
     fs::create_directories(s.dir / "show");
-    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    ASSERT_TRUE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     s.prompt.answers = {PromptAnswer::Yes};
     bool cleared = false;
-    ASSERT_TRUE(ReadSlideshow(s.dir / "show/slidshow.txt", [&] { cleared = true; }));
+    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "show/slidshow.txt", s.prompt,
+                              [&] { cleared = true; }));
     EXPECT_TRUE(cleared);
-    SlideList& list = SharedSlideList();
+    SlideList& list = bench.slides;
     ASSERT_EQ(list.Count(), 2u);
     EXPECT_EQ(list.DisplayText(0), "pict0000.bmp (C:\\pics\\beach.jpg)");
     EXPECT_EQ(list.SourceOf(1), "/home/t/a (1).jpg");
     EXPECT_EQ(PlaceOf(list.Picture(1), 0, 0),
               std::make_pair(2u, 0u));  // the picture came back unchanged
-    ASSERT_TRUE(WriteSlideshow(s.dir / "show/again.txt", SlideshowTarget::Pc));
+    ASSERT_TRUE(
+        WriteSlideshow(bench.slides, s.dir / "show/again.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(ReadText(s.dir / "show/again.txt"), ReadText(s.dir / "show/slidshow.txt"));
 }
 
@@ -142,8 +151,8 @@ TEST_F(SlideshowFiles, LineRules) {
               "pict0003.bmp[with]bracket]]\r\n"
               "pict0003.bmp[" +
                   longSource + "]\n");
-    ASSERT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
-    SlideList& list = SharedSlideList();
+    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
+    SlideList& list = bench.slides;
     ASSERT_EQ(list.Count(), 4u);  // the rest of the long line has no "[" and is skipped
     EXPECT_EQ(list.SourceOf(0), "C:\\x.jpg");
     EXPECT_EQ(list.DisplayText(1), "pict0003.bmp ()");
@@ -155,12 +164,12 @@ TEST_F(SlideshowFiles, MissingPicturesAreReportedOneByOne) {
     AddSlide("kept");
     WriteText(s.dir / "list.txt", "Time=5\r\npict0000.bmp[a]\r\npict0001.bmp[b]\r\n");
     s.prompt.answers = {PromptAnswer::Yes};
-    ASSERT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
+    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{"Delete current image list?",
                                         "'" + (s.dir / "pict0000.bmp") + "' can not be loaded!",
                                         "'" + (s.dir / "pict0001.bmp") + "' can not be loaded!"}));
-    EXPECT_EQ(SharedSlideList().Count(), 0u);
+    EXPECT_EQ(bench.slides.Count(), 0u);
 }
 
 TEST_F(SlideshowFiles, CancelAndNoAnswers) {
@@ -168,21 +177,21 @@ TEST_F(SlideshowFiles, CancelAndNoAnswers) {
     WriteText(s.dir / "list.txt", "p.bmp[new]\n");
     AddSlide("old");
     s.prompt.answers = {PromptAnswer::Cancel, PromptAnswer::No};
-    EXPECT_FALSE(ReadSlideshow(s.dir / "list.txt", {}));
-    EXPECT_EQ(SharedSlideList().Count(), 1u);
-    EXPECT_TRUE(ReadSlideshow(s.dir / "list.txt", {}));
-    ASSERT_EQ(SharedSlideList().Count(), 2u);
-    EXPECT_EQ(SharedSlideList().SourceOf(0), "old");
-    EXPECT_EQ(SharedSlideList().SourceOf(1), "new");
+    EXPECT_FALSE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
+    EXPECT_EQ(bench.slides.Count(), 1u);
+    EXPECT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
+    ASSERT_EQ(bench.slides.Count(), 2u);
+    EXPECT_EQ(bench.slides.SourceOf(0), "old");
+    EXPECT_EQ(bench.slides.SourceOf(1), "new");
     s.prompt.texts.clear();
-    EXPECT_FALSE(ReadSlideshow(s.dir / "absent.txt", {}));
+    EXPECT_FALSE(ReadSlideshow(bench.slides, s.dir / "absent.txt", s.prompt, {}));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"File could not be opened!"});
     // A directory, and a file whose reading fails, are no (empty) play lists; nothing is asked.
     for (std::string path : {s.dir.path(), std::string("/proc/self/mem")}) {
         s.prompt.texts.clear();
-        EXPECT_FALSE(ReadSlideshow(path, {})) << path;
+        EXPECT_FALSE(ReadSlideshow(bench.slides, path, s.prompt, {})) << path;
         EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"File could not be opened!"}) << path;
-        EXPECT_EQ(SharedSlideList().Count(), 2u);
+        EXPECT_EQ(bench.slides.Count(), 2u);
     }
 }
 
@@ -196,7 +205,8 @@ TEST_F(SlideshowFiles, CancelledSaveListsThePicturesWritten) {
     for (unsigned i = 0; i < 5; ++i) AddSlide("C:\\pics\\" + std::to_string(i) + ".jpg", i);
     fs::create_directories(s.dir / "show");
     s.progress.cancelAtStep = 2;
-    EXPECT_FALSE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    EXPECT_FALSE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
               "Time=5\r\npict0000.bmp[C:\\pics\\0.jpg]\r\npict0001.bmp[C:\\pics\\1.jpg]\r\n");
     EXPECT_EQ(Names(s.dir / "show"),
@@ -212,14 +222,15 @@ TEST_F(SlideshowFiles, CancelledSaveListsThePicturesWritten) {
 TEST_F(SlideshowFiles, CancelledLoadKeepsTheSlidesRead) {
     for (unsigned i = 0; i < 4; ++i) AddSlide("C:\\pics\\" + std::to_string(i) + ".jpg", i);
     fs::create_directories(s.dir / "show");
-    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    ASSERT_TRUE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     s.prompt.texts.clear();
     s.progress.work.clear();
-    SharedSlideList().Clear();
+    bench.slides.Clear();
     s.progress.cancelAtStep = 3;
-    EXPECT_TRUE(ReadSlideshow(s.dir / "show/slidshow.txt", {}));
-    ASSERT_EQ(SharedSlideList().Count(), 3u);
-    EXPECT_EQ(SharedSlideList().DisplayText(2), "pict0002.bmp (C:\\pics\\2.jpg)");
+    EXPECT_TRUE(ReadSlideshow(bench.slides, s.dir / "show/slidshow.txt", s.prompt, {}));
+    ASSERT_EQ(bench.slides.Count(), 3u);
+    EXPECT_EQ(bench.slides.DisplayText(2), "pict0002.bmp (C:\\pics\\2.jpg)");
     ASSERT_EQ(s.progress.work.size(), 1u);
     EXPECT_EQ(s.progress.work[0].label, "Loading slideshow...");
     EXPECT_EQ(s.progress.work[0].total, 4u);
@@ -242,8 +253,8 @@ TEST_F(SlideshowFiles, ProgressEndsBeforeTheSuccessMessage) {
         }
     } prompt;
     prompt.progress = &s.progress;
-    services().prompt = &prompt;
-    ASSERT_TRUE(WriteSlideshow(s.dir / "show/slidshow.txt", SlideshowTarget::Pc));
+    ASSERT_TRUE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, prompt));
     ASSERT_EQ(prompt.texts.size(), 1u);
     EXPECT_FALSE(prompt.progressOpen);
 }

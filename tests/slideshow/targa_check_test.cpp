@@ -106,7 +106,7 @@ TEST_F(TargaCheck, FilesTheLoaderMishandlesAreRefusedOnImport) {
     for (const std::vector<uint8_t>& bytes : {freedPicture, tenMinutes, tenMinutesWhole}) {
         s.prompt.texts.clear();
         WriteBytes(path, bytes);
-        EXPECT_EQ(ImportPicture(path), nullptr);
+        EXPECT_EQ(ImportPicture(path, s.prompt), nullptr);
         EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"'" + path + "' can not be loaded!"});
     }
 }
@@ -125,7 +125,7 @@ TEST_F(TargaCheck, RealRunLengthPicturesStillImport) {
     for (FIBITMAP* b : {marked, withAlpha, uniform, grey}) FreeImage_Unload(b);
     for (const char* name : {"rgb.tga", "rgba.tga", "uniform.tga", "grey.tga"}) {
         EXPECT_FALSE(TargaTooShortToLoad(s.dir / name)) << name;
-        FIBITMAP* slide = ImportPicture(s.dir / name);
+        FIBITMAP* slide = ImportPicture(s.dir / name, s.prompt).release();
         ASSERT_NE(slide, nullptr) << name;
         FreeImage_Unload(slide);
     }

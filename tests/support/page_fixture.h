@@ -12,15 +12,17 @@
 #include "support/test_services.h"
 #include "ui/dialog_builder.h"
 #include "ui/page.h"
+#include "workbench/workbench.h"
 
-// A page made and shown offscreen as the tab host makes it, with the doubles installed.
+// A page made and shown offscreen as the tab host makes it, with the doubles installed and a
+// workbench of its own.
 template <typename Page>
 class PageFixture {
 public:
     PageFixture() : host(std::make_unique<QWidget>()) { host->resize(800, 760); }
     Page& Open() {
         page.reset();
-        page = std::make_unique<Page>(host.get());
+        page = std::make_unique<Page>(host.get(), bench);
         page->setGeometry(5, 25, 780, 700);
         host->show();
         page->show();
@@ -42,6 +44,7 @@ public:
     void SetText(int id, const QString& text) { Edit(id)->setText(text); }
 
     TestServices s;
+    Workbench bench;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<Page> page;
 };

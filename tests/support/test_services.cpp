@@ -3,10 +3,7 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
-#include "device/device_block.h"
-#include "device/device_summary.h"
 #include "slideshow/picture_batch.h"
-#include "support/process_data.h"
 
 TestServices::TestServices() {
     Services& s = services();
@@ -21,14 +18,12 @@ TestServices::TestServices() {
     };
     s.nowSeconds = [this] { return now; };
     s.executableDir = dir.path();
-    ResetProcessData();
     SetCardPollIntervalMs(20);
     // Pictures are decoded by the real worker program, as in the running program.
     SetPictureWorkerProgram(LUDRIN_PICTURE_WORKER);
 }
 
 TestServices::~TestServices() {
-    ResetProcessData();
     SetCardPollIntervalMs(1000);
     SetPictureWorkerProgram("");
     services() = Services{};

@@ -10,8 +10,8 @@
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
-// Installs the doubles of every platform seam for the life of a test and puts the process-wide
-// data back to its start-up state, so tests do not see each other's selections or blocks.
+// Installs the doubles of every platform seam for the life of a test. The run's data is no part
+// of it: a test that needs it makes its own Workbench.
 class TestServices {
 public:
     TestServices();

@@ -1,0 +1,3 @@
+#include "workbench/workbench.h"
+
+Workbench::Workbench() : labels(DefaultLabels()) { DeviceBlockReset(deviceBlock); }

@@ -1,0 +1,26 @@
+#pragma once
+#include "card/drive_tracking.h"
+#include "device/device_block.h"
+#include "device/device_summary.h"
+#include "labels/labels_file.h"
+#include "params/parameter_set.h"
+#include "platform/long_work.h"
+#include "slideshow/slide_list.h"
+
+// What the run works on, kept from start to end while pages come and go with every tab switch:
+// the card drive, what its device.dat says, the parameters, the slides and the labels. The
+// application owns the one workbench of a run and the page factory hands it to each page; a
+// test makes a fresh one. `work` tells whether long work runs in the window.
+struct Workbench {
+    Workbench();
+    Workbench(const Workbench&) = delete;
+    Workbench& operator=(const Workbench&) = delete;
+
+    DriveTracking drive;
+    DeviceBlock deviceBlock;
+    DeviceSummary summary;
+    ParameterSet parameters;
+    SlideList slides;
+    LabelSet labels;
+    LongWork work;
+};
