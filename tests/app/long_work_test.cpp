@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/main_frame.h"
+#include "app/vel_view.h"
+#include "platform/qt_progress.h"
+#include "platform/qt_settings_store.h"
+#include "slideshow/images_page.h"
+#include "slideshow/picture_batch.h"
+#include "slideshow/picture_import.h"
+#include "slideshow/picture_support.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+#include "support/test_services.h"
+#include "workbench/workbench.h"
+
+namespace {
+
+// The program's window with the real progress dialog, whose steps keep the window painting and
+// taking events, as a person meets it during an import or a slideshow load.
+class LongWorkInTheWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(config.path()));
+        settings = std::make_unique<QtSettingsStore>();
+        services().settings = settings.get();
+        services().progress = &progress;
+        // Every "slow" picture takes the worker half a second.
+        SetPictureWorkerProgram(LUDRIN_FAULTY_PICTURE_WORKER);
+        frame = std::make_unique<CMainFrame>(bench);
+        progress.SetOwner(frame.get());
+        frame->view()->InitialUpdate();
+        frame->ShowAsStored();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+    void TearDown() override { frame.reset(); }
+
+    CVelView* View() { return frame->view(); }
+    QTabBar* Bar() { return View()->tabs()->bar(); }
+    void ClickTab(int index) {
+        QTest::mouseClick(Bar(), Qt::LeftButton, {}, Bar()->tabRect(index).center());
+    }
+    void ClickButton(const char* name) {
+        QTest::mouseClick(View()->currentPage()->findChild<QPushButton*>(name), Qt::LeftButton);
+    }
+    QListWidget* SlideLines() {
+        return View()->currentPage()->findChild<QListWidget*>("SlideList");
+    }
+    // Pictures that take the workers a while: the import runs for well over a second.
+    std::vector<std::string> SlowPictures(int count) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) {
+            std::string path = s.dir / ("slow" + std::to_string(i) + ".bmp");
+            SaveAs(MarkedPicture(240 + 8 * unsigned(i), 320), FIF_BMP, path);
+            paths.push_back(path);
+        }
+        return paths;
+    }
+    // Runs `act` once, `ms` milliseconds from now, while the work pumps the event loop.
+    void At(int ms, std::function<void()> act) { QTimer::singleShot(ms, frame.get(), act); }
+    void PressCtrlTab() {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : frame.get(), Qt::Key_Tab, Qt::ControlModifier);
+    }
+
+    TestServices s;
+    TempDir config;
+    std::unique_ptr<QtSettingsStore> settings;
+    QtProgress progress;
+    Workbench bench;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// A tab switch by key or click at any moment of an import is refused while it runs; the page
+// that fills its list stays, and every picture becomes a slide in the order chosen.
+TEST_F(LongWorkInTheWindow, TabSwitchDuringAnImportWaitsAndEverySlideArrivesInOrder) {
+    std::vector<std::string> paths = SlowPictures(5);
+    struct Input {
+        const char* what;
+        std::function<void()> act;
+    } inputs[] = {
+        {"Ctrl+Tab", [this] { PressCtrlTab(); }},
+        {"click on Labels", [this] { ClickTab(3); }},
+    };
+    for (const Input& input : inputs) {
+        for (int ms : {50, 200, 500}) {
+            bench.slides.Clear();
+            ClickTab(0);
+            ClickTab(2);
+            ASSERT_EQ(View()->currentIndex(), 2);
+            int pageDuringWork = -1;
+            At(ms, [&, input] {
+                input.act();
+                pageDuringWork = View()->currentIndex();
+            });
+            s.dialogs.many.push_back(paths);
+            ClickButton("LoadImages");
+            EXPECT_EQ(pageDuringWork, 2) << input.what << " at " << ms << " ms";
+            // The list the page shows, and the list kept for the run, hold every slide in order.
+            ASSERT_EQ(SlideLines()->count(), 5) << input.what << " at " << ms << " ms";
+            ClickTab(3);  // switching works again once the import has ended
+            ASSERT_EQ(View()->currentIndex(), 3);
+            ClickTab(2);
+            ASSERT_EQ(SlideLines()->count(), 5);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(SlideLines()->item(i)->text().left(6), QString("slow%1.").arg(i));
+        }
+    }
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+// The same for "Load slideshow from PC": a Ctrl+Tab while its pictures load is refused.
+TEST_F(LongWorkInTheWindow, TabSwitchDuringASlideshowLoadWaits) {
+    std::vector<std::string> paths = SlowPictures(4);
+    // A slideshow whose pictures are named like slow ones, so that they load slowly too.
+    std::filesystem::create_directories(s.dir / "show");
+    {
+        SlideList slides;
+        for (const std::string& path : paths)
+            slides.Append(MakeDisplayText(path), ImportPicture(path, s.prompt));
+        ASSERT_TRUE(
+            WriteSlideshow(slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::string name = "pict000" + std::to_string(i) + ".bmp";
+        std::filesystem::rename(s.dir / ("show/" + name), s.dir / ("show/slow-" + name));
+    }
+    {
+        std::ofstream list(s.dir / "show/slidshow.txt", std::ios::binary);
+        list << "Time=5\r\n";
+        for (int i = 0; i < 4; ++i)
+            list << "slow-pict000" << i << ".bmp[" << paths[size_t(i)] << "]\r\n";
+    }
+    s.prompt.texts.clear();
+    ClickTab(2);
+    int pageDuringWork = -1;
+    At(200, [&] {
+        PressCtrlTab();
+        pageDuringWork = View()->currentIndex();
+    });
+    s.dialogs.answers.push_back(s.dir / "show/slidshow.txt");
+    ClickButton("LoadSlideshow");
+    EXPECT_EQ(pageDuringWork, 2);
+    ASSERT_EQ(SlideLines()->count(), 4);
+    EXPECT_EQ(bench.slides.Count(), 4u);
+    EXPECT_EQ(bench.slides.DisplayText(3).substr(0, 17), "slow-pict0003.bmp");
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+// A click on "Delete image" while the list still grows is refused: no question, no slide lost.
+TEST_F(LongWorkInTheWindow, PageButtonsTakeNoClickDuringAnImport) {
+    std::vector<std::string> paths = SlowPictures(8);
+    ClickTab(2);
+    At(700, [&] {
+        SlideLines()->setCurrentRow(0);
+        ClickButton("DeleteImage");
+        ClickButton("MoveDown");
+    });
+    s.dialogs.many.push_back(paths);
+    ClickButton("LoadImages");
+    EXPECT_TRUE(s.prompt.texts.empty());
+    ASSERT_EQ(bench.slides.Count(), 8u);
+    EXPECT_EQ(bench.slides.DisplayText(0).substr(0, 6), "slow0.");
+    // Once the import has ended, the buttons answer again.
+    SlideLines()->setCurrentRow(0);
+    s.prompt.answers.push_back(PromptAnswer::Ok);
+    ClickButton("DeleteImage");
+    EXPECT_EQ(bench.slides.Count(), 7u);
+}
+
+// A close asked for during an import stops it at the next picture, as Cancel does, and then
+// closes the window as a normal close does: the placement is stored.
+TEST_F(LongWorkInTheWindow, CloseDuringAnImportStopsItAndThenCloses) {
+    std::vector<std::string> paths = SlowPictures(8);
+    ClickTab(2);
+    bool closedAtOnce = true;
+    At(300, [&] { closedAtOnce = frame->close(); });
+    s.dialogs.many.push_back(paths);
+    ClickButton("LoadImages");
+    EXPECT_FALSE(closedAtOnce);  // held back while the work ran
+    EXPECT_LT(bench.slides.Count(), paths.size());
+    for (int i = 0; i < 20 && frame->isVisible(); ++i) QTest::qWait(20);
+    EXPECT_FALSE(frame->isVisible());
+    QSettings file(QSettings::NativeFormat, QSettings::UserScope, "VELRange", "Ludrin");
+    EXPECT_TRUE(file.contains("Main Window/w"));
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+}  // namespace
