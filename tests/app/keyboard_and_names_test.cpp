@@ -5,11 +5,14 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTabBar>
+#include <QPushButton>
 #include <QTest>
+#include <set>
 
 #include "app/main_frame.h"
 #include "app/vel_view.h"
 #include "resources/dialog_tables.h"
+#include "ui/dialog_builder.h"
 #include "support/test_services.h"
 #include "workbench/workbench.h"
 
@@ -126,6 +129,49 @@ TEST_F(Keyboard, CtrlTabAndCtrlPageKeysSwitchPagesAsAClickDoes) {
     EXPECT_EQ(View()->tabs()->bar()->currentIndex(), 1);
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Please enter an integer between 0 and 100."});
+}
+
+}  // namespace
+
+namespace {
+
+// Every numbered control carries a name of its own on its page, and the name says what it is:
+// a newcomer or a test finds the "Store on SD card" button of the Device page as "StoreOnCard".
+TEST_F(Keyboard, EveryControlIsFoundByItsName) {
+    QTabBar* bar = View()->tabs()->bar();
+    for (int index = 0; index < 4; ++index) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        std::set<QString> names;
+        for (QWidget* w : View()->currentPage()->findChildren<QWidget*>()) {
+            if (!w->property(kControlIdProperty).isValid()) continue;
+            bool numeric = false;
+            w->objectName().toInt(&numeric);
+            EXPECT_FALSE(numeric || w->objectName().isEmpty()) << w->objectName().toStdString();
+            EXPECT_TRUE(names.insert(w->objectName()).second) << w->objectName().toStdString();
+        }
+        EXPECT_GT(names.size(), 3u) << "page " << index;
+    }
+    struct Named {
+        int page;
+        const char* name;
+        const char* caption;
+    } named[] = {
+        {0, "StoreOnCard", "Store on SD card"},
+        {0, "CheckForUpdates", "Check for updates"},
+        {1, "LoadFromCard", "Load from SD card"},
+        {2, "SaveToCard", "Save slideshow to SD card"},
+        {3, "SaveToPc", "Save to PC"},
+    };
+    for (const Named& n : named) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(n.page).center());
+        auto* button = View()->currentPage()->findChild<QPushButton*>(n.name);
+        ASSERT_NE(button, nullptr) << n.name;
+        EXPECT_EQ(button->text(), n.caption);
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_NE(View()->currentPage()->findChild<QLineEdit*>("SundayEnd"), nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    EXPECT_NE(View()->currentPage()->findChild<QLineEdit*>("Label15"), nullptr);
 }
 
 }  // namespace

@@ -245,6 +245,35 @@ TEST_F(MainWindow, StoredPlacementOffEveryScreenComesOntoTheNearest) {
     }
 }
 
+// Each placement entry that is missing takes its own default: the corner 0, 0, the size that
+// shows every page; the entries that are there are kept.
+TEST_F(MainWindow, EachMissingPlacementEntryDefaultsOnItsOwn) {
+    QSize firstRun = [&] {
+        auto frame = Frame();
+        return frame->size();
+    }();
+    struct Case {
+        std::vector<std::pair<const char*, int>> stored;
+        QPoint pos;
+        QSize size;
+    } cases[] = {
+        {{{"x", 30}, {"y", 40}}, {30, 40}, firstRun},
+        {{{"x", 30}, {"y", 40}, {"w", 500}}, {30, 40}, {500, firstRun.height()}},
+        {{{"w", 500}, {"h", 400}}, {0, 0}, {500, 400}},
+        {{{"y", 40}, {"h", 400}}, {0, 40}, {firstRun.width(), 400}},
+    };
+    for (const Case& c : cases) {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "VELRange", "Ludrin").clear();
+        QtSettingsStore fresh;
+        services().settings = &fresh;
+        for (auto [entry, value] : c.stored) fresh.WriteInt("Main Window", entry, value);
+        auto frame = Frame();
+        EXPECT_EQ(frame->pos(), c.pos) << c.stored.size();
+        EXPECT_EQ(frame->size(), c.size) << c.stored.size();
+    }
+    services().settings = settings.get();
+}
+
 TEST_F(MainWindow, WheelOverTheTabsKeepsThePage) {
     auto frame = Frame();
     frame->ShowAsStored();

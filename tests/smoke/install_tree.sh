@@ -16,4 +16,8 @@ done
 desktop-file-validate "$prefix/share/applications/ludrin.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/com.example.ludrin.metainfo.xml" >/dev/null
 "$prefix/bin/ludrin" --version | grep -q '^Ludrin 1.12'
+# The description names the version the program says it is.
+full=$("$prefix/bin/ludrin" --version | sed -n 's/.*(\(.*\))$/\1/p')
+grep -q "<release version=\"$full\"" "$prefix/share/metainfo/com.example.ludrin.metainfo.xml" ||
+  { echo "the description's release is not $full"; exit 1; }
 echo "install tree complete and valid"
