@@ -112,6 +112,22 @@ FIBITMAP* LoadPixels(FREE_IMAGE_FORMAT format, const std::string& native, bool s
     return FreeImage_Load(format, native.c_str(), 0);
 }
 
+// The picture as 24-bit colour, or null. Pictures of 16 bits a channel, greyscale ones too, as
+// photo editors write them, go through the library's standard 8-bit form first.
+FIBITMAP* ToTwentyFourBits(FIBITMAP* picture) {
+    if (FreeImage_GetBPP(picture) == 24 && FreeImage_GetImageType(picture) == FIT_BITMAP)
+        return picture;
+    FIBITMAP* converted = FreeImage_ConvertTo24Bits(picture);
+    if (!converted && FreeImage_GetImageType(picture) != FIT_BITMAP) {
+        if (FIBITMAP* standard = FreeImage_ConvertToStandardType(picture, TRUE)) {
+            converted = FreeImage_ConvertTo24Bits(standard);
+            FreeImage_Unload(standard);
+        }
+    }
+    FreeImage_Unload(picture);
+    return converted;
+}
+
 }  // namespace
 
 DecodedPicture DecodePicture(const std::string& path) {
@@ -135,11 +151,7 @@ DecodedPicture DecodePicture(const std::string& path) {
         w = FreeImage_GetWidth(picture);
         h = FreeImage_GetHeight(picture);
     }
-    if (FreeImage_GetBPP(picture) != 24 || FreeImage_GetImageType(picture) != FIT_BITMAP) {
-        FIBITMAP* converted = FreeImage_ConvertTo24Bits(picture);
-        FreeImage_Unload(picture);
-        picture = converted;
-    }
+    picture = ToTwentyFourBits(picture);
     if (w < SLIDE_WIDTH || h < SLIDE_HEIGHT) {
         if (picture) FreeImage_Unload(picture);
         return Fault(PictureFault::TooSmall, w, h);

@@ -151,14 +151,39 @@ TEST_F(Import, FormatsComeOut24Bit) {
     EXPECT_TRUE(s.prompt.texts.empty());
 }
 
-TEST_F(Import, UnconvertibleGreyscaleIsRefused) {
-    SaveAs(FreeImage_AllocateT(FIT_UINT16, 240, 320), FIF_PNG, s.dir / "grey.png");
+// 16-bit greyscale and colour pictures, as photo editors write them, import with their
+// brightness kept; floating-point colour, which has no standard 8-bit form, cannot be converted.
+TEST_F(Import, SixteenBitPicturesImportFloatColourIsRefused) {
+    FIBITMAP* grey = FreeImage_AllocateT(FIT_UINT16, 240, 320);
+    FIBITMAP* colour = FreeImage_AllocateT(FIT_RGBA16, 240, 320);
+    for (unsigned y = 0; y < 320; ++y) {
+        auto* g = reinterpret_cast<uint16_t*>(FreeImage_GetScanLine(grey, int(y)));
+        auto* c = reinterpret_cast<FIRGBA16*>(FreeImage_GetScanLine(colour, int(y)));
+        for (unsigned x = 0; x < 240; ++x) {
+            g[x] = uint16_t(x * 273);  // 0 to 65247 across the width
+            c[x] = {uint16_t(x * 273), 0, 65535, 65535};
+        }
+    }
+    SaveAs(FreeImage_Clone(grey), FIF_PNG, s.dir / "grey.png");
+    SaveAs(grey, FIF_TIFF, s.dir / "grey.tif");
+    SaveAs(FreeImage_Clone(colour), FIF_PNG, s.dir / "colour.png");
+    SaveAs(colour, FIF_TIFF, s.dir / "colour.tif");
+    for (const char* name : {"grey.png", "grey.tif", "colour.png", "colour.tif"}) {
+        OwnedPicture slide = ImportPicture(s.dir / name, s.prompt);
+        ASSERT_NE(slide, nullptr) << name;
+        EXPECT_EQ(FreeImage_GetBPP(slide.get()), 24u) << name;
+        const BYTE* row = FreeImage_GetScanLine(slide.get(), 100);
+        EXPECT_LE(row[FI_RGBA_RED], 2) << name;              // dark at the left
+        EXPECT_GE(row[239 * 3 + FI_RGBA_RED], 250) << name;  // bright at the right
+    }
+    EXPECT_TRUE(s.prompt.texts.empty());
+    SaveAs(FreeImage_AllocateT(FIT_RGBF, 240, 320), FIF_TIFF, s.dir / "float.tif");
     SaveAs(FreeImage_AllocateT(FIT_UINT16, 100, 100), FIF_PNG, s.dir / "small.png");
-    EXPECT_EQ(ImportPicture(s.dir / "grey.png", s.prompt), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "float.tif", s.prompt), nullptr);
     EXPECT_EQ(ImportPicture(s.dir / "small.png", s.prompt), nullptr);
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{
-                  "'" + (s.dir / "grey.png") + "' can not be converted!",
+                  "'" + (s.dir / "float.tif") + "' can not be converted!",
                   "'" + (s.dir / "small.png") +
                       "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)"}));
 }
