@@ -56,7 +56,7 @@ ludrin_library(ludrin_platform
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
           platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
           platform/progress.h platform/prompt.h platform/long_work.h
-          platform/replacing_file.cpp platform/replacing_file.h platform/services.cpp
+          platform/replacing_file.cpp platform/replacing_file.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/services.cpp
           platform/services.h platform/settings_store.h)
 ludrin_library(ludrin_card
   SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp
@@ -87,7 +87,7 @@ ludrin_library(ludrin_slideshow
           slideshow/picture_worker.cpp slideshow/picture_worker.h
           slideshow/picture_worker_protocol.cpp slideshow/picture_worker_protocol.h
           slideshow/slide_list.cpp slideshow/slide_list.h slideshow/slideshow_files.cpp
-          slideshow/slideshow_files.h slideshow/targa_check.cpp slideshow/targa_check.h
+          slideshow/slideshow_files.h slideshow/slideshow_save.cpp slideshow/targa_check.cpp slideshow/targa_check.h
   USES ludrin_card ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_slideshow PUBLIC ${FREEIMAGE_INCLUDE_DIR})
 ludrin_library(ludrin_labels

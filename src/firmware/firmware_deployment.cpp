@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -16,7 +17,7 @@
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
-#include "platform/replacing_file.h"
+#include "platform/staged_files.h"
 
 namespace {
 
@@ -34,8 +35,24 @@ std::string CouldNotWrite(const std::string& target) {
     return MessageText("File '%s' could not be written\n", target.c_str());
 }
 
-// One member: read whole, checked by its CRC at close, then written. False ends the loop.
-bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& count,
+// Where a store into the card's firmware directories stands after a file.
+enum class Step { Next, Stop, CardGone };
+
+std::string FirmwareDirectory(const std::string& cardRoot) { return cardRoot + "\\firmware"; }
+
+// Stages one file's bytes for `target`; a file that cannot be written gets `failure` shown,
+// and a card that is gone ends the store.
+Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::string& target,
+               const std::function<bool()>& stage, const std::string& failure, Prompt& prompt) {
+    if (stage()) return Step::Next;
+    if (store.Error() && CardIsGone(store.Error(), FirmwareDirectory(cardRoot)))
+        return Step::CardGone;
+    prompt.Show(failure);
+    return Step::Next;
+}
+
+// One member: read whole, checked by its CRC at close, then staged.
+Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& store,
                          Prompt& prompt) {
     char name[kNameBufferSize] = {};
     unz_file_info info{};
@@ -43,17 +60,17 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& cou
     int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
         prompt.Show(MessageText("unzGetCurrentFileInfo error %i\n", err));
-        return false;
+        return Step::Stop;
     }
     std::string target = FirmwareTargetPath(cardRoot, name);
     if (info.size_filename >= kNameBufferSize) {
         prompt.Show(CouldNotWrite(target));  // a name that does not fit is never cut and written
-        return true;
+        return Step::Next;
     }
     err = unzOpenCurrentFile(zip);
     if (err != UNZ_OK) {
         prompt.Show(MessageText("unzOpenCurrentFile error %i\n", err));
-        return false;
+        return Step::Stop;
     }
     std::unique_ptr<char[]> buffer;
     bool readOk = false;
@@ -69,34 +86,60 @@ bool UnpackCurrentMember(unzFile zip, const std::string& cardRoot, unsigned& cou
     }
     err = unzCloseCurrentFile(zip);
     if (err != UNZ_OK) prompt.Show(MessageText("unzCloseCurrentFile error %i\n", err));
-    if (!readOk || err != UNZ_OK) return false;
+    if (!readOk || err != UNZ_OK) return Step::Stop;
 
-    if (!MemberNameIsConfined(name) ||
-        WriteWholeFile(target, buffer.get(), info.uncompressed_size) != 0)
-        prompt.Show(CouldNotWrite(target));
-    else
-        ++count;
-    return true;
+    return StageFile(
+        store, cardRoot, target,
+        [&] {
+            return MemberNameIsConfined(name) &&
+                   store.Stage(target, buffer.get(), info.uncompressed_size);
+        },
+        CouldNotWrite(target), prompt);
 }
 
-// Copies the files into the card's firmware directories with progress shown; a cancel stops
-// after the current file, and the files copied so far stay and are counted.
-unsigned CopyFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot,
-                   Prompt& prompt) {
-    unsigned count = 0;
+// Stages copies of the files for the card's firmware directories with progress shown. False
+// when the store must end without a switch: cancelled, or the card is gone (`gone`).
+bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot,
+                StagedFiles& store, bool& gone, Prompt& prompt) {
     ProgressScope progress(kStoringLabel, files.size());
-    for (size_t done = 0; done < files.size() && progress.Advance(done); ++done) {
+    for (size_t done = 0; done < files.size(); ++done) {
+        if (!progress.Advance(done)) return false;
         const DirectoryEntry& entry = files[done];
         std::string target = FirmwareTargetPath(cardRoot, entry.name);
         // A Linux file name may hold backslashes; the card's paths would read them as folders.
-        if (MemberNameIsConfined(entry.name) && CopyFileReplacing(entry.fullPath, target)) {
-            ++count;
-        } else {
-            prompt.Show(
-                MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()));
+        Step step = StageFile(
+            store, cardRoot, target,
+            [&] {
+                return MemberNameIsConfined(entry.name) && store.StageCopy(entry.fullPath, target);
+            },
+            MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()),
+            prompt);
+        if (step == Step::CardGone) {
+            gone = true;
+            return false;
         }
     }
-    return count;
+    progress.Advance(files.size());
+    return true;
+}
+
+// Ends a store: switches what was staged in and returns how many files it holds, or, after a
+// cancel or a card that went away, changes nothing and says so. -1 when nothing was switched.
+int FinishStore(StagedFiles& store, bool staged, bool gone, Prompt& prompt) {
+    if (!staged) {
+        store.Abandon();
+        if (gone)
+            prompt.Show("Could not write to SD card!");
+        else if (!StoppingForClose())
+            prompt.Show("Cancelled: nothing on the SD card was changed");
+        return -1;
+    }
+    unsigned count = static_cast<unsigned>(store.Count());
+    if (count > 0 && !store.Commit()) {
+        prompt.Show("Could not write to SD card!");
+        return -1;
+    }
+    return static_cast<int>(count);
 }
 
 }  // namespace
@@ -137,6 +180,7 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
             prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
             return;
         }
+        RemoveLeftoverTemporaries(dir);
     }
     if (EndsWithIgnoringCase(packagePath, ".zip"))
         UnpackFirmwareZip(packagePath, cardRoot, prompt);
@@ -156,11 +200,14 @@ void CopyFirmwareDirectory(const std::string& packagePath, const std::string& ca
     std::vector<DirectoryEntry> files;
     for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath)))
         if (entry.isRegularFile) files.push_back(entry);  // not sub-directories, pipes, devices
-    unsigned count = CopyFiles(files, cardRoot, prompt);
+    StagedFiles store;
+    bool gone = false;
+    bool staged = StageFiles(files, cardRoot, store, gone, prompt);
+    int count = FinishStore(store, staged, gone, prompt);
     if (count == 0)
         prompt.Show("The directory does not contain any file or copy failed");
-    else
-        prompt.Show(SavedMessage(count));
+    else if (count > 0)
+        prompt.Show(SavedMessage(static_cast<unsigned>(count)));
 }
 
 void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
@@ -170,7 +217,8 @@ void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRo
         prompt.Show(MessageText("Failed to open '%s'", packagePath.c_str()));
         return;
     }
-    unsigned count = 0;
+    StagedFiles store;
+    bool staged = true, gone = false;
     int err = unzGoToFirstFile(zip);
     if (err != UNZ_OK) {
         prompt.Show(MessageText("unzGoToFirstFile error %i\n", err));
@@ -178,10 +226,20 @@ void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRo
         unz_global_info global{};
         unzGetGlobalInfo(zip, &global);
         ProgressScope progress(kStoringLabel, global.number_entry);
-        size_t done = 0;
-        while (progress.Advance(done++) && UnpackCurrentMember(zip, cardRoot, count, prompt) &&
-               unzGoToNextFile(zip) == UNZ_OK) {}
+        for (size_t done = 0;; ++done) {
+            if (!progress.Advance(done)) {
+                staged = false;
+                break;
+            }
+            Step step = UnpackCurrentMember(zip, cardRoot, store, prompt);
+            if (step == Step::CardGone) {
+                gone = true;
+                staged = false;
+            }
+            if (step != Step::Next || unzGoToNextFile(zip) != UNZ_OK) break;
+        }
     }
-    if (count > 0) prompt.Show(SavedMessage(count));
     unzClose(zip);
+    int count = FinishStore(store, staged, gone, prompt);
+    if (count > 0) prompt.Show(SavedMessage(static_cast<unsigned>(count)));
 }

@@ -10,18 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/file_calls.h"
 #include "platform/paths.h"
-
-namespace {
-
-bool SyncDirectory(const std::string& nativeDir) {
-    int fd = ::open(nativeDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
-
-}  // namespace
 
 FILE* OpenFile(const std::string& path, const char* mode) {
     std::string native = NativePath(path);

@@ -11,6 +11,8 @@ ProgressScope::~ProgressScope() {
     if (progress_) progress_->End();
 }
 
+bool StoppingForClose() { return services().progress && services().progress->StopRequested(); }
+
 bool ProgressScope::Advance(size_t done) {
     if (!progress_) return true;
     // Asked every step, so that the dialog and the window go on painting while it stops.

@@ -21,6 +21,10 @@ private:
     bool stopRequested_ = false;
 };
 
+// True once the window asked the work to stop because it is closing. Work stopped so ends
+// without a word on what it kept: nobody is left to read it.
+bool StoppingForClose();
+
 // One piece of work under the progress seam: begun when made, ended when it goes. Where no
 // progress is set up, it never stops the work.
 class ProgressScope {

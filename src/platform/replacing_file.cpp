@@ -8,58 +8,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
-
-namespace {
-
-int SystemOpen(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags | O_CLOEXEC, mode);
-}
-
-// Syncs the directory that holds `nativePath`, so that a new name or a rename in it is on the
-// device too.
-bool SyncDirectoryOf(const std::string& nativePath) {
-    const FileCalls& calls = CardFileCalls();
-    size_t slash = nativePath.rfind('/');
-    std::string dir = slash == std::string::npos ? "."
-                      : slash == 0               ? "/"
-                                                 : nativePath.substr(0, slash);
-    int fd = calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
-    if (fd < 0) return false;
-    bool synced = calls.fsync(fd) == 0;
-    return calls.close(fd) == 0 && synced;
-}
-
-// Creates a file of a name of its own in `dir` (whatever the target's name and length, and
-// never one that is there already); its descriptor and path, or -1.
-int CreateTemporaryIn(const std::string& dir, std::string& path) {
-    static std::mt19937 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".ludrin-%08x.tmp", static_cast<unsigned>(random()));
-        path = dir + name;
-        int fd = CardFileCalls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-}  // namespace
-
-const FileCalls& SystemFileCalls() {
-    static const FileCalls calls{SystemOpen, ::write,  ::fdatasync, ::fsync,
-                                 ::close,    ::rename, ::unlink};
-    return calls;
-}
-
-FileCalls& CardFileCalls() {
-    static FileCalls calls = SystemFileCalls();
-    return calls;
-}
 
 ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)) {
     if (target_.empty() || target_.back() == '/') return;
@@ -80,20 +32,7 @@ ReplacingFile::~ReplacingFile() { Abandon(); }
 
 bool ReplacingFile::Write(const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
-    while (!failed_ && size > 0) {
-        if (fd_ < 0) {
-            failed_ = true;
-            break;
-        }
-        ssize_t n = CardFileCalls().write(fd_, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            break;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
+    if (!failed_ && (fd_ < 0 || !WriteAllTo(fd_, bytes, size))) failed_ = true;
     return !failed_;
 }
 
@@ -110,7 +49,7 @@ bool ReplacingFile::Commit() {
         return false;
     }
     temporary_.clear();
-    return SyncDirectoryOf(target_);
+    return SyncDirectory(NativeDirectoryOf(target_));
 }
 
 void ReplacingFile::Abandon() {

@@ -1,27 +1,14 @@
 #pragma once
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
+
+#include "platform/file_calls.h"
 
 // Writes that replace a file whole or not at all. The bytes go to a temporary file beside the
 // target (".ludrin-XXXXXXXX.tmp"), are flushed to the device, and only then is the temporary
 // renamed over the target and the directory synced. A write that fails at any step removes the
 // temporary and leaves the old file as it was, so a full or pulled card never holds a cut-off file
 // where the dispenser reads.
-
-// The system calls used, as one replaceable table so that tests can make any step fail.
-struct FileCalls {
-    int (*open)(const char* path, int flags, mode_t mode);
-    ssize_t (*write)(int fd, const void* data, size_t size);
-    int (*fdatasync)(int fd);
-    int (*fsync)(int fd);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-    int (*unlink)(const char* path);
-};
-FileCalls& CardFileCalls();
-const FileCalls& SystemFileCalls();
 
 // One file being written in pieces; the target is a card path ("E:\labels.dat") or a native one.
 class ReplacingFile {

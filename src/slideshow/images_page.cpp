@@ -12,6 +12,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/message_text.h"
+#include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
@@ -156,11 +157,16 @@ void CImagesPage::ImportFiles(const std::vector<std::string>& paths) {
     Workbench& bench = bench_;
     LongWorkScope busy(bench.work);
     QPointer<CImagesPage> page(this);
-    ImportInOrder(paths, "Importing pictures...", UserPrompt(),
-                  [&](size_t index, OwnedPicture picture) {
-                      bench.slides.Append(MakeDisplayText(paths[index]), std::move(picture));
-                      if (page) page->ShowAddedSlide();
-                  });
+    unsigned imported = 0;
+    bool whole = ImportInOrder(
+        paths, "Importing pictures...", UserPrompt(), [&](size_t index, OwnedPicture picture) {
+            bench.slides.Append(MakeDisplayText(paths[index]), std::move(picture));
+            ++imported;
+            if (page) page->ShowAddedSlide();
+        });
+    if (!whole && !StoppingForClose())
+        UserPrompt().Show(MessageText("Cancelled: %u of %u pictures were imported", imported,
+                                      static_cast<unsigned>(paths.size())));
 }
 
 void CImagesPage::OnDelete() {

@@ -222,14 +222,20 @@ std::string ImageFileFilter() {
     return "Images|" + patterns + "|All Files (*.*)|*.*||";
 }
 
-bool SavePictureBmp(FIBITMAP* picture, const std::string& path) {
+bool EncodePictureBmp(FIBITMAP* picture, std::string& bytes) {
     FIMEMORY* memory = FreeImage_OpenMemory();
     if (!memory) return false;
     BYTE* data = nullptr;
     DWORD size = 0;
     bool ok = FreeImage_SaveToMemory(FIF_BMP, picture, memory, BMP_DEFAULT) &&
-              FreeImage_AcquireMemory(memory, &data, &size) &&
-              WriteWholeFile(path, data, size) == 0;
+              FreeImage_AcquireMemory(memory, &data, &size);
+    if (ok) bytes.assign(reinterpret_cast<const char*>(data), size);
     FreeImage_CloseMemory(memory);
     return ok;
+}
+
+bool SavePictureBmp(FIBITMAP* picture, const std::string& path) {
+    std::string bytes;
+    return EncodePictureBmp(picture, bytes) &&
+           WriteWholeFile(path, bytes.data(), bytes.size()) == 0;
 }

@@ -35,5 +35,8 @@ bool IsPictureCandidate(const std::string& path);
 // library reads ("Images|*.bmp;*.ico;*.jpg;*.jif;*.jpeg;...|All Files (*.*)|*.*||").
 std::string ImageFileFilter();
 
+// The picture as the bytes of an uncompressed BMP file; false when it could not be encoded.
+bool EncodePictureBmp(FIBITMAP* picture, std::string& bytes);
+
 // Writes the picture as an uncompressed BMP file; false when not every byte reached the file.
 bool SavePictureBmp(FIBITMAP* picture, const std::string& path);

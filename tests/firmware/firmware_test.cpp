@@ -318,7 +318,9 @@ TEST(MemberNames, Confinement) {
 }  // namespace
 
 // A cancel in the progress stops after the current file; what was stored stays and is counted.
-TEST_F(Firmware, CancelStopsAfterTheCurrentFileAndCountsWhatWasStored) {
+// A cancel stops after the current file and leaves the card's firmware as it was: the files
+// staged so far are removed, and the message says nothing changed.
+TEST_F(Firmware, CancelLeavesTheCardsFirmwareAsItWas) {
     std::string zip = s.dir / "fw.zip";
     MakeZip(zip, {{"a.bin", "A"}, {"b.bin", "B"}, {"c.bin", "C"}, {"d.bin", "D"}});
     std::string dir = s.dir / "package";
@@ -327,10 +329,15 @@ TEST_F(Firmware, CancelStopsAfterTheCurrentFileAndCountsWhatWasStored) {
     s.progress.cancelAtStep = 2;
     for (const std::string& package : {zip, dir}) {
         fs::remove_all(card + "/firmware");
+        fs::create_directories(card + "/firmware");
+        WriteText(card + "/firmware/a.bin", "old");
         messages.clear();
         Store(package);
-        EXPECT_EQ(messages, (std::vector<std::string>{"2 files saved to SD card"})) << package;
-        EXPECT_EQ(Files(card).size(), 2u) << package;
+        EXPECT_EQ(messages,
+                  (std::vector<std::string>{"Cancelled: nothing on the SD card was changed"}))
+            << package;
+        EXPECT_EQ(Files(card), (std::vector<std::string>{"firmware/a.bin"})) << package;
+        EXPECT_EQ(ReadText(card + "/firmware/a.bin"), "old") << package;
     }
     ASSERT_EQ(s.progress.work.size(), 2u);
     for (const auto& work : s.progress.work) {

@@ -308,7 +308,7 @@ TEST_F(ImagesPage, CancelInTheProgressDialogKeepsWhatIsImported) {
     EXPECT_EQ(List()->count(), 2);
     EXPECT_EQ(bench.slides.Count(), 2u);
     EXPECT_EQ(host->findChild<QProgressDialog*>(), nullptr);
-    EXPECT_TRUE(s.prompt.texts.empty());
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Cancelled: 2 of 6 pictures were imported"});
 }
 
 }  // namespace

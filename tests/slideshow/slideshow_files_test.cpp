@@ -201,17 +201,25 @@ namespace {
 
 // A cancel in the progress stops after the current picture: the play list names the pictures
 // written, and no success is reported.
-TEST_F(SlideshowFiles, CancelledSaveListsThePicturesWritten) {
-    for (unsigned i = 0; i < 5; ++i) AddSlide("C:\\pics\\" + std::to_string(i) + ".jpg", i);
+// A cancelled save leaves the slideshow that was there as it was, and says so.
+TEST_F(SlideshowFiles, CancelledSaveChangesNothing) {
+    AddSlide("old");
     fs::create_directories(s.dir / "show");
+    ASSERT_TRUE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
+    std::vector<uint8_t> oldPicture = ReadBytes(s.dir / "show/pict0000.bmp");
+    bench.slides.Clear();
+    s.prompt.texts.clear();
+    s.progress.work.clear();
+    for (unsigned i = 0; i < 5; ++i) AddSlide("C:\\pics\\" + std::to_string(i) + ".jpg", i + 1);
     s.progress.cancelAtStep = 2;
     EXPECT_FALSE(
         WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
-    EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"),
-              "Time=5\r\npict0000.bmp[C:\\pics\\0.jpg]\r\npict0001.bmp[C:\\pics\\1.jpg]\r\n");
-    EXPECT_EQ(Names(s.dir / "show"),
-              (std::vector<std::string>{"pict0000.bmp", "pict0001.bmp", "slidshow.txt"}));
-    EXPECT_TRUE(s.prompt.texts.empty());
+    EXPECT_EQ(ReadText(s.dir / "show/slidshow.txt"), "Time=5\r\npict0000.bmp[old]\r\n");
+    EXPECT_EQ(ReadBytes(s.dir / "show/pict0000.bmp"), oldPicture);
+    EXPECT_EQ(Names(s.dir / "show"), (std::vector<std::string>{"pict0000.bmp", "slidshow.txt"}));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Cancelled: nothing in '" +
+                                                       (s.dir / "show/") + "' was changed"});
     ASSERT_EQ(s.progress.work.size(), 1u);
     EXPECT_EQ(s.progress.work[0].label, "Saving slideshow...");
     EXPECT_EQ(s.progress.work[0].total, 5u);

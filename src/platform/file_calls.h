@@ -1,0 +1,35 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+// The system calls that card writes use, as one replaceable table so that tests can make any
+// step fail, or cut the work short at any step.
+struct FileCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*fdatasync)(int fd);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
+    int (*syncfs)(int fd);
+};
+FileCalls& CardFileCalls();
+const FileCalls& SystemFileCalls();
+
+// The directory part of a native path ("/media/card/pictures" of ".../pict0000.bmp").
+std::string NativeDirectoryOf(const std::string& nativePath);
+
+// Syncs a native directory, so that new names and renames in it are on the device too.
+bool SyncDirectory(const std::string& nativeDir);
+
+// Creates a file of a name of its own in `nativeDir` (which ends with '/'): ".ludrin-XXXXXXXX.tmp",
+// never one that is there already. Its descriptor and path, or -1 with errno set.
+int CreateTemporaryIn(const std::string& nativeDir, std::string& path);
+
+// True for the name of such a temporary.
+bool IsTemporaryName(const std::string& name);
+
+// Writes all bytes, going on after interruptions; false with errno set when the file took fewer.
+bool WriteAllTo(int fd, const void* data, size_t size);
