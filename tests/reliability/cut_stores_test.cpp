@@ -1,0 +1,379 @@
+// Stores of many files cut short at every step in turn, as a pulled card, a flat battery or a
+// crash cuts them, and with a failure injected at every step: afterwards the card holds the old
+// set whole or the new set whole (after a failed picture, the new set without it), never a play
+// list that names a missing picture, and the next store removes what the cut one left.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <FreeImage.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "card/drive_tracking.h"
+#include "firmware/firmware_deployment.h"
+#include "platform/file_calls.h"
+#include "slideshow/picture_support.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+#include "support/test_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The system-call seam with every call counted by kind. At call `cutAt` the process ends on the
+// spot; call `failAt` fails with `failWith`.
+struct Seam {
+    static inline int count = 0, cutAt = 0, failAt = 0, failWith = 0;
+    static inline std::vector<std::string> kinds;
+
+    static bool Step(const char* kind) {
+        ++count;
+        kinds.push_back(kind);
+        if (count == cutAt) _exit(0);
+        if (count != failAt) return false;
+        errno = failWith;
+        return true;
+    }
+    static void Install(int cut, int fail, int error) {
+        count = 0;
+        cutAt = cut;
+        failAt = fail;
+        failWith = error;
+        kinds.clear();
+        FileCalls& c = CardFileCalls();
+        c.open = [](const char* p, int f, mode_t m) {
+            return Step("open") ? -1 : SystemFileCalls().open(p, f, m);
+        };
+        c.write = [](int fd, const void* d, size_t n) -> ssize_t {
+            return Step("write") ? -1 : SystemFileCalls().write(fd, d, n);
+        };
+        c.fdatasync = [](int fd) {
+            return Step("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd);
+        };
+        c.fsync = [](int fd) { return Step("fsync") ? -1 : SystemFileCalls().fsync(fd); };
+        c.close = [](int fd) {
+            int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
+            return Step("close") ? -1 : r;
+        };
+        c.rename = [](const char* a, const char* b) {
+            return Step("rename") ? -1 : SystemFileCalls().rename(a, b);
+        };
+        c.unlink = [](const char* p) { return Step("unlink") ? -1 : SystemFileCalls().unlink(p); };
+        c.syncfs = [](int fd) { return Step("syncfs") ? -1 : SystemFileCalls().syncfs(fd); };
+    }
+    static void Remove() { CardFileCalls() = SystemFileCalls(); }
+};
+
+// Runs `store` in a child process cut short at call `cut`, as the program would be.
+void RunCutAt(int cut, const std::function<void()>& store) {
+    pid_t child = fork();
+    if (child == 0) {
+        Seam::Install(cut, 0, 0);
+        store();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+std::vector<std::string> Temporaries(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().filename().string().rfind(".ludrin-", 0) == 0)
+            found.push_back(e.path().string());
+    return found;
+}
+
+// What a directory holds: each file's bytes by name.
+using Files = std::map<std::string, std::vector<uint8_t>>;
+Files Contents(const std::string& dir) {
+    Files files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().filename().string().rfind(".ludrin-", 0) != 0)
+            files[fs::relative(e.path(), dir).string()] = ReadBytes(e.path().string());
+    return files;
+}
+
+void AddSlides(SlideList& slides, unsigned firstMark, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        FIBITMAP* b = MarkedPicture(240 + firstMark + i, 320);
+        FIBITMAP* slide = FreeImage_Copy(b, int(firstMark + i), 320, int(firstMark + i) + 240, 0);
+        FreeImage_Unload(b);
+        slides.Append(MakeDisplayText("src" + std::to_string(firstMark + i) + ".jpg"),
+                      OwnedPicture(slide));
+    }
+}
+
+// A slideshow save onto the card or a PC folder over an old slideshow of four pictures; the new
+// one has three, so the fourth old picture must go on the card.
+class CutSlideshowSave : public ::testing::TestWithParam<SlideshowTarget> {
+protected:
+    void SetUp() override {
+        root = s.AddCard('E');
+        drive.Choose("E:");
+        dir = root + "/pictures";
+        AddSlides(oldSlides, 1, 4);
+        AddSlides(newSlides, 11, 3);
+        // The two sets as a save without any cut writes them.
+        Reset();
+        oldFiles = Contents(dir);
+        Save();
+        newFiles = Contents(dir);
+        ASSERT_EQ(newFiles.size(), GetParam() == SlideshowTarget::Card ? 4u : 5u);
+    }
+    void TearDown() override { Seam::Remove(); }
+    // The card as it was before the store: the old slideshow, written without a cut.
+    void Reset() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(Write(oldSlides));
+        s.prompt.texts.clear();
+    }
+    bool Write(const SlideList& slides) {
+        return GetParam() == SlideshowTarget::Card
+                   ? SaveSlideshowToCard(slides, drive, s.prompt)
+                   : WriteSlideshow(slides, dir + "/slidshow.txt", SlideshowTarget::Pc, s.prompt);
+    }
+    void Save() { Write(newSlides); }
+
+    // "old", "new" or "new without failed pictures" when the play list and every picture it
+    // names belong to one set; "mixed" when they do not; "broken" when a named picture is missing.
+    std::string State() {
+        Files now = Contents(dir);
+        const Files* set = now["slidshow.txt"] == oldFiles["slidshow.txt"] ? &oldFiles : &newFiles;
+        std::string list(now["slidshow.txt"].begin(), now["slidshow.txt"].end());
+        std::string setList((*set).at("slidshow.txt").begin(), (*set).at("slidshow.txt").end());
+        bool mixed = false;
+        size_t start = list.find("\r\n") + 2;
+        while (start < list.size()) {
+            size_t end = list.find("\r\n", start);
+            std::string line = list.substr(start, end - start);
+            if (setList.find(line + "\r\n") == std::string::npos) mixed = true;
+            std::string name = line.substr(0, line.find('['));
+            if (!now.count(name)) return "broken: " + name + " missing";
+            if (!set->count(name) || now[name] != set->at(name)) mixed = true;
+            start = end + 2;
+        }
+        if (mixed) return "mixed";
+        if (set == &oldFiles) return "old";
+        return list == setList ? "new" : "new without failed pictures";
+    }
+
+    TestServices s;
+    DriveTracking drive;
+    std::string root, dir;
+    SlideList oldSlides, newSlides;
+    Files oldFiles, newFiles;
+};
+
+TEST_P(CutSlideshowSave, EveryCutLeavesOneWholeSlideshowAndTheNextSaveCleansUp) {
+    // The calls of a whole save, counted.
+    Reset();
+    Seam::Install(0, 0, 0);
+    Save();
+    Seam::Remove();
+    std::vector<std::string> kinds = Seam::kinds;
+    ASSERT_GT(kinds.size(), 10u);
+    int renames = 0;
+    for (size_t cut = 1; cut <= kinds.size(); ++cut) {
+        Reset();
+        RunCutAt(int(cut), [this] { Save(); });
+        std::string state = State();
+        std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")";
+        // Only a cut between the renames of the switch may mix, and never so that the play list
+        // names a missing picture.
+        if (kinds[cut - 1] == "rename") {
+            ++renames;
+            EXPECT_TRUE(state == "old" || state == "new" || state == "mixed")
+                << step << ": " << state;
+        } else {
+            EXPECT_TRUE(state == "old" || state == "new") << step << ": " << state;
+        }
+        // The next save removes whatever the cut one left, and writes the new set whole.
+        s.prompt.texts.clear();
+        Save();
+        EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+        EXPECT_EQ(Contents(dir), newFiles) << step;
+        EXPECT_EQ(s.prompt.texts.size(), 1u) << step;  // "Saved slideshow to ..."
+    }
+    EXPECT_EQ(renames, 4);  // three pictures and the play list: the only moment of mixing
+}
+
+TEST_P(CutSlideshowSave, AFailureAtAnyStepLeavesAWholeSlideshow) {
+    Reset();
+    Seam::Install(0, 0, 0);
+    Save();
+    Seam::Remove();
+    size_t calls = Seam::kinds.size();
+    std::vector<std::string> kinds = Seam::kinds;
+    for (int error : {EIO, ENOSPC}) {
+        for (size_t at = 1; at <= calls; ++at) {
+            Reset();
+            Seam::Install(0, int(at), error);
+            Save();
+            Seam::Remove();
+            std::string step = std::string(error == EIO ? "EIO" : "ENOSPC") + " at " +
+                               kinds[at - 1] + " (call " + std::to_string(at) + ")";
+            // A failed rename is the one step that may leave the sets mixed, as a cut there
+            // does; the message tells the user to store again.
+            std::string state = State();
+            bool inSwitch = kinds[at - 1] == "rename";
+            EXPECT_TRUE(state == "old" || state == "new" ||
+                        state == "new without failed pictures" || (inSwitch && state == "mixed"))
+                << step << ": " << state;
+            // A card that failed ends the save with one message.
+            if (error == EIO) {
+                EXPECT_LE(s.prompt.texts.size(), 1u) << step;
+            }
+            // What a failed removal left, the next save removes.
+            Save();
+            EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+            EXPECT_EQ(Contents(dir), newFiles) << step;
+        }
+    }
+}
+
+// A card that goes away in the middle of a save of many pictures: one message, not one per
+// picture, and the old slideshow whole.
+TEST_P(CutSlideshowSave, ACardThatGoesAwayGivesOneMessage) {
+    SlideList many;
+    AddSlides(many, 20, 30);
+    Reset();
+    Seam::Install(0, 0, 0);
+    FileCalls& c = CardFileCalls();
+    c.write = [](int fd, const void* d, size_t n) -> ssize_t {
+        if (++Seam::count > 10) {
+            errno = ENODEV;
+            return -1;
+        }
+        return SystemFileCalls().write(fd, d, n);
+    };
+    EXPECT_FALSE(Write(many));
+    Seam::Remove();
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
+    EXPECT_EQ(State(), "old");
+    EXPECT_EQ(Temporaries(root), std::vector<std::string>{});
+}
+
+// Cancel before the switch leaves the old slideshow as it was.
+TEST_P(CutSlideshowSave, CancelLeavesTheOldSlideshow) {
+    Reset();
+    s.progress.cancelAtStep = 2;
+    Save();
+    EXPECT_EQ(State(), "old");
+    EXPECT_EQ(Contents(dir), oldFiles);
+    ASSERT_EQ(s.prompt.texts.size(), 1u);
+    EXPECT_EQ(s.prompt.texts[0].rfind("Cancelled: nothing ", 0), 0u) << s.prompt.texts[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(CardAndPc, CutSlideshowSave,
+                         ::testing::Values(SlideshowTarget::Card, SlideshowTarget::Pc),
+                         [](const auto& info) {
+                             return info.param == SlideshowTarget::Card ? "Card" : "Pc";
+                         });
+
+// A firmware package over an older one: a.bin and img/x.bmp replaced, c.bin new, b.bin kept.
+class CutFirmwareStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = s.AddCard('E');
+        package = s.dir / "fw.zip";
+        zipFile zip = zipOpen(package.c_str(), APPEND_STATUS_CREATE);
+        for (auto [name, data] : {std::pair{"a.bin", std::string(5000, 'A')},
+                                  {"c.bin", std::string(3000, 'C')},
+                                  {"x.bmp", std::string(2000, 'X')}}) {
+            zip_fileinfo info{};
+            zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
+            zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
+            zipCloseFileInZip(zip);
+        }
+        zipClose(zip, nullptr);
+        Reset();
+        oldFiles = Contents(root + "/firmware");
+        Store();
+        newFiles = Contents(root + "/firmware");
+    }
+    void TearDown() override { Seam::Remove(); }
+    void Reset() {
+        fs::remove_all(root + "/firmware");
+        fs::create_directories(root + "/firmware/img");
+        WriteText(root + "/firmware/a.bin", "old a");
+        WriteText(root + "/firmware/b.bin", "old b");
+        WriteText(root + "/firmware/img/x.bmp", "old x");
+        s.prompt.texts.clear();
+    }
+    void Store() { StoreFirmwarePackage(package, "E:", s.prompt); }
+    // "old" or "new" when every file belongs to one package; "mixed" when each file is whole
+    // but they come from both; "broken" when a file is neither its old nor its new self.
+    std::string State() {
+        Files now = Contents(root + "/firmware");
+        if (now == oldFiles) return "old";
+        if (now == newFiles) return "new";
+        for (const auto& [name, bytes] : now) {
+            bool wasOld = oldFiles.count(name) && oldFiles.at(name) == bytes;
+            bool isNew = newFiles.count(name) && newFiles.at(name) == bytes;
+            if (!wasOld && !isNew) return "broken: " + name;
+        }
+        return "mixed";
+    }
+
+    TestServices s;
+    std::string root, package;
+    Files oldFiles, newFiles;
+};
+
+TEST_F(CutFirmwareStore, EveryCutLeavesOnePackageWholeAndTheNextStoreCleansUp) {
+    ASSERT_EQ(newFiles.size(), 4u);
+    Reset();
+    Seam::Install(0, 0, 0);
+    Store();
+    Seam::Remove();
+    std::vector<std::string> kinds = Seam::kinds;
+    for (size_t cut = 1; cut <= kinds.size(); ++cut) {
+        Reset();
+        RunCutAt(int(cut), [this] { Store(); });
+        std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")";
+        std::string state = State();
+        if (kinds[cut - 1] == "rename")  // between the renames: a moment of mixing, files whole
+            EXPECT_TRUE(state == "old" || state == "new" || state == "mixed")
+                << step << ": " << state;
+        else
+            EXPECT_TRUE(state == "old" || state == "new") << step << ": " << state;
+        s.prompt.texts.clear();
+        Store();
+        EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+        EXPECT_EQ(State(), "new") << step;
+        EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"3 files saved to SD card"}) << step;
+    }
+}
+
+TEST_F(CutFirmwareStore, AFailureAtAnyStepLeavesOnePackageWhole) {
+    Reset();
+    Seam::Install(0, 0, 0);
+    Store();
+    Seam::Remove();
+    std::vector<std::string> kinds = Seam::kinds;
+    for (size_t at = 1; at <= kinds.size(); ++at) {
+        Reset();
+        Seam::Install(0, int(at), EIO);
+        Store();
+        Seam::Remove();
+        std::string step = kinds[at - 1] + " (call " + std::to_string(at) + ")";
+        std::string state = State();
+        bool inSwitch = kinds[at - 1] == "rename";
+        EXPECT_TRUE(state == "old" || state == "new" || (inSwitch && state == "mixed"))
+            << step << ": " << state;
+        EXPECT_LE(s.prompt.texts.size(), 1u) << step;
+        Store();
+        EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+        EXPECT_EQ(State(), "new") << step;
+    }
+}
+
+}  // namespace
