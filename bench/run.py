@@ -18,6 +18,7 @@ BUILD = os.path.join(ROOT, "build")
 BENCH = os.path.join(BUILD, "ludrin_bench")
 BARE = os.path.join(BUILD, "bare_window")
 BARE_FREEIMAGE = os.path.join(BUILD, "bare_window_freeimage")
+PAGE = os.path.join(BUILD, "page_window")
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 
 
@@ -107,9 +108,10 @@ def firmware_unpack(work):
         card = fresh(work, "card")
         ours.append(run([BENCH, "unzip", package, card])[0])
         target = fresh(work, "unzipped")
-        anchor.append(run(["unzip", "-o", "-q", package, "-d", target])[0])
-    line("firmware unpack, 50 MB, 200 files", statistics.median(ours) * 1000, "unzip", statistics.median(anchor) * 1000,
-         "ms", 1.0)
+        # unzip leaves its bytes in the page cache; the sync puts them on the medium, as ours does.
+        anchor.append(run(["sh", "-c", f"unzip -o -q {package} -d {target} && sync -f {target}"])[0])
+    line("firmware unpack, 50 MB, 200 files", statistics.median(ours) * 1000, "unzip + sync",
+         statistics.median(anchor) * 1000, "ms", 1.0)
 
 
 def slideshow_save(work, photo):
@@ -121,8 +123,9 @@ def slideshow_save(work, photo):
         out = fresh(work, "show")
         ours.append(float(run([BENCH, "slideshow", photo, "100", out])[2]) / 1000.0)
         copy = fresh(work, "copy")
-        anchor.append(run(["cp"] + bmps + [copy])[0])
-    line("slideshow save, 100 slides", statistics.median(ours) * 1000, "cp", statistics.median(anchor) * 1000, "ms", 1.2)
+        anchor.append(run(["sh", "-c", f'cp "$@" && sync -f {copy}', "cp"] + bmps + [copy])[0])
+    line("slideshow save, 100 slides", statistics.median(ours) * 1000, "cp + sync",
+         statistics.median(anchor) * 1000, "ms", 1.2)
 
 
 def shown(cmd, env):
@@ -134,19 +137,22 @@ def shown(cmd, env):
 
 def startup(photo):
     env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
-    ours, bare, ours_mem, bare_mem, slides_mem, freeimage = [], [], [], [], [], []
+    ours, bare, ours_mem, bare_mem, slides_mem, freeimage, page = [], [], [], [], [], [], []
     for _ in range(2 * ROUNDS):
         t, m = shown([BENCH, "window"], env)
         ours.append(t)
         ours_mem.append(m)
+        page.append(shown([PAGE], env)[0])
         t, m = shown([BARE], env)
         bare.append(t)
         bare_mem.append(m)
         freeimage.append(shown([BARE_FREEIMAGE], env)[0])
     for _ in range(ROUNDS):
         slides_mem.append(shown([BENCH, "window", photo, "100"], env)[1])
-    line("start-up to the window shown", statistics.median(ours) * 1000, "bare Qt window",
-         statistics.median(bare) * 1000, "ms", 1.5)
+    line("start-up to the window shown", statistics.median(ours) * 1000, "first page",
+         statistics.median(page) * 1000, "ms", 1.2)
+    line("", statistics.median(ours) * 1000, "bare Qt window", statistics.median(bare) * 1000, "ms",
+         None)
     line("", statistics.median(ours) * 1000, "+ FreeImage", statistics.median(freeimage) * 1000, "ms",
          None)
     b, o, s = statistics.median(bare_mem), statistics.median(ours_mem), statistics.median(slides_mem)

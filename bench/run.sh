@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
-cmake --build build --target ludrin_bench bare_window bare_window_freeimage >/dev/null
+cmake --build build --target ludrin_bench bare_window bare_window_freeimage page_window >/dev/null
 missing=()
 for p in imagemagick libvips-tools unzip; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
