@@ -1,6 +1,7 @@
 // Writing a slideshow: its pictures and its play list, into a directory of the card or the PC.
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -89,6 +90,10 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
             }
             std::string picturePath = dir + PictureFileName(i);
             if (!SavePictureBmp(slides.Picture(i), picturePath)) {
+                if (CardIsGone(errno, dir)) {
+                    prompt.Show(kNotWritten);
+                    return false;
+                }
                 prompt.Show(MessageText("Failed to save '%s'", picturePath.c_str()));
                 allWritten = false;
                 continue;

@@ -158,6 +158,24 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
+// A card too small to hold the old and the new slideshow side by side: the save writes in place
+// (old pictures deleted first), so that it still fits.
+TEST_F(RealCard, SlideshowWithoutRoomBesideTheOldOneIsWrittenInPlace) {
+    bench.slides.Append(MakeDisplayText("old.jpg"), OwnedPicture(FreeImage_Allocate(240, 320, 24)));
+    ASSERT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
+    bench.slides.Clear();
+    FIBITMAP* white = FreeImage_Allocate(240, 320, 24);
+    FreeImage_Invert(white);
+    bench.slides.Append(MakeDisplayText("new.jpg"), OwnedPicture(white));
+    Messages();
+    EXPECT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Saved slideshow to '" + drive + "\\pictures\\'"});
+    EXPECT_EQ(ReadText(card->path() + "/pictures/slidshow.txt"),
+              "Time=5\r\npict0000.bmp[new.jpg]\r\n");
+    EXPECT_EQ(ReadBytes(card->path() + "/pictures/pict0000.bmp").back(), 0xFF);
+}
+
 TEST_F(RealCard, CardPulledBetweenSteps) {
     card->Unmount();
     ClickOn<CLabelsPage>(bench, LabelsIds::StoreOnCard);
