@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include "app/screen_placement.h"
 #include "app/vel_view.h"
@@ -152,10 +153,12 @@ void CMainFrame::OnLongWork(bool running) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (!IsUserInput(event->type())) return QMainWindow::eventFilter(watched, event);
+    // Taken at the window, before a click could move the focus to the control under it.
+    if (watched == windowHandle()) return true;
     // A shortcut's event goes to the shortcut, which belongs to a widget of the window.
     QObject* target = event->type() == QEvent::Shortcut ? watched->parent() : watched;
-    if (IsUserInput(event->type()) && target && target->isWidgetType() &&
-        static_cast<QWidget*>(target)->window() == this)
+    if (target && target->isWidgetType() && static_cast<QWidget*>(target)->window() == this)
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

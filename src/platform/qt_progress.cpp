@@ -32,10 +32,17 @@ void QtProgress::Begin(const std::string& label, size_t total) {
 bool QtProgress::Advance(size_t done) {
     if (!dialog_) return true;
     bool due = !dialog_->isVisible() && !dialog_->wasCanceled() && shown_.elapsed() >= showDelayMs;
-    if (due) dialog_->show();
+    if (due) {
+        dialog_->show();
+        dialog_->activateWindow();  // Escape cancels, as the window takes no keys meanwhile
+    }
     if (dialog_->value() != static_cast<int>(done)) dialog_->setValue(static_cast<int>(done));
     QCoreApplication::processEvents();
     return dialog_ && !dialog_->wasCanceled();
 }
 
-void QtProgress::End() { delete dialog_.data(); }
+void QtProgress::End() {
+    // The window the dialog took the keys from gets them back, with its focus where it was.
+    if (dialog_ && dialog_->isActiveWindow() && owner_) owner_->activateWindow();
+    delete dialog_.data();
+}

@@ -54,8 +54,12 @@ protected:
     void ClickTab(int index) {
         QTest::mouseClick(Bar(), Qt::LeftButton, {}, Bar()->tabRect(index).center());
     }
+    // Clicks the button where the window shows it, as the display server delivers a click: to
+    // the window, which hands it to the control under the pointer.
     void ClickButton(const char* name) {
-        QTest::mouseClick(View()->currentPage()->findChild<QPushButton*>(name), Qt::LeftButton);
+        QPushButton* button = View()->currentPage()->findChild<QPushButton*>(name);
+        QPoint at = button->mapTo(frame.get(), button->rect().center());
+        QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, at);
     }
     QListWidget* SlideLines() {
         return View()->currentPage()->findChild<QListWidget*>("SlideList");
@@ -173,6 +177,10 @@ TEST_F(LongWorkInTheWindow, PageButtonsTakeNoClickDuringAnImport) {
     s.dialogs.many.push_back(paths);
     ClickButton("LoadImages");
     EXPECT_TRUE(s.prompt.texts.empty());
+    // A refused click does not even take the focus: Space afterwards presses what it pressed.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "LoadImages");
     ASSERT_EQ(bench.slides.Count(), 8u);
     EXPECT_EQ(bench.slides.DisplayText(0).substr(0, 6), "slow0.");
     // Once the import has ended, the buttons answer again.
