@@ -64,7 +64,9 @@ run() {  # run <seconds into the import at which the window manager closes the w
   xdotool key Return
   sleep "$close_after"
   kill -0 "$app" || { echo "the program ended before the close"; exit 1; }
-  pgrep -f ludrin-picture-worker >/dev/null || { echo "no import was running"; exit 1; }
+  local workers
+  workers=$(pgrep -P "$app" -f ludrin-picture-worker || true)
+  [ -n "$workers" ] || { echo "no import was running"; exit 1; }
   wmctrl -i -c "$window"
   timeout 15 tail --pid="$app" -f /dev/null || { echo "the program did not end after the close"; exit 1; }
   local status=0
@@ -73,7 +75,9 @@ run() {  # run <seconds into the import at which the window manager closes the w
   [ "$status" -eq 0 ] || { echo "the program exited with $status"; exit 1; }
   grep -q '^w=' "$XDG_CONFIG_HOME/VELRange/Ludrin.conf" || { echo "no placement stored"; exit 1; }
   sleep 0.2
-  if pgrep -f ludrin-picture-worker >/dev/null; then echo "a picture worker was left"; exit 1; fi
+  for pid in $workers; do
+    if kill -0 "$pid" 2>/dev/null; then echo "picture worker $pid was left"; exit 1; fi
+  done
   echo "closed $close_after s into the import: exit 0, placement stored, no worker left"
 }
 
