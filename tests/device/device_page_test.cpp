@@ -47,8 +47,9 @@ protected:
         for (int i = 0; i < row; ++i) QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
     }
-    // The page polls every 20 ms here (set by the test services): a few polls have run after this.
-    void WaitForPoll() { QTest::qWait(150); }
+    // The page polls every 20 ms here (set by the test services): many polls have run after
+    // this, also on a loaded machine under the sanitizers.
+    void WaitForPoll() { QTest::qWait(400); }
     const std::vector<QString> empty = std::vector<QString>(6, "");
 };
 

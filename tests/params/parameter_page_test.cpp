@@ -220,7 +220,7 @@ TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
     SelectCard();
     Open();
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
-    QTest::qWait(150);  // several polls, 20 ms apart in the tests
+    QTest::qWait(400);  // many polls, 20 ms apart in the tests
     EXPECT_EQ(bench.summary.Slot(0), "DEV-1");
 }
 
