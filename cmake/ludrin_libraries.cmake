@@ -52,7 +52,7 @@ endfunction()
 
 ludrin_library(ludrin_resources SOURCES resources/dialog_tables.cpp resources/dialog_tables.h resources/strings.h)
 ludrin_library(ludrin_platform
-  SOURCES platform/drives.h platform/file_dialogs.h platform/files.cpp platform/files.h
+  SOURCES platform/drives.h platform/disk_service.h platform/file_dialogs.h platform/files.cpp platform/files.h
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
           platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
           platform/progress.h platform/prompt.h platform/long_work.h
@@ -119,7 +119,8 @@ ludrin_library(ludrin_platform_qt
   SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_progress.cpp
           platform/qt_progress.h platform/qt_prompt.cpp platform/qt_prompt.h
           platform/qt_settings_store.cpp platform/qt_settings_store.h
-  USES ludrin_platform ludrin_resources LINKS Qt6::Widgets)
+          platform/udisks_service.cpp platform/udisks_service.h
+  USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::DBus)
 ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp
           ui/file_drop.h ui/page.cpp ui/page.h

@@ -15,6 +15,7 @@
 #include "platform/qt_prompt.h"
 #include "platform/qt_settings_store.h"
 #include "platform/services.h"
+#include "platform/udisks_service.h"
 #include "slideshow/picture_batch.h"
 #include "workbench/workbench.h"
 
@@ -34,7 +35,10 @@ QString PictureWorkerPath() {
 
 struct CVelApp::Parts {
     QtSettingsStore settings;
-    VolumeDrives drives{settings};
+    // The cards as the desktop's disk service knows them, where it runs; else the mount table.
+    std::unique_ptr<UDisksService> disks = UDisksService::Connect();
+    std::unique_ptr<VolumeDrives> drives = disks ? std::make_unique<VolumeDrives>(settings, *disks)
+                                                 : std::make_unique<VolumeDrives>(settings);
     QtPrompt prompt;
     QtProgress progress;
     QtFileDialogs dialogs;
@@ -47,7 +51,7 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
     QCoreApplication::setApplicationName("Ludrin");
     Services& s = services();
     s.settings = &parts_->settings;
-    s.drives = &parts_->drives;
+    s.drives = parts_->drives.get();
     s.prompt = &parts_->prompt;
     s.dialogs = &parts_->dialogs;
     s.progress = &parts_->progress;

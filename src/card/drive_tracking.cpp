@@ -44,7 +44,7 @@ unsigned DriveTracking::Poll() {
 DriveList DriveTracking::ReloadList() {
     selected_ = RememberedDrive();
     DriveList list;
-    uint32_t mask = services().drives->LogicalDriveMask();
+    uint32_t mask = services().drives->ChoosableDriveMask();
     for (int n = 0; n < 26; ++n) {
         if (!((mask >> n) & 1u)) continue;
         std::string entry{static_cast<char>('A' + n), ':'};

@@ -27,7 +27,7 @@ public:
     // that is gone; returns the flags of what happened.
     unsigned Poll();
 
-    // Every present drive, the selection taken from the remembered drive.
+    // Every drive the user may choose, the selection taken from the remembered drive.
     DriveList ReloadList();
 
     // Selects the drive and remembers it for the next run.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "card/letter_table_settings.h"
 #include "platform/settings_store.h"
@@ -21,11 +22,41 @@ char ChosenLetter(SettingsStore& settings) {
 std::string VolumeIdentity(const MountedVolume& volume) {
     if (!volume.uuid.empty()) return "UUID=" + volume.uuid;
     if (!volume.label.empty()) return "DEVICE=" + volume.device + " LABEL=" + volume.label;
+    if (volume.mountPoint.empty()) return "DEVICE=" + volume.device;
     return "PATH=" + volume.mountPoint;
 }
 
-VolumeDrives::VolumeDrives(SettingsStore& settings, VolumeLister listVolumes)
-    : settings_(settings), listVolumes_(std::move(listVolumes)) {}
+std::vector<MountedVolume> ServiceVolumes(DiskService& service) {
+    std::vector<MountedVolume> volumes;
+    for (const MountedVolume& v : ReadMountedVolumes())
+        if (v.mountPoint == "/") volumes.push_back(v);
+    std::vector<MountedVolume> cards;
+    for (const ServiceVolume& s : service.Volumes()) {
+        if (s.mountPoint == "/") continue;
+        MountedVolume v;
+        v.device = s.device;
+        v.mountPoint = s.mountPoint;
+        v.uuid = s.uuid;
+        v.label = s.label;
+        v.serviceObject = s.object;
+        v.drive = s.drive;
+        v.canPowerOff = s.canPowerOff;
+        cards.push_back(v);
+    }
+    std::sort(cards.begin(), cards.end(), [](const MountedVolume& a, const MountedVolume& b) {
+        return std::make_tuple(a.mountPoint.empty(), a.mountPoint, a.device) <
+               std::make_tuple(b.mountPoint.empty(), b.mountPoint, b.device);
+    });
+    volumes.insert(volumes.end(), cards.begin(), cards.end());
+    return volumes;
+}
+
+VolumeDrives::VolumeDrives(SettingsStore& settings, VolumeLister listVolumes, DiskService* service)
+    : settings_(settings), listVolumes_(std::move(listVolumes)), service_(service) {}
+
+VolumeDrives::VolumeDrives(SettingsStore& settings, DiskService& service)
+    : VolumeDrives(
+          settings, [&service] { return ServiceVolumes(service); }, &service) {}
 
 const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     if (!listed_)
@@ -36,7 +67,7 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     std::vector<const MountedVolume*> cards;
     for (const MountedVolume& v : volumes) {
         if (v.mountPoint == "/") {
-            drives.push_back({'C', "/", "/"});
+            drives.push_back({'C', "/", "/", "", "", false});
             present.push_back("/");
             continue;
         }
@@ -45,7 +76,7 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         if (std::find(identities.begin(), identities.end(), identity) != identities.end())
             identity += " AT=" + v.mountPoint;
         identities.push_back(identity);
-        present.push_back(identity + "\n" + v.mountPoint + "\n" + v.label);
+        present.push_back(identity + "\n" + v.mountPoint + "\n" + v.label + "\n" + v.serviceObject);
         cards.push_back(&v);
     }
     if (listed_ && present == lastPresent_) return drives_;
@@ -54,7 +85,9 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     for (size_t i = 0; i < cards.size(); ++i) {
         if (!letters[i]) continue;  // every letter taken by a present volume
         const MountedVolume& v = *cards[i];
-        drives.push_back({letters[i], v.mountPoint, v.label.empty() ? v.mountPoint : v.label});
+        std::string what = v.label.empty() ? v.mountPoint : v.label;
+        if (v.mountPoint.empty()) what = (v.label.empty() ? v.device : v.label) + ", not mounted";
+        drives.push_back({letters[i], v.mountPoint, what, v.serviceObject, v.drive, v.canPowerOff});
     }
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
@@ -64,22 +97,64 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     return drives_;
 }
 
+const VolumeDrives::Drive* VolumeDrives::Find(char letter) {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (const Drive& d : Current())
+        if (d.letter == letter) return &d;
+    return nullptr;
+}
+
 uint32_t VolumeDrives::LogicalDriveMask() {
+    uint32_t mask = 0;
+    for (const Drive& d : Current())
+        if (!d.mountPoint.empty()) mask |= 1u << (d.letter - 'A');
+    return mask;
+}
+
+uint32_t VolumeDrives::ChoosableDriveMask() {
     uint32_t mask = 0;
     for (const Drive& d : Current()) mask |= 1u << (d.letter - 'A');
     return mask;
 }
 
 std::string VolumeDrives::RootOf(char letter) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (const Drive& d : Current())
-        if (d.letter == letter) return d.mountPoint;
-    return "";
+    const Drive* d = Find(letter);
+    return d ? d->mountPoint : "";
 }
 
 std::string VolumeDrives::DescriptionOf(char letter) {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (const Drive& d : Current())
-        if (d.letter == letter) return d.description;
-    return "";
+    const Drive* d = Find(letter);
+    return d ? d->description : "";
+}
+
+bool VolumeDrives::MakeReady(char letter, std::string& error) {
+    const Drive* d = Find(letter);
+    if (!d) {
+        error = "the drive is not there";
+        return false;
+    }
+    if (!d->mountPoint.empty()) return true;
+    std::string object = d->serviceObject, mountPoint;
+    return service_ && service_->Mount(object, mountPoint, error);
+}
+
+bool VolumeDrives::CanEject(char letter) {
+    const Drive* d = Find(letter);
+    return service_ && d && !d->mountPoint.empty() && !d->serviceObject.empty();
+}
+
+bool VolumeDrives::Eject(char letter, std::string& error) {
+    const Drive* d = Find(letter);
+    if (!service_ || !d || d->serviceObject.empty()) {
+        error = "the drive is not one the disk service knows";
+        return false;
+    }
+    std::string object = d->serviceObject, drive = d->serviceDrive;
+    bool powerOff = d->canPowerOff && !drive.empty();
+    if (!service_->Unmount(object, error)) return false;
+    // Unmounted, the card can be taken out; powering its drive off as well is a courtesy the
+    // drive may refuse without harm.
+    std::string ignored;
+    if (powerOff) service_->PowerOff(drive, ignored);
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "card/volume_letters.h"
+#include "platform/disk_service.h"
 #include "platform/drives.h"
 #include "platform/mount_table_drives.h"
 
@@ -11,33 +12,54 @@ class SettingsStore;
 
 // The PC's drive letters on a system without them: C: is the root file system, and every card
 // volume keeps the letter it first got from run to run (the table of known volumes lives in
-// the settings). A remembered letter thus means its volume or nothing. The mounted volumes are
-// listed afresh at every query, so a card that is mounted or pulled shows at the next one.
+// the settings). A remembered letter thus means its volume or nothing. The volumes are listed
+// afresh at every query, so a card that is mounted or pulled shows at the next one.
+// With the desktop's disk service, the volumes are those it offers, mounted or not: a card that
+// nobody mounted is listed too, and choosing it mounts it; a mounted card can be ejected.
 class VolumeDrives : public Drives {
 public:
     using VolumeLister = std::function<std::vector<MountedVolume>()>;
     explicit VolumeDrives(
-        SettingsStore& settings, VolumeLister listVolumes = [] { return ReadMountedVolumes(); });
+        SettingsStore& settings, VolumeLister listVolumes = [] { return ReadMountedVolumes(); },
+        DiskService* service = nullptr);
+    // The volumes from the disk service, with the root file system as C:.
+    VolumeDrives(SettingsStore& settings, DiskService& service);
 
+    // The drives of mounted volumes.
     uint32_t LogicalDriveMask() override;
     std::string RootOf(char letter) override;
     std::string DescriptionOf(char letter) override;
+    // Also the drives of volumes the disk service knows but nobody mounted.
+    uint32_t ChoosableDriveMask() override;
+    bool MakeReady(char letter, std::string& error) override;
+    bool CanEject(char letter) override;
+    bool Eject(char letter, std::string& error) override;
 
 private:
     struct Drive {
         char letter;
-        std::string mountPoint;
+        std::string mountPoint;  // "" for a volume nobody mounted
         std::string description;
+        std::string serviceObject;
+        std::string serviceDrive;
+        bool canPowerOff = false;
     };
     const std::vector<Drive>& Current();
+    const Drive* Find(char letter);
 
     SettingsStore& settings_;
     VolumeLister listVolumes_;
+    DiskService* service_;
     LetterTable table_;
     bool listed_ = false;
     std::vector<std::string> lastPresent_;  // what told the volumes last listed apart
     std::vector<Drive> drives_;
 };
 
-// What identifies a volume across runs: its UUID, else its device and label, else its mount point.
+// What identifies a volume across runs: its UUID, else its device and label, else its mount point
+// (else its device, for a volume nobody mounted).
 std::string VolumeIdentity(const MountedVolume& volume);
+
+// The disk service's file systems as volumes: the root file system first (from the mount
+// table), then the offered ones in sorted order of mount point, those nobody mounted last.
+std::vector<MountedVolume> ServiceVolumes(DiskService& service);

@@ -10,8 +10,10 @@
 #include "device/card_poll.h"
 #include "firmware/firmware_deployment.h"
 #include "firmware/update_check.h"
+#include "platform/drives.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
+#include "platform/prompt.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
 #include "resources/dialog_tables.h"
@@ -45,6 +47,7 @@ void WidenToFit(QLabel* field, const char* longest) {
 CDevicePage::CDevicePage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
     BuildDialog(this, DevicePageDialog());
     driveList_ = Control<CDropList>(this, DeviceIds::DriveList);
+    eject_ = Control<QPushButton>(this, DeviceIds::Eject);
     packagePath_ = Control<QLineEdit>(this, DeviceIds::PackagePath);
     const int infoIds[6] = {DeviceIds::DeviceCode,      DeviceIds::SoftwareVersion,
                             DeviceIds::HardwareVersion, DeviceIds::FirstUse,
@@ -62,6 +65,7 @@ CDevicePage::CDevicePage(QWidget* parent, Workbench& bench) : CPage(parent), ben
             &CDevicePage::OnStoreOnCard);
     connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this,
             [] { OpenUpdatePage(*services().prompt); });
+    connect(eject_, &QPushButton::clicked, this, &CDevicePage::OnEject);
     // A package dropped from the file manager fills the field, as if chosen with "...".
     TakeFileDrops(
         packagePath_,
@@ -101,16 +105,32 @@ void CDevicePage::FillDriveList() {
     }
     driveList_->setCurrentIndex(list.selected);
     filling_ = false;
+    EnableEject();
+}
+
+void CDevicePage::EnableEject() {
+    const std::string& drive = bench_.drive.SelectedDrive();
+    eject_->setEnabled(!drive.empty() && services().drives->CanEject(drive[0]));
 }
 
 void CDevicePage::OnSelectionChanged(int index) {
     if (filling_ || index < 0) return;
-    bench_.drive.Choose(driveList_->itemData(index).toString().toStdString());
+    std::string drive = driveList_->itemData(index).toString().toStdString();
+    // A card the desktop knows but nobody mounted is mounted when it is chosen.
+    std::string error;
+    if (!services().drives->MakeReady(drive[0], error)) {
+        services().prompt->Show("The SD card could not be mounted:\n" + error);
+        FillDriveList();  // the choice goes back to what was selected
+        return;
+    }
+    bench_.drive.Choose(drive);
+    if (services().drives->RootOf(drive[0]) != "" &&
+        driveList_->itemText(index).endsWith(", not mounted"))
+        FillDriveList();  // the entry now says where it is mounted
+    EnableEject();
 }
 
-void CDevicePage::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != pollTimer_.timerId()) return;
-    unsigned flags = PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary);
+void CDevicePage::ApplyPoll(unsigned flags) {
     if (flags & PollDriveRestored) FillDriveList();
     if (flags & PollDriveLost) {
         filling_ = true;
@@ -118,6 +138,27 @@ void CDevicePage::timerEvent(QTimerEvent* event) {
         filling_ = false;
     }
     if (flags & PollDriveChanged) FillInformation();
+    if (flags) EnableEject();
+}
+
+void CDevicePage::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != pollTimer_.timerId()) return;
+    ApplyPoll(PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary));
+}
+
+void CDevicePage::OnEject() {
+    const std::string drive = bench_.drive.SelectedDrive();
+    if (drive.empty()) return;
+    // Every write of the program is on the card when it says so; the unmount flushes the rest.
+    std::string error;
+    if (!services().drives->Eject(drive[0], error)) {
+        services().prompt->Show("The SD card could not be ejected:\n" + error);
+        return;
+    }
+    // Gone, as if pulled: the poll deselects it and empties the information.
+    FillDriveList();
+    ApplyPoll(PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary));
+    services().prompt->Show("The SD card can now be removed.");
 }
 
 void CDevicePage::OnBrowse() {

@@ -6,6 +6,7 @@
 class CDropList;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 struct Workbench;
 
 // The "Device" tab: the card's drive, what its device.dat says, and the firmware package.
@@ -22,11 +23,16 @@ private:
     void FillDriveList();
     void FillInformation();
     void OnSelectionChanged(int index);
+    // Follows the drive poll: the list and the information as the flags say.
+    void ApplyPoll(unsigned flags);
+    void EnableEject();
+    void OnEject();
     void OnBrowse();
     void OnStoreOnCard();
 
     Workbench& bench_;
     CDropList* driveList_;
+    QPushButton* eject_;
     QLineEdit* packagePath_;
     QLabel* info_[6];
     QBasicTimer pollTimer_;

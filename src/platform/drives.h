@@ -12,4 +12,25 @@ public:
     // What the drive is, for the user to tell it from the others (a volume's label, else where it
     // is mounted); "" when the drive does not exist or nothing more is known.
     virtual std::string DescriptionOf(char letter) = 0;
+
+    // The drives the user may choose from: those that exist, and those that choosing makes
+    // ready (a card the desktop knows but nobody mounted).
+    virtual uint32_t ChoosableDriveMask() { return LogicalDriveMask(); }
+    // Makes a chosen drive ready for use; false with the reason when it could not be.
+    virtual bool MakeReady(char letter, std::string& error) {
+        (void)letter;
+        (void)error;
+        return true;
+    }
+    // Whether the drive can be ejected from here, and ejecting it: its file system unmounted and,
+    // where its drive allows, the drive powered off. False with the reason when it stays.
+    virtual bool CanEject(char letter) {
+        (void)letter;
+        return false;
+    }
+    virtual bool Eject(char letter, std::string& error) {
+        (void)letter;
+        error = "not possible here";
+        return false;
+    }
 };

@@ -92,7 +92,9 @@ std::vector<MountedVolume> ParseMountTable(const std::string& mountTable) {
         std::istringstream fields(line);
         std::string device, mountPoint;
         if (!(fields >> device >> mountPoint)) continue;
-        MountedVolume volume{Unescape(device), Unescape(mountPoint), "", ""};
+        MountedVolume volume;
+        volume.device = Unescape(device);
+        volume.mountPoint = Unescape(mountPoint);
         if (volume.mountPoint == "/")
             root = {volume};  // the last mount over / is the one seen
         else if (IsCardMountPoint(volume.mountPoint))

@@ -9,8 +9,10 @@ const DialogSpec& DevicePageDialog() {
         {
             {0, K::GroupBox, "Drive", 7, 7, 218, 34},
             {0, K::Label, "SD card drive:", 19, 22, 49, 8},
-            // wide enough for the volume's label or mount point beside the letter
-            {1258, K::DropList, "", 80, 20, 138, 77, StyleNone, "SD card drive"},
+            // wide enough for the volume's label or mount point beside the letter, and the
+            // button that ejects the card beside it
+            {1258, K::DropList, "", 80, 20, 100, 77, StyleNone, "SD card drive"},
+            {1265, K::Button, "Eject", 184, 19, 34, 14, StyleNone, "Eject the SD card"},
             {0, K::GroupBox, "Software", 7, 50, 218, 72},
             {0, K::Label, "New software:", 19, 63, 54, 8},
             {1261, K::Edit, "", 17, 76, 172, 14, StyleNone, "New software"},

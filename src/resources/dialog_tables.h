@@ -49,6 +49,7 @@ struct DialogSpec {
     X(Browse, 1262)               \
     X(StoreOnCard, 1263)          \
     X(CheckForUpdates, 1264)      \
+    X(Eject, 1265)                \
     X(DeviceCode, 1315)           \
     X(SoftwareVersion, 1316)      \
     X(HardwareVersion, 1317)      \

@@ -6,6 +6,7 @@
 #include "card/volume_drives.h"
 #include "card/volume_letters.h"
 #include "platform/mount_table_drives.h"
+#include "support/fake_disk_service.h"
 #include "support/memory_settings_store.h"
 #include "support/temp_dir.h"
 
@@ -211,6 +212,90 @@ TEST(MountTableFile, ReadAtEveryQuery) {
     EXPECT_EQ(drives.LogicalDriveMask(), (1u << 2) | (1u << 3));
     EXPECT_EQ(drives.RootOf('d'), "/media/x");
     EXPECT_EQ(drives.RootOf('E'), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Cards from the desktop's disk service: listed mounted or not, mounted when chosen, ejected.
+class ServiceDrives : public ::testing::Test {
+protected:
+    ServiceDrives() {
+        service.mountRoot = dir / "media";
+        service.volumes = {
+            {"/card", "/dev/sdb1", "4A2B-11CD", "SDCARD", "", "/drive/reader", true},
+            {"/stick", "/dev/sdc1", "", "STICK", dir / "stick", "/drive/stick", false},
+        };
+    }
+    TempDir dir;
+    MemorySettingsStore settings;
+    FakeDiskService service;
+};
+
+TEST_F(ServiceDrives, AnUnmountedCardIsListedToChooseButIsNoDriveYet) {
+    VolumeDrives drives(settings, service);
+    // Mounted ones are lettered first, in order of their mount points, then the others.
+    EXPECT_EQ(drives.DescriptionOf('D'), "STICK");
+    EXPECT_EQ(drives.DescriptionOf('E'), "SDCARD, not mounted");
+    EXPECT_TRUE(drives.ChoosableDriveMask() & (1u << ('E' - 'A')));
+    EXPECT_FALSE(drives.LogicalDriveMask() & (1u << ('E' - 'A')));
+    EXPECT_EQ(drives.RootOf('E'), "");
+    EXPECT_FALSE(drives.CanEject('E'));  // nothing to eject while nobody mounted it
+}
+
+TEST_F(ServiceDrives, ChoosingMountsAndTheCardKeepsItsLetter) {
+    VolumeDrives drives(settings, service);
+    std::string error;
+    ASSERT_TRUE(drives.MakeReady('E', error)) << error;
+    EXPECT_EQ(service.calls, std::vector<std::string>{"Mount /card"});
+    EXPECT_EQ(drives.RootOf('E'), dir / "media/SDCARD");
+    EXPECT_EQ(drives.DescriptionOf('E'), "SDCARD");
+    EXPECT_TRUE(drives.LogicalDriveMask() & (1u << ('E' - 'A')));
+    EXPECT_TRUE(drives.CanEject('E'));
+    ASSERT_TRUE(drives.MakeReady('D', error));  // mounted already: no call
+    EXPECT_EQ(service.calls.size(), 1u);
+}
+
+TEST_F(ServiceDrives, ARefusedMountGivesTheServicesReason) {
+    service.refuseMount = "Not authorized to perform operation";
+    VolumeDrives drives(settings, service);
+    std::string error;
+    EXPECT_FALSE(drives.MakeReady('E', error));
+    EXPECT_EQ(error, "Not authorized to perform operation");
+    EXPECT_EQ(drives.RootOf('E'), "");
+}
+
+TEST_F(ServiceDrives, EjectUnmountsAndPowersOffWhereTheDriveCan) {
+    VolumeDrives drives(settings, service);
+    std::string error;
+    ASSERT_TRUE(drives.MakeReady('E', error));
+    ASSERT_TRUE(drives.Eject('E', error)) << error;
+    ASSERT_TRUE(drives.Eject('D', error)) << error;
+    EXPECT_EQ(service.calls,
+              (std::vector<std::string>{"Mount /card", "Unmount /card", "PowerOff /drive/reader",
+                                        "Unmount /stick"}));
+    EXPECT_FALSE(drives.LogicalDriveMask() & (1u << ('E' - 'A')));
+}
+
+TEST_F(ServiceDrives, ABusyCardStays) {
+    VolumeDrives drives(settings, service);
+    service.refuseUnmount = "Error unmounting /dev/sdc1: target is busy";
+    std::string error;
+    EXPECT_FALSE(drives.Eject('D', error));
+    EXPECT_EQ(error, "Error unmounting /dev/sdc1: target is busy");
+    EXPECT_EQ(drives.RootOf('D'), dir / "stick");
+    EXPECT_EQ(service.calls, std::vector<std::string>{"Unmount /stick"});
+}
+
+TEST_F(ServiceDrives, WithoutTheServiceNothingIsEjected) {
+    VolumeDrives drives(settings, [] {
+        return std::vector<MountedVolume>{{"/dev/sdb1", "/media/a", "4A2B-11CD", "CARD"}};
+    });
+    std::string error;
+    EXPECT_FALSE(drives.CanEject('D'));
+    EXPECT_FALSE(drives.Eject('D', error));
+    EXPECT_TRUE(drives.MakeReady('D', error));
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "device/device_summary.h"
 #include "ui/drop_list.h"
 
+#include "card/volume_drives.h"
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"
+#include "support/fake_disk_service.h"
 #include "support/file_drag.h"
 #include "support/page_fixture.h"
 
@@ -232,6 +234,92 @@ TEST_F(DevicePage, APackageDroppedOnTheFieldFillsIt) {
             QTest::qWait(10);
         EXPECT_EQ(field->text().toStdString(), package);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Device page over the desktop's disk service: a card nobody mounted is mounted when it is
+// chosen, and "Eject" takes it out.
+class DevicePageWithDiskService : public DevicePage {
+protected:
+    void SetUp() override {
+        service.mountRoot = s.dir / "media";
+        service.volumes = {{"/card", "/dev/sdb1", "4A2B-11CD", "SDCARD", "", "/reader", true}};
+        // What the card holds, where its mount will show it.
+        std::filesystem::create_directories(service.mountRoot + "/SDCARD");
+        WriteBytes(service.mountRoot + "/SDCARD/device.dat", DeviceFileBytes("DEV-0815"));
+        services().drives = &drives;
+    }
+    QPushButton* Eject() { return Get<QPushButton>(DeviceIds::Eject); }
+    int CardEntry() {
+        for (int i = 0; i < Drives()->count(); ++i)
+            if (Drives()->itemText(i).startsWith("D:")) return i;
+        return -1;
+    }
+    FakeDiskService service;
+    VolumeDrives drives{s.settings, service};
+};
+
+TEST_F(DevicePageWithDiskService, ChoosingTheCardMountsItThenEjectTakesItOut) {
+    Open();
+    int card = CardEntry();
+    ASSERT_GE(card, 0);
+    EXPECT_EQ(Drives()->itemText(card), "D:  SDCARD, not mounted");
+    EXPECT_FALSE(Eject()->isEnabled());  // no card drive selected
+    ChooseEntry(card);
+    EXPECT_EQ(service.calls, std::vector<std::string>{"Mount /card"});
+    EXPECT_EQ(s.settings.ReadString("Device", "Drive", ""), "D:");
+    EXPECT_EQ(Drives()->currentText(), "D:  SDCARD");
+    WaitForPoll();
+    EXPECT_EQ(Information()[0], "DEV-0815");
+    ASSERT_TRUE(Eject()->isEnabled());
+    QTest::mouseClick(Eject(), Qt::LeftButton);
+    EXPECT_EQ(service.calls,
+              (std::vector<std::string>{"Mount /card", "Unmount /card", "PowerOff /reader"}));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"The SD card can now be removed."});
+    EXPECT_EQ(Drives()->currentIndex(), -1);  // deselected as if pulled
+    EXPECT_EQ(Information(), empty);
+    EXPECT_FALSE(Eject()->isEnabled());
+    WaitForPoll();  // and it stays so: an unmounted card is not taken back by the poll
+    EXPECT_EQ(Drives()->currentIndex(), -1);
+}
+
+TEST_F(DevicePageWithDiskService, ARefusedMountSaysWhyAndSelectsNothing) {
+    service.refuseMount = "Not authorized to perform operation";
+    Open();
+    ChooseEntry(CardEntry());
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{
+                                  "The SD card could not be mounted:\nNot authorized to perform "
+                                  "operation"});
+    EXPECT_EQ(s.settings.ReadString("Device", "Drive", ""), "");
+    EXPECT_EQ(Drives()->currentIndex(), -1);
+    EXPECT_FALSE(Eject()->isEnabled());
+}
+
+TEST_F(DevicePageWithDiskService, ABusyCardIsKeptWithTheServicesReason) {
+    Open();
+    ChooseEntry(CardEntry());
+    WaitForPoll();
+    service.refuseUnmount = "Error unmounting /dev/sdb1: target is busy";
+    QTest::mouseClick(Eject(), Qt::LeftButton);
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{
+                  "The SD card could not be ejected:\nError unmounting /dev/sdb1: target is busy"});
+    EXPECT_EQ(Drives()->currentText(), "D:  SDCARD");
+    EXPECT_EQ(Information()[0], "DEV-0815");
+    EXPECT_TRUE(Eject()->isEnabled());
+}
+
+// Without the disk service, Eject stays disabled, also with a card drive selected.
+TEST_F(DevicePage, EjectNeedsTheDiskService) {
+    AddCardWithDevice('E', "CARD");
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    WaitForPoll();
+    ASSERT_EQ(Information()[0], "CARD");
+    EXPECT_FALSE(Get<QPushButton>(DeviceIds::Eject)->isEnabled());
 }
 
 }  // namespace

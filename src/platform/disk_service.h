@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// A file system as the desktop's disk service knows it: a card in a reader, a stick, whether
+// mounted or not.
+struct ServiceVolume {
+    std::string object;      // the service's name for it
+    std::string device;      // "/dev/sdb1"
+    std::string uuid;        // "" when it has none
+    std::string label;       // "" when it has none
+    std::string mountPoint;  // where it is mounted; "" when nobody mounted it
+    std::string drive;       // the service's name for the drive that holds it; "" when none
+    bool canPowerOff = false;
+};
+
+// The desktop's disk service: the file systems a user may mount, and mounting, unmounting and
+// powering off on the user's behalf. Every failure comes with the service's reason.
+class DiskService {
+public:
+    virtual ~DiskService() = default;
+    // The file systems offered to the user, as they are now.
+    virtual std::vector<ServiceVolume> Volumes() = 0;
+    virtual bool Mount(const std::string& object, std::string& mountPoint, std::string& error) = 0;
+    virtual bool Unmount(const std::string& object, std::string& error) = 0;
+    virtual bool PowerOff(const std::string& drive, std::string& error) = 0;
+};

@@ -1,0 +1,186 @@
+#include "platform/udisks_service.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <map>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.UDisks2");
+const QString kRoot = QStringLiteral("/org/freedesktop/UDisks2");
+const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString kLoop = QStringLiteral("org.freedesktop.UDisks2.Loop");
+const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
+
+// A mount can wait for a check of the file system; longer than that is a service that hangs.
+constexpr int kCallTimeoutMs = 60000;
+
+using Interfaces = std::map<QString, QVariantMap>;
+using Objects = std::map<QString, Interfaces>;
+
+// Byte strings (a device, a mount point) come with a closing NUL byte, which is no part of them.
+std::string Bytes(const QVariant& value) {
+    QByteArray bytes = value.toByteArray();
+    while (bytes.endsWith('\0')) bytes.chop(1);
+    return bytes.toStdString();
+}
+
+std::vector<std::string> ByteStrings(const QVariant& value) {
+    std::vector<std::string> strings;
+    if (!value.canConvert<QDBusArgument>()) return strings;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QByteArray bytes;
+        argument >> bytes;
+        strings.push_back(Bytes(bytes));
+    }
+    argument.endArray();
+    return strings;
+}
+
+// The reply of GetManagedObjects: a{oa{sa{sv}}}.
+Objects ReadObjects(const QDBusArgument& argument) {
+    Objects objects;
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        argument.beginMapEntry();
+        QDBusObjectPath path;
+        argument >> path;
+        Interfaces& interfaces = objects[path.path()];
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            argument.beginMapEntry();
+            QString name;
+            QVariantMap properties;
+            argument >> name >> properties;
+            interfaces[name] = properties;
+            argument.endMapEntry();
+        }
+        argument.endMap();
+        argument.endMapEntry();
+    }
+    argument.endMap();
+    return objects;
+}
+
+QString ObjectPath(const QVariant& value) { return value.value<QDBusObjectPath>().path(); }
+
+// A file system a user may be offered: not one the service says to ignore, and not one of the
+// system's own disks (a loop device only where asked for).
+bool Offered(const Interfaces& interfaces, bool offerLoopDevices) {
+    if (!interfaces.count(kBlock) || !interfaces.count(kFilesystem)) return false;
+    const QVariantMap& block = interfaces.at(kBlock);
+    if (block.value("HintIgnore").toBool()) return false;
+    if (!block.value("HintSystem").toBool()) return true;
+    return offerLoopDevices && interfaces.count(kLoop);
+}
+
+std::vector<ServiceVolume> OfferedVolumes(const Objects& objects, bool offerLoopDevices) {
+    std::vector<ServiceVolume> volumes;
+    for (const auto& [path, interfaces] : objects) {
+        if (!Offered(interfaces, offerLoopDevices)) continue;
+        const QVariantMap& block = interfaces.at(kBlock);
+        ServiceVolume v;
+        v.object = path.toStdString();
+        v.device = Bytes(block.value("Device"));
+        v.uuid = block.value("IdUUID").toString().toStdString();
+        v.label = block.value("IdLabel").toString().toStdString();
+        std::vector<std::string> mountPoints =
+            ByteStrings(interfaces.at(kFilesystem).value("MountPoints"));
+        if (!mountPoints.empty()) v.mountPoint = mountPoints.front();
+        QString drive = ObjectPath(block.value("Drive"));
+        if (drive != "/" && objects.count(drive) && objects.at(drive).count(kDrive)) {
+            v.drive = drive.toStdString();
+            v.canPowerOff = objects.at(drive).at(kDrive).value("CanPowerOff").toBool();
+        }
+        volumes.push_back(v);
+    }
+    return volumes;
+}
+
+}  // namespace
+
+std::unique_ptr<UDisksService> UDisksService::Connect(bool offerLoopDevices) {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface()) return nullptr;
+    // Running, or started by the bus when first called, as desktops install it.
+    QDBusReply<bool> registered = bus.interface()->isServiceRegistered(kService);
+    QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    bool present = (registered.isValid() && registered.value()) ||
+                   (activatable.isValid() && activatable.value().contains(kService));
+    if (!present) return nullptr;
+    std::unique_ptr<UDisksService> service(new UDisksService(offerLoopDevices));
+    service->Reload();
+    return service;
+}
+
+UDisksService::UDisksService(bool offerLoopDevices) : offerLoopDevices_(offerLoopDevices) {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    for (const char* signal : {"InterfacesAdded", "InterfacesRemoved"})
+        bus.connect(kService, kRoot, kObjectManager, signal, this, SLOT(Reload()));
+    // A mount or unmount by anyone changes a file system's mount points.
+    bus.connect(kService, QString(), kProperties, "PropertiesChanged", this,
+                SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
+}
+
+void UDisksService::OnPropertiesChanged(const QString& interface, const QVariantMap&,
+                                        const QStringList&) {
+    if (interface == kFilesystem || interface == kBlock || interface == kDrive) Reload();
+}
+
+void UDisksService::Reload() {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, "GetManagedObjects");
+    QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+    volumes_ = OfferedVolumes(ReadObjects(reply.arguments().at(0).value<QDBusArgument>()),
+                              offerLoopDevices_);
+}
+
+bool UDisksService::Call(const QString& object, const QString& interface, const QString& method,
+                         const QList<QVariant>& arguments, QDBusMessage& reply,
+                         std::string& error) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, object, interface, method);
+    call.setArguments(arguments);
+    // The user may be asked to allow it, as for any program of the desktop.
+    call.setInteractiveAuthorizationAllowed(true);
+    reply = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage) return true;
+    error = reply.errorMessage().toStdString();
+    if (error.empty()) error = reply.errorName().toStdString();
+    return false;
+}
+
+bool UDisksService::Mount(const std::string& object, std::string& mountPoint, std::string& error) {
+    QDBusMessage reply;
+    if (!Call(QString::fromStdString(object), kFilesystem, "Mount", {QVariantMap()}, reply, error))
+        return false;
+    mountPoint = reply.arguments().value(0).toString().toStdString();
+    Reload();  // the new mount point, without waiting for the signal
+    return true;
+}
+
+bool UDisksService::Unmount(const std::string& object, std::string& error) {
+    QDBusMessage reply;
+    bool done =
+        Call(QString::fromStdString(object), kFilesystem, "Unmount", {QVariantMap()}, reply, error);
+    Reload();
+    return done;
+}
+
+bool UDisksService::PowerOff(const std::string& drive, std::string& error) {
+    QDBusMessage reply;
+    bool done =
+        Call(QString::fromStdString(drive), kDrive, "PowerOff", {QVariantMap()}, reply, error);
+    Reload();
+    return done;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <QVariantMap>
+#include <memory>
+
+#include "platform/disk_service.h"
+
+class QDBusMessage;
+
+// The desktop's disk service as Linux desktops run it: udisks2 on the system D-Bus. The file
+// systems are read once with the object manager's GetManagedObjects and read again whenever
+// the service says something changed (a card inserted, pulled, mounted or unmounted), so no
+// query waits for the bus and nothing polls.
+class UDisksService : public QObject, public DiskService {
+    Q_OBJECT
+public:
+    // The service when it answers on the system bus, else null (no bus, or not installed).
+    // `offerLoopDevices` offers loop devices too, which the service counts as the system's own:
+    // tests stand them in for cards.
+    static std::unique_ptr<UDisksService> Connect(bool offerLoopDevices = false);
+
+    std::vector<ServiceVolume> Volumes() override { return volumes_; }
+    bool Mount(const std::string& object, std::string& mountPoint, std::string& error) override;
+    bool Unmount(const std::string& object, std::string& error) override;
+    bool PowerOff(const std::string& drive, std::string& error) override;
+
+private slots:
+    void Reload();
+    void OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                             const QStringList& invalidated);
+
+private:
+    explicit UDisksService(bool offerLoopDevices);
+    bool Call(const QString& object, const QString& interface, const QString& method,
+              const QList<QVariant>& arguments, QDBusMessage& reply, std::string& error);
+
+    bool offerLoopDevices_;
+    std::vector<ServiceVolume> volumes_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/disk_service.h"
+
+// The desktop's disk service as a test scripts it: its volumes, and mounts that make a
+// directory of the test's stand for the mount point. Every call is recorded.
+class FakeDiskService : public DiskService {
+public:
+    std::vector<ServiceVolume> Volumes() override { return volumes; }
+    bool Mount(const std::string& object, std::string& mountPoint, std::string& error) override {
+        calls.push_back("Mount " + object);
+        if (!refuseMount.empty()) {
+            error = refuseMount;
+            return false;
+        }
+        ServiceVolume* v = Find(object);
+        v->mountPoint = mountRoot + "/" + (v->label.empty() ? "disk" : v->label);
+        std::filesystem::create_directories(v->mountPoint);
+        mountPoint = v->mountPoint;
+        return true;
+    }
+    bool Unmount(const std::string& object, std::string& error) override {
+        calls.push_back("Unmount " + object);
+        if (!refuseUnmount.empty()) {
+            error = refuseUnmount;
+            return false;
+        }
+        Find(object)->mountPoint.clear();
+        return true;
+    }
+    bool PowerOff(const std::string& drive, std::string&) override {
+        calls.push_back("PowerOff " + drive);
+        return true;
+    }
+    ServiceVolume* Find(const std::string& object) {
+        for (ServiceVolume& v : volumes)
+            if (v.object == object) return &v;
+        return nullptr;
+    }
+
+    std::vector<ServiceVolume> volumes;
+    std::string mountRoot;      // where mounts appear
+    std::string refuseMount;    // the reason a mount is refused, "" to allow it
+    std::string refuseUnmount;  // the reason an unmount is refused (busy), "" to allow it
+    std::vector<std::string> calls;
+};
