@@ -1,0 +1,166 @@
+// The disk service client against a stand-in of the service on a bus of the test's own: what a
+// loop device on the real service cannot show (a removable card reader that powers off, a
+// refused mount, a busy card).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "card/volume_drives.h"
+#include "platform/udisks_service.h"
+#include "support/memory_settings_store.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// A message bus of the test's own, standing in for the system bus for this whole process.
+class StandInBus : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::system("command -v dbus-daemon >/dev/null") != 0 ||
+            std::system("/usr/bin/python3 -c 'import dbus, dbusmock' 2>/dev/null") != 0) {
+            missing = "dbus-daemon or python3-dbusmock is not installed";
+            return;
+        }
+        FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+        char address[512] = {}, pid[32] = {};
+        if (!out || !std::fgets(address, sizeof address, out) ||
+            !std::fgets(pid, sizeof pid, out)) {
+            missing = "the test's own message bus did not start";
+            if (out) pclose(out);
+            return;
+        }
+        pclose(out);
+        std::string text = address;
+        text.erase(text.find_last_not_of("\n") + 1);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", text.c_str(), 1);
+        busPid = std::atoi(pid);
+    }
+    static void TearDownTestSuite() {
+        if (busPid > 0) kill(busPid, SIGTERM);
+        busPid = 0;
+    }
+    void SetUp() override {
+        if (!missing.empty()) GTEST_SKIP() << missing;
+    }
+    void TearDown() override {
+        if (standIn > 0) {
+            kill(standIn, SIGTERM);
+            waitpid(standIn, nullptr, 0);
+            // The mock server it started ends with it or with the bus; wait until its name is free.
+            for (int i = 0; i < 100 && UDisksService::Connect(); ++i) usleep(20000);
+        }
+    }
+    // Starts the stand-in with `options` and waits until it has made its objects.
+    void StartStandIn(const std::vector<std::string>& options = {}) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        standIn = fork();
+        if (standIn == 0) {
+            dup2(pipeFds[1], STDOUT_FILENO);
+            close(pipeFds[0]);
+            std::vector<std::string> args = {kPython, LUDRIN_UDISKS_STANDIN, "--log", log};
+            args.insert(args.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(kPython, argv.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        FILE* out = fdopen(pipeFds[0], "r");
+        char line[64] = {};
+        bool ready = std::fgets(line, sizeof line, out) && std::string(line) == "ready\n";
+        std::fclose(out);
+        ASSERT_TRUE(ready) << "the stand-in did not start";
+    }
+    std::string Log() {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static inline std::string missing;
+    static inline pid_t busPid = 0;
+    pid_t standIn = 0;
+    TempDir dir;
+    std::string log = dir / "calls.log";
+    MemorySettingsStore settings;
+};
+
+TEST_F(StandInBus, WithoutTheServiceThereIsNoClient) {
+    EXPECT_EQ(UDisksService::Connect(), nullptr);  // the mount table serves instead
+}
+
+TEST_F(StandInBus, ARemovableCardIsListedWithItsNamesAndItsDrive) {
+    StartStandIn();
+    auto service = UDisksService::Connect();
+    ASSERT_NE(service, nullptr);
+    std::vector<ServiceVolume> volumes = service->Volumes();
+    ASSERT_EQ(volumes.size(), 1u);
+    const ServiceVolume& card = volumes[0];
+    EXPECT_EQ(card.device, "/dev/sdb1");  // the closing NUL byte of the service's bytes is gone
+    EXPECT_EQ(card.uuid, "4A2B-11CD");
+    EXPECT_EQ(card.label, "SDCARD");
+    EXPECT_EQ(card.mountPoint, "");
+    EXPECT_EQ(card.drive, "/org/freedesktop/UDisks2/drives/Card_Reader");
+    EXPECT_TRUE(card.canPowerOff);
+    VolumeDrives drives(settings, *service);
+    EXPECT_EQ(drives.DescriptionOf('D'), "SDCARD, not mounted");
+}
+
+TEST_F(StandInBus, ChoosingMountsAndEjectUnmountsAndPowersTheReaderOff) {
+    StartStandIn();
+    auto service = UDisksService::Connect();
+    ASSERT_NE(service, nullptr);
+    VolumeDrives drives(settings, *service);
+    std::string error;
+    ASSERT_TRUE(drives.MakeReady('D', error)) << error;
+    EXPECT_EQ(drives.RootOf('D'), "/media/tech/SDCARD");
+    EXPECT_EQ(drives.DescriptionOf('D'), "SDCARD");
+    ASSERT_TRUE(drives.CanEject('D'));
+    ASSERT_TRUE(drives.Eject('D', error)) << error;
+    EXPECT_EQ(drives.RootOf('D'), "");
+    std::string calls = Log();
+    size_t mount = calls.find(" Mount "), unmount = calls.find(" Unmount "),
+           powerOff = calls.find(" PowerOff ");
+    ASSERT_NE(mount, std::string::npos) << calls;
+    ASSERT_NE(unmount, std::string::npos) << calls;
+    ASSERT_NE(powerOff, std::string::npos) << calls;
+    EXPECT_LT(mount, unmount);
+    EXPECT_LT(unmount, powerOff);
+}
+
+TEST_F(StandInBus, ARefusedMountGivesTheServicesReason) {
+    StartStandIn({"--refuse-mount", "Not authorized to perform operation"});
+    auto service = UDisksService::Connect();
+    ASSERT_NE(service, nullptr);
+    VolumeDrives drives(settings, *service);
+    std::string error;
+    EXPECT_FALSE(drives.MakeReady('D', error));
+    EXPECT_EQ(error, "Not authorized to perform operation");
+    EXPECT_EQ(drives.RootOf('D'), "");
+}
+
+TEST_F(StandInBus, ABusyCardIsKeptWithTheServicesReason) {
+    StartStandIn({"--busy", "Error unmounting /dev/sdb1: target is busy"});
+    auto service = UDisksService::Connect();
+    ASSERT_NE(service, nullptr);
+    VolumeDrives drives(settings, *service);
+    std::string error;
+    ASSERT_TRUE(drives.MakeReady('D', error)) << error;
+    EXPECT_FALSE(drives.Eject('D', error));
+    EXPECT_EQ(error, "Error unmounting /dev/sdb1: target is busy");
+    EXPECT_EQ(drives.RootOf('D'), "/media/tech/SDCARD");
+    EXPECT_EQ(Log().find(" PowerOff "), std::string::npos);
+}
+
+}  // namespace
