@@ -19,11 +19,21 @@ int QtSettingsStore::ReadInt(const std::string& section, const std::string& entr
     return ok ? value : fallback;
 }
 
+// A value written as it stands changes nothing: the file is not written again for it. (At
+// start-up the letter table is written whole; writing the settings file, and flushing it to the
+// disk, cost the start-up up to 20 ms on a busy disk.)
 void QtSettingsStore::WriteString(const std::string& section, const std::string& entry,
                                   const std::string& value) {
-    settings_.setValue(Key(section, entry), QString::fromStdString(value));
+    QString key = Key(section, entry), text = QString::fromStdString(value);
+    QVariant old = settings_.value(key);
+    if (old.isValid() && old.toString() == text) return;
+    settings_.setValue(key, text);
 }
 
 void QtSettingsStore::WriteInt(const std::string& section, const std::string& entry, int value) {
-    settings_.setValue(Key(section, entry), value);
+    QString key = Key(section, entry);
+    bool ok = false;
+    QVariant old = settings_.value(key);
+    if (old.isValid() && old.toInt(&ok) == value && ok) return;
+    settings_.setValue(key, value);
 }
