@@ -7,13 +7,15 @@
 // sticks appear. Which letter each gets is decided above this layer.
 
 struct MountedVolume {
-    std::string device;         // as the mount table gives it ("/dev/sdb1", "tmpfs")
-    std::string mountPoint;     // "/" for the root file system
-    std::string uuid;           // the file system UUID, "" when the system knows none
-    std::string label;          // the file system label, "" when it has none
-    std::string serviceObject;  // the desktop disk service's name for it, "" when not from there
-    std::string drive;          // the service's name for the drive holding it, "" when none
-    bool canPowerOff = false;   // whether the service can power that drive off
+    std::string device;      // as the mount table gives it ("/dev/sdb1", "tmpfs")
+    std::string mountPoint;  // "/" for the root file system
+    std::string uuid = {};   // the file system UUID, "" when the system knows none
+    std::string label = {};  // the file system label, "" when it has none
+    // From the desktop's disk service: its names for the file system and for the drive that
+    // holds it ("" when not from there), and whether it can power that drive off.
+    std::string serviceObject = {};
+    std::string drive = {};
+    bool canPowerOff = false;
 };
 
 // The root file system first (when mounted), then the card volumes in sorted order of mount point.
