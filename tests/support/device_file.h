@@ -6,7 +6,7 @@
 
 // The bytes of a device.dat as a dispenser writes it: record 1 (identity) with the device code,
 // and, when `withCounters`, record 5 with software "V1.02", hardware "H3", first use 05.03.13,
-// run time 10000 and water totals 100 + 200 + 300 (ambient, chilled, hot).
+// run time 10000 and water totals 100 + 200 + 300 (ambient, chilled, sparkling; hot 0).
 inline std::vector<uint8_t> DeviceFileBytes(const std::string& code, bool withCounters = true) {
     std::vector<uint8_t> bytes(withCounters ? 25 + 34 : 25, 0);
     bytes[0] = 1;
