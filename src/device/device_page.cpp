@@ -64,7 +64,7 @@ CDevicePage::CDevicePage(QWidget* parent, Workbench& bench) : CPage(parent), ben
     connect(Control<QPushButton>(this, DeviceIds::StoreOnCard), &QPushButton::clicked, this,
             &CDevicePage::OnStoreOnCard);
     connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this,
-            [] { OpenUpdatePage(*services().prompt); });
+            [] { OpenUpdatePage(UserPrompt()); });
     connect(eject_, &QPushButton::clicked, this, &CDevicePage::OnEject);
     // A package dropped from the file manager fills the field, as if chosen with "...".
     TakeFileDrops(
@@ -117,16 +117,15 @@ void CDevicePage::OnSelectionChanged(int index) {
     if (filling_ || index < 0) return;
     std::string drive = driveList_->itemData(index).toString().toStdString();
     // A card the desktop knows but nobody mounted is mounted when it is chosen.
+    bool mounted = !services().drives->RootOf(drive[0]).empty();
     std::string error;
     if (!services().drives->MakeReady(drive[0], error)) {
-        services().prompt->Show("The SD card could not be mounted:\n" + error);
+        UserPrompt().Show("The SD card could not be mounted:\n" + error);
         FillDriveList();  // the choice goes back to what was selected
         return;
     }
     bench_.drive.Choose(drive);
-    if (services().drives->RootOf(drive[0]) != "" &&
-        driveList_->itemText(index).endsWith(", not mounted"))
-        FillDriveList();  // the entry now says where it is mounted
+    if (!mounted) FillDriveList();  // the entry now says what the mounted card is
     EnableEject();
 }
 
@@ -152,13 +151,13 @@ void CDevicePage::OnEject() {
     // Every write of the program is on the card when it says so; the unmount flushes the rest.
     std::string error;
     if (!services().drives->Eject(drive[0], error)) {
-        services().prompt->Show("The SD card could not be ejected:\n" + error);
+        UserPrompt().Show("The SD card could not be ejected:\n" + error);
         return;
     }
     // Gone, as if pulled: the poll deselects it and empties the information.
     FillDriveList();
     ApplyPoll(PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary));
-    services().prompt->Show("The SD card can now be removed.");
+    UserPrompt().Show("The SD card can now be removed.");
 }
 
 void CDevicePage::OnBrowse() {
@@ -175,5 +174,5 @@ void CDevicePage::OnStoreOnCard() {
     std::string root =
         driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
     LongWorkScope busy(bench_.work);
-    StoreFirmwarePackage(path, root, *services().prompt);
+    StoreFirmwarePackage(path, root, UserPrompt());
 }

@@ -40,10 +40,10 @@ enum class Step { Next, Stop, CardGone };
 
 std::string FirmwareDirectory(const std::string& cardRoot) { return cardRoot + "\\firmware"; }
 
-// Stages one file's bytes for `target`; a file that cannot be written gets `failure` shown,
+// Stages one file through `stage`; a file that cannot be written gets `failure` shown,
 // and a card that is gone ends the store.
-Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::string& target,
-               const std::function<bool()>& stage, const std::string& failure, Prompt& prompt) {
+Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::function<bool()>& stage,
+               const std::string& failure, Prompt& prompt) {
     if (stage()) return Step::Next;
     if (store.Error() && CardIsGone(store.Error(), FirmwareDirectory(cardRoot)))
         return Step::CardGone;
@@ -89,7 +89,7 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
     if (!readOk || err != UNZ_OK) return Step::Stop;
 
     return StageFile(
-        store, cardRoot, target,
+        store, cardRoot,
         [&] {
             return MemberNameIsConfined(name) &&
                    store.Stage(target, buffer.get(), info.uncompressed_size);
@@ -108,7 +108,7 @@ bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& car
         std::string target = FirmwareTargetPath(cardRoot, entry.name);
         // A Linux file name may hold backslashes; the card's paths would read them as folders.
         Step step = StageFile(
-            store, cardRoot, target,
+            store, cardRoot,
             [&] {
                 return MemberNameIsConfined(entry.name) && store.StageCopy(entry.fullPath, target);
             },

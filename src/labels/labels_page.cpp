@@ -88,22 +88,22 @@ void CLabelsPage::OnSaveToPc() {
     if (!Take()) return;
     auto path =
         services().dialogs->Save({"Labels files|*.dat|All files|*.*||", "dat", "", "Labels"});
-    if (path) SaveLabels(*path, bench_.labels, "Could not write to file!", *services().prompt);
+    if (path) SaveLabels(*path, bench_.labels, "Could not write to file!", UserPrompt());
 }
 
 void CLabelsPage::OnLoadFromPc() {
     auto path =
         services().dialogs->OpenOne({"Label files|*.dat|All files|*.*||", "labels", "", "Labels"});
-    if (path && LoadLabels(*path, bench_.labels, *services().prompt)) Show();
+    if (path && LoadLabels(*path, bench_.labels, UserPrompt())) Show();
 }
 
 void CLabelsPage::OnLoadFromCard() {
-    std::string path = CardLabelsPath(bench_.drive, *services().prompt);
-    if (!path.empty() && LoadLabels(path, bench_.labels, *services().prompt)) Show();
+    std::string path = CardLabelsPath(bench_.drive, UserPrompt());
+    if (!path.empty() && LoadLabels(path, bench_.labels, UserPrompt())) Show();
 }
 
 void CLabelsPage::OnStoreOnCard() {
-    std::string path = CardLabelsPath(bench_.drive, *services().prompt);
+    std::string path = CardLabelsPath(bench_.drive, UserPrompt());
     if (path.empty() || !Take()) return;
-    SaveLabels(path, bench_.labels, "Could not write to SD card!", *services().prompt);
+    SaveLabels(path, bench_.labels, "Could not write to SD card!", UserPrompt());
 }

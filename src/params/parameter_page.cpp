@@ -38,8 +38,6 @@ QFont& SmallLabelFont() {
     return font;
 }
 
-void ShowText(const std::string& text) { services().prompt->Show(text); }
-
 }  // namespace
 
 CParameterPage::CParameterPage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
@@ -200,7 +198,7 @@ bool CParameterPage::TakeWorkingTime(int index) {
 
 void CParameterPage::ReportWorkingTimeError(int index, int error) {
     const int32_t(&pair)[2] = bench_.parameters.fields.workingTimes[index];
-    ShowText(WorkingTimeErrorText(pair[0], pair[1], error));
+    UserPrompt().Show(WorkingTimeErrorText(pair[0], pair[1], error));
     times_[index]->setFocus();
 }
 
@@ -227,7 +225,7 @@ void CParameterPage::timerEvent(QTimerEvent* event) {
 
 bool CParameterPage::NoDriveSelected() {
     if (!bench_.drive.SelectedDrive().empty()) return false;
-    ShowText("SD card not inserted or no drive selected");
+    UserPrompt().Show("SD card not inserted or no drive selected");
     return true;
 }
 
@@ -235,33 +233,33 @@ void CParameterPage::OnStoreOnCard() {
     if (NoDriveSelected() || !Take()) return;
     std::string path = bench_.drive.SelectedDrive() + "\\velparam.dat";
     if (StoreParameters(bench_.deviceBlock, bench_.parameters, path) != 0)
-        ShowText("Could not write to SD card!");
+        UserPrompt().Show("Could not write to SD card!");
     else
-        ShowText("Parameters written successfully");
+        UserPrompt().Show("Parameters written successfully");
 }
 
 void CParameterPage::OnSaveToPc() {
     if (!Take()) return;
     auto path = services().dialogs->Save({kFilter, "par", "", "Parameters"});
     if (path && StoreParameters(bench_.deviceBlock, bench_.parameters, *path) != 0)
-        ShowText("Could not write to file!");
+        UserPrompt().Show("Could not write to file!");
 }
 
 void CParameterPage::OnLoadFromCard() {
     if (NoDriveSelected()) return;
     if (LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary,
-                       bench_.drive.SelectedDrive() + "\\velparam.dat", *services().prompt))
+                       bench_.drive.SelectedDrive() + "\\velparam.dat", UserPrompt()))
         Show();
 }
 
 void CParameterPage::OnLoadFromPc() {
     auto path = services().dialogs->OpenOne({kFilter, "par", "", "Parameters"});
-    if (path && LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, *path,
-                               *services().prompt))
+    if (path &&
+        LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, *path, UserPrompt()))
         Show();
 }
 
 void CParameterPage::OnCheckFactorySettings() {
     LongWorkScope busy(bench_.work);
-    CheckFactorySettings(bench_.parameters, *services().prompt, [this] { Show(); });
+    CheckFactorySettings(bench_.parameters, UserPrompt(), [this] { Show(); });
 }

@@ -58,11 +58,6 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& directory) {
     return entries;
 }
 
-bool DeleteFile(const std::string& path) {
-    std::string native = NativePath(path);
-    return !native.empty() && std::remove(native.c_str()) == 0;
-}
-
 bool IsSameOrInside(const std::string& path, const std::string& directory) {
     struct stat dir {};
     std::string nativeDir = NativePath(directory);

@@ -21,8 +21,6 @@ struct DirectoryEntry {
 // Every entry of the directory except "." and "..", in the order the file system returns them.
 std::vector<DirectoryEntry> ListDirectory(const std::string& directory);
 
-bool DeleteFile(const std::string& path);
-
 // True when `path` names the directory `directory` itself or something below it, however the
 // two are written (links followed). False when either does not exist.
 bool IsSameOrInside(const std::string& path, const std::string& directory);

@@ -31,8 +31,7 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 bool ReplacingFile::Write(const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    if (!failed_ && (fd_ < 0 || !WriteAllTo(fd_, bytes, size))) failed_ = true;
+    if (!failed_ && (fd_ < 0 || !WriteAllTo(fd_, data, size))) failed_ = true;
     return !failed_;
 }
 
@@ -64,22 +63,4 @@ int WriteWholeFile(const std::string& path, const void* data, size_t size) {
     ReplacingFile file(path);
     if (!file.IsOpen()) return -1;
     return file.Write(data, size) && file.Commit() ? 0 : -3;
-}
-
-bool CopyFileReplacing(const std::string& source, const std::string& target) {
-    FILE* in = OpenFile(source, "rb");
-    if (!in) return false;
-    ReplacingFile out(target);
-    std::vector<char> buffer(1 << 20);
-    bool ok = out.IsOpen();
-    while (ok) {
-        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n == 0) {
-            ok = !std::ferror(in);
-            break;
-        }
-        ok = out.Write(buffer.data(), n);
-    }
-    std::fclose(in);
-    return ok && out.Commit();
 }

@@ -37,6 +37,3 @@ private:
 // The bytes as the whole file. 0 on success, -1 when the file cannot be created, -3 when the
 // bytes could not be written or synced; on failure the old file is left as it was.
 int WriteWholeFile(const std::string& path, const void* data, size_t size);
-
-// Copies a file onto a path, replacing a file there; false when not every byte arrived.
-bool CopyFileReplacing(const std::string& source, const std::string& target);

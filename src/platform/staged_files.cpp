@@ -20,6 +20,7 @@ bool StagedFiles::Fail() {
 }
 
 bool StagedFiles::StageWith(const std::string& target, const std::function<bool(int fd)>& write) {
+    error_ = 0;
     std::string native = NativePath(target);
     if (native.empty() || native.back() == '/') {
         errno = EINVAL;
@@ -67,6 +68,7 @@ bool StagedFiles::StageCopy(const std::string& source, const std::string& target
 }
 
 bool StagedFiles::Commit(const std::function<void()>& afterSwitch) {
+    error_ = 0;
     const FileCalls& calls = CardFileCalls();
     std::set<std::string> directories;
     for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));

@@ -32,7 +32,7 @@ public:
     // Removes the temporaries; the targets keep what they held.
     void Abandon();
 
-    // The errno of the last failure, 0 when none.
+    // Why the last staging or commit failed (an errno); 0 when it did not.
     int Error() const { return error_; }
 
 private:

@@ -146,41 +146,36 @@ void UDisksService::Reload() {
                               offerLoopDevices_);
 }
 
-bool UDisksService::Call(const QString& object, const QString& interface, const QString& method,
-                         const QList<QVariant>& arguments, QDBusMessage& reply,
-                         std::string& error) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, object, interface, method);
-    call.setArguments(arguments);
+bool UDisksService::Call(const std::string& object, const QString& interface, const QString& method,
+                         std::string& error, QDBusMessage* reply) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, QString::fromStdString(object), interface, method);
+    call.setArguments({QVariantMap()});  // no options
     // The user may be asked to allow it, as for any program of the desktop.
     call.setInteractiveAuthorizationAllowed(true);
-    reply = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage) return true;
-    error = reply.errorMessage().toStdString();
-    if (error.empty()) error = reply.errorName().toStdString();
+    QDBusMessage answer = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
+    // What changed is read at once, without waiting for the service's signal.
+    Reload();
+    if (answer.type() == QDBusMessage::ReplyMessage) {
+        if (reply) *reply = answer;
+        return true;
+    }
+    error = answer.errorMessage().toStdString();
+    if (error.empty()) error = answer.errorName().toStdString();
     return false;
 }
 
 bool UDisksService::Mount(const std::string& object, std::string& mountPoint, std::string& error) {
     QDBusMessage reply;
-    if (!Call(QString::fromStdString(object), kFilesystem, "Mount", {QVariantMap()}, reply, error))
-        return false;
+    if (!Call(object, kFilesystem, "Mount", error, &reply)) return false;
     mountPoint = reply.arguments().value(0).toString().toStdString();
-    Reload();  // the new mount point, without waiting for the signal
     return true;
 }
 
 bool UDisksService::Unmount(const std::string& object, std::string& error) {
-    QDBusMessage reply;
-    bool done =
-        Call(QString::fromStdString(object), kFilesystem, "Unmount", {QVariantMap()}, reply, error);
-    Reload();
-    return done;
+    return Call(object, kFilesystem, "Unmount", error);
 }
 
 bool UDisksService::PowerOff(const std::string& drive, std::string& error) {
-    QDBusMessage reply;
-    bool done =
-        Call(QString::fromStdString(drive), kDrive, "PowerOff", {QVariantMap()}, reply, error);
-    Reload();
-    return done;
+    return Call(drive, kDrive, "PowerOff", error);
 }

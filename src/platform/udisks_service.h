@@ -31,8 +31,10 @@ private slots:
 
 private:
     explicit UDisksService(bool offerLoopDevices);
-    bool Call(const QString& object, const QString& interface, const QString& method,
-              const QList<QVariant>& arguments, QDBusMessage& reply, std::string& error);
+    // Calls a method of the service that takes only options and changes what it offers; the
+    // offer is read again after it. False with the service's reason.
+    bool Call(const std::string& object, const QString& interface, const QString& method,
+              std::string& error, QDBusMessage* reply = nullptr);
 
     bool offerLoopDevices_;
     std::vector<ServiceVolume> volumes_;

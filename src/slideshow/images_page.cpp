@@ -12,7 +12,6 @@
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/message_text.h"
-#include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
@@ -30,7 +29,6 @@ const char* kSlideshowFilter = "Slide show files|*.txt|All files|*.*||";
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-Prompt& UserPrompt() { return *services().prompt; }
 }  // namespace
 
 // The selected slide, one picture pixel per screen pixel, over the "Preview" box.
@@ -157,16 +155,9 @@ void CImagesPage::ImportFiles(const std::vector<std::string>& paths) {
     Workbench& bench = bench_;
     LongWorkScope busy(bench.work);
     QPointer<CImagesPage> page(this);
-    unsigned imported = 0;
-    bool whole = ImportInOrder(
-        paths, "Importing pictures...", UserPrompt(), [&](size_t index, OwnedPicture picture) {
-            bench.slides.Append(MakeDisplayText(paths[index]), std::move(picture));
-            ++imported;
-            if (page) page->ShowAddedSlide();
-        });
-    if (!whole && !StoppingForClose())
-        UserPrompt().Show(MessageText("Cancelled: %u of %u pictures were imported", imported,
-                                      static_cast<unsigned>(paths.size())));
+    ImportSlides(bench.slides, paths, UserPrompt(), [page] {
+        if (page) page->ShowAddedSlide();
+    });
 }
 
 void CImagesPage::OnDelete() {

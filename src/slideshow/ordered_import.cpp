@@ -1,7 +1,10 @@
 #include "slideshow/ordered_import.h"
 
+#include "platform/message_text.h"
 #include "platform/progress.h"
+#include "platform/prompt.h"
 #include "slideshow/picture_batch.h"
+#include "slideshow/slide_list.h"
 
 namespace {
 // How long one wait for the workers lasts before the window is painted again.
@@ -23,4 +26,19 @@ bool ImportInOrder(const std::vector<std::string>& paths, const std::string& pro
     }
     progress.Advance(batch.Taken());
     return true;
+}
+
+bool ImportSlides(SlideList& slides, const std::vector<std::string>& paths, Prompt& prompt,
+                  const std::function<void()>& added) {
+    unsigned imported = 0;
+    bool whole = ImportInOrder(paths, "Importing pictures...", prompt,
+                               [&](size_t index, OwnedPicture picture) {
+                                   slides.Append(MakeDisplayText(paths[index]), std::move(picture));
+                                   ++imported;
+                                   added();
+                               });
+    if (!whole && !StoppingForClose())
+        prompt.Show(MessageText("Cancelled: %u of %u pictures were imported", imported,
+                                static_cast<unsigned>(paths.size())));
+    return whole;
 }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "platform/services.h"
+
 CPage::CPage(QWidget* parent) : QWidget(parent) {
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -14,3 +16,5 @@ void CPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
 }
+
+Prompt& UserPrompt() { return *services().prompt; }

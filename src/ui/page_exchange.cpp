@@ -4,12 +4,12 @@
 #include <string>
 
 #include "platform/prompt.h"
-#include "platform/services.h"
+#include "ui/page.h"
 
 namespace {
 
 bool Fail(QLineEdit* field, const std::string& message) {
-    services().prompt->Show(message);
+    UserPrompt().Show(message);
     field->setFocus();
     field->selectAll();
     return false;
