@@ -17,6 +17,14 @@ char ChosenLetter(SettingsStore& settings) {
                          : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
 }
 
+// True when the mount table has the mount point mounted read-only.
+bool MountedReadOnly(const std::vector<MountedVolume>& mounted, const std::string& mountPoint) {
+    if (mountPoint.empty()) return false;
+    for (const MountedVolume& v : mounted)
+        if (v.mountPoint == mountPoint) return v.readOnly;
+    return false;
+}
+
 }  // namespace
 
 std::string VolumeIdentity(const MountedVolume& volume) {
@@ -26,9 +34,10 @@ std::string VolumeIdentity(const MountedVolume& volume) {
     return "PATH=" + volume.mountPoint;
 }
 
-std::vector<MountedVolume> ServiceVolumes(DiskService& service) {
+std::vector<MountedVolume> ServiceVolumes(DiskService& service,
+                                          const std::vector<MountedVolume>& mounted) {
     std::vector<MountedVolume> volumes;
-    for (const MountedVolume& v : ReadMountedVolumes())
+    for (const MountedVolume& v : mounted)
         if (v.mountPoint == "/") volumes.push_back(v);
     std::vector<MountedVolume> cards;
     for (const ServiceVolume& s : service.Volumes()) {
@@ -41,6 +50,7 @@ std::vector<MountedVolume> ServiceVolumes(DiskService& service) {
         v.serviceObject = s.object;
         v.drive = s.drive;
         v.canPowerOff = s.canPowerOff;
+        v.readOnly = s.readOnly || MountedReadOnly(mounted, s.mountPoint);
         cards.push_back(v);
     }
     std::sort(cards.begin(), cards.end(), [](const MountedVolume& a, const MountedVolume& b) {
@@ -54,9 +64,14 @@ std::vector<MountedVolume> ServiceVolumes(DiskService& service) {
 VolumeDrives::VolumeDrives(SettingsStore& settings, VolumeLister listVolumes, DiskService* service)
     : settings_(settings), listVolumes_(std::move(listVolumes)), service_(service) {}
 
-VolumeDrives::VolumeDrives(SettingsStore& settings, DiskService& service)
+VolumeDrives::VolumeDrives(SettingsStore& settings, DiskService& service, VolumeLister listMounted)
     : VolumeDrives(
-          settings, [&service] { return ServiceVolumes(service); }, &service) {}
+          settings,
+          [&service, listMounted] {
+              std::vector<MountedVolume> mounted = listMounted();
+              return service.Serving() ? ServiceVolumes(service, mounted) : mounted;
+          },
+          &service) {}
 
 const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     if (!listed_)
@@ -67,8 +82,8 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     std::vector<const MountedVolume*> cards;
     for (const MountedVolume& v : volumes) {
         if (v.mountPoint == "/") {
-            drives.push_back({'C', "/", "/", "", "", false});
-            present.push_back("/");
+            drives.push_back({'C', "/", "/", "", "", false, v.readOnly});
+            present.push_back(v.readOnly ? "/ ro" : "/");
             continue;
         }
         std::string identity = VolumeIdentity(v);
@@ -76,7 +91,8 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         if (std::find(identities.begin(), identities.end(), identity) != identities.end())
             identity += " AT=" + v.mountPoint;
         identities.push_back(identity);
-        present.push_back(identity + "\n" + v.mountPoint + "\n" + v.label + "\n" + v.serviceObject);
+        present.push_back(identity + "\n" + v.mountPoint + "\n" + v.label + "\n" + v.serviceObject +
+                          (v.readOnly ? "\nro" : ""));
         cards.push_back(&v);
     }
     if (listed_ && present == lastPresent_) return drives_;
@@ -87,7 +103,8 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         const MountedVolume& v = *cards[i];
         std::string what = v.label.empty() ? v.mountPoint : v.label;
         if (v.mountPoint.empty()) what = (v.label.empty() ? v.device : v.label) + ", not mounted";
-        drives.push_back({letters[i], v.mountPoint, what, v.serviceObject, v.drive, v.canPowerOff});
+        drives.push_back(
+            {letters[i], v.mountPoint, what, v.serviceObject, v.drive, v.canPowerOff, v.readOnly});
     }
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
@@ -136,6 +153,11 @@ bool VolumeDrives::MakeReady(char letter, std::string& error) {
     if (!d->mountPoint.empty()) return true;
     std::string object = d->serviceObject, mountPoint;
     return service_ && service_->Mount(object, mountPoint, error);
+}
+
+bool VolumeDrives::IsWriteProtected(char letter) {
+    const Drive* d = Find(letter);
+    return d && d->readOnly;
 }
 
 bool VolumeDrives::CanEject(char letter) {

@@ -22,8 +22,12 @@ public:
     explicit VolumeDrives(
         SettingsStore& settings, VolumeLister listVolumes = [] { return ReadMountedVolumes(); },
         DiskService* service = nullptr);
-    // The volumes from the disk service, with the root file system as C:.
-    VolumeDrives(SettingsStore& settings, DiskService& service);
+    // The volumes from the disk service, with the root file system as C: from the mount table
+    // that `listMounted` reads. While the service does not serve, the mounted volumes are those
+    // of the mount table, as without the service.
+    VolumeDrives(
+        SettingsStore& settings, DiskService& service,
+        VolumeLister listMounted = [] { return ReadMountedVolumes(); });
 
     // The drives of mounted volumes.
     uint32_t LogicalDriveMask() override;
@@ -32,6 +36,8 @@ public:
     // Also the drives of volumes the disk service knows but nobody mounted.
     uint32_t ChoosableDriveMask() override;
     bool MakeReady(char letter, std::string& error) override;
+    // Mounted read-only, or a medium the disk service says takes no writes.
+    bool IsWriteProtected(char letter) override;
     bool CanEject(char letter) override;
     bool Eject(char letter, std::string& error) override;
 
@@ -43,6 +49,7 @@ private:
         std::string serviceObject;
         std::string serviceDrive;
         bool canPowerOff = false;
+        bool readOnly = false;
     };
     const std::vector<Drive>& Current();
     const Drive* Find(char letter);
@@ -61,5 +68,7 @@ private:
 std::string VolumeIdentity(const MountedVolume& volume);
 
 // The disk service's file systems as volumes: the root file system first (from the mount
-// table), then the offered ones in sorted order of mount point, those nobody mounted last.
-std::vector<MountedVolume> ServiceVolumes(DiskService& service);
+// table `mounted`), then the offered ones in sorted order of mount point, those nobody mounted
+// last. A volume is read-only when the service says so or the mount table mounted it so.
+std::vector<MountedVolume> ServiceVolumes(DiskService& service,
+                                          const std::vector<MountedVolume>& mounted);

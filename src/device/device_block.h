@@ -16,6 +16,8 @@ enum DeviceBlockResult {
     DB_ERR_ABSENT = -4,
     DB_ERR_SIZE = -5,
     DB_ERR_FORMAT = -6,
+    DB_ERR_NOT_KEPT = -7,   // written, but the card gave other bytes back: the old file stays
+    DB_ERR_READ_ONLY = -8,  // the medium refused the write as read-only
 };
 
 struct DeviceBlock {

@@ -97,10 +97,13 @@ void CDevicePage::FillDriveList() {
     filling_ = true;
     driveList_->clear();
     DriveList list = bench_.drive.ReloadList();
-    // The letter, and beside it what the drive is; the letter alone is what gets chosen.
+    // The letter, and beside it what the drive is and whether it takes no writes; the letter
+    // alone is what gets chosen.
     for (size_t i = 0; i < list.entries.size(); ++i) {
         QString letter = QString::fromStdString(list.entries[i]);
         QString what = QString::fromLocal8Bit(list.descriptions[i].c_str());
+        if (services().drives->IsWriteProtected(list.entries[i][0]))
+            what += what.isEmpty() ? "write-protected" : ", write-protected";
         driveList_->addItem(what.isEmpty() ? letter : letter + "  " + what, letter);
     }
     driveList_->setCurrentIndex(list.selected);

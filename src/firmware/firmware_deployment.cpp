@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unzip.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -17,7 +19,9 @@
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "platform/read_back.h"
 #include "platform/staged_files.h"
+#include "platform/write_protection.h"
 
 namespace {
 
@@ -36,16 +40,28 @@ std::string CouldNotWrite(const std::string& target) {
 }
 
 // Where a store into the card's firmware directories stands after a file.
-enum class Step { Next, Stop, CardGone };
+enum class Step { Next, Stop, CardGone, OutOfRoom };
+
+bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
 std::string FirmwareDirectory(const std::string& cardRoot) { return cardRoot + "\\firmware"; }
+
+// What a store that could not go on says: a card that refuses writes as read-only says so.
+std::string FailureText(int error) {
+    return error == EROFS ? std::string(kCardWriteProtected)
+                          : std::string("Could not write to SD card!");
+}
 
 // Stages one file through `stage`; a file that cannot be written gets `failure` shown,
 // and a card that is gone ends the store.
 Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::function<bool()>& stage,
                const std::string& failure, Prompt& prompt) {
     if (stage()) return Step::Next;
-    if (store.Error() && CardIsGone(store.Error(), FirmwareDirectory(cardRoot)))
+    // Staged beside the old package, a full card means the package goes in file by file instead.
+    if (!store.InPlace() && IsOutOfRoom(store.Error()) && !store.SourceFailed())
+        return Step::OutOfRoom;
+    if (!store.SourceFailed() && store.Error() &&
+        CardIsGone(store.Error(), FirmwareDirectory(cardRoot)))
         return Step::CardGone;
     prompt.Show(failure);
     return Step::Next;
@@ -98,9 +114,9 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
 }
 
 // Stages copies of the files for the card's firmware directories with progress shown. False
-// when the store must end without a switch: cancelled, or the card is gone (`gone`).
+// when the store must end without a switch: cancelled, or the card is gone or full (`ended`).
 bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot,
-                StagedFiles& store, bool& gone, Prompt& prompt) {
+                StagedFiles& store, Step& ended, Prompt& prompt) {
     ProgressScope progress(kStoringLabel, files.size());
     for (size_t done = 0; done < files.size(); ++done) {
         if (!progress.Advance(done)) return false;
@@ -114,8 +130,8 @@ bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& car
             },
             MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()),
             prompt);
-        if (step == Step::CardGone) {
-            gone = true;
+        if (step == Step::CardGone || step == Step::OutOfRoom) {
+            ended = step;
             return false;
         }
     }
@@ -124,22 +140,90 @@ bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& car
 }
 
 // Ends a store: switches what was staged in and returns how many files it holds, or, after a
-// cancel or a card that went away, changes nothing and says so. -1 when nothing was switched.
-int FinishStore(StagedFiles& store, bool staged, bool gone, Prompt& prompt) {
+// cancel or a card that went away, says so. -1 when nothing was switched.
+int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace, Prompt& prompt) {
     if (!staged) {
+        unsigned kept = inPlace ? static_cast<unsigned>(store.Count()) : 0;
         store.Abandon();
-        if (gone)
-            prompt.Show("Could not write to SD card!");
+        if (ended == Step::CardGone)
+            prompt.Show(FailureText(store.Error()));
         else if (!StoppingForClose())
-            prompt.Show("Cancelled: nothing on the SD card was changed");
+            prompt.Show(inPlace ? MessageText("Cancelled: %u files were saved to SD card before the "
+                                              "stop, the others were not", kept)
+                                : std::string("Cancelled: nothing on the SD card was changed"));
         return -1;
     }
     unsigned count = static_cast<unsigned>(store.Count());
     if (count > 0 && !store.Commit()) {
-        prompt.Show("Could not write to SD card!");
+        prompt.Show(!store.NotKept().empty() ? NotKeptText(store.NotKept(), !inPlace)
+                                             : FailureText(store.Error()));
         return -1;
     }
     return static_cast<int>(count);
+}
+
+// The room a package needs on the card and the room it can have there.
+struct PackageRoom {
+    long long needed = 0;
+    long long free = -1;
+    long long replaced = 0;
+    bool FitsBeside() const { return free < 0 || free >= needed; }
+    bool FitsInPlace() const { return free < 0 || free + replaced >= needed; }
+};
+
+PackageRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& files,
+                    const std::string& cardRoot) {
+    std::string dir = FirmwareDirectory(cardRoot);
+    long long unit = AllocationUnitIn(dir);
+    PackageRoom room;
+    room.needed = unit;  // the directory entries the new names may take
+    for (const auto& [name, size] : files) {
+        room.needed += RoomFor(size, unit);
+        if (MemberNameIsConfined(name)) room.replaced += RoomTakenBy(FirmwareTargetPath(cardRoot, name), unit);
+    }
+    room.free = FreeBytesIn(dir);
+    return room;
+}
+
+std::string SizeText(long long bytes) {
+    if (bytes >= 1024 * 1024) return MessageText("%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    return MessageText("%lld kB", (bytes + 1023) / 1024);
+}
+
+// False, with the message shown, when the package cannot fit on the card even in place of the
+// files it replaces; `inPlace` when it fits only so.
+bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
+               const std::string& cardRoot, bool& inPlace, Prompt& prompt) {
+    PackageRoom room = PackageRoomOn(files, cardRoot);
+    inPlace = !room.FitsBeside();
+    if (room.FitsInPlace()) return true;
+    prompt.Show(MessageText("Not enough room on the SD card: the firmware package needs %s, and "
+                            "%s can be had. Nothing was changed.",
+                            SizeText(room.needed).c_str(),
+                            SizeText(room.free + room.replaced).c_str()));
+    return false;
+}
+
+// The regular files of a directory package (not sub-directories, pipes, devices).
+std::vector<DirectoryEntry> PackageFiles(const std::string& packagePath) {
+    std::vector<DirectoryEntry> files;
+    for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath)))
+        if (entry.isRegularFile) files.push_back(entry);
+    return files;
+}
+
+// The members of an archive with their sizes, as its directory gives them.
+std::vector<std::pair<std::string, long long>> ArchiveMembers(unzFile zip) {
+    std::vector<std::pair<std::string, long long>> members;
+    for (int err = unzGoToFirstFile(zip); err == UNZ_OK; err = unzGoToNextFile(zip)) {
+        char name[kNameBufferSize] = {};
+        unz_file_info info{};
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+            break;
+        members.emplace_back(name, static_cast<long long>(info.uncompressed_size));
+    }
+    return members;
 }
 
 }  // namespace
@@ -175,6 +259,10 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
         prompt.Show("Please enter a file name or directory first");
         return;
     }
+    if (!cardRoot.empty() && IsWriteProtected(FirmwareDirectory(cardRoot))) {
+        prompt.Show(kCardWriteProtected);
+        return;
+    }
     for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
         if (!MakeDirectory(dir)) {
             prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
@@ -197,17 +285,52 @@ void CopyFirmwareDirectory(const std::string& packagePath, const std::string& ca
                         packagePath.c_str()));
         return;
     }
-    std::vector<DirectoryEntry> files;
-    for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath)))
-        if (entry.isRegularFile) files.push_back(entry);  // not sub-directories, pipes, devices
-    StagedFiles store;
-    bool gone = false;
-    bool staged = StageFiles(files, cardRoot, store, gone, prompt);
-    int count = FinishStore(store, staged, gone, prompt);
-    if (count == 0)
-        prompt.Show("The directory does not contain any file or copy failed");
-    else if (count > 0)
-        prompt.Show(SavedMessage(static_cast<unsigned>(count)));
+    std::vector<DirectoryEntry> files = PackageFiles(packagePath);
+    std::vector<std::pair<std::string, long long>> sizes;
+    for (const DirectoryEntry& f : files) sizes.emplace_back(f.name, RoomTakenBy(f.fullPath, 1));
+    bool inPlace = false;
+    if (!CheckRoom(sizes, cardRoot, inPlace, prompt)) return;
+    // Beside the old package where the card has the room; file by file over it where it has not,
+    // or where it filled up before the switch.
+    for (;;) {
+        StagedFiles store(inPlace ? StagedFiles::Order::InPlace : StagedFiles::Order::Staged);
+        Step ended = Step::Next;
+        bool staged = StageFiles(files, cardRoot, store, ended, prompt);
+        if (ended == Step::OutOfRoom) {
+            store.Abandon();
+            inPlace = true;
+            continue;
+        }
+        int count = FinishStore(store, staged, ended, inPlace, prompt);
+        if (count == 0)
+            prompt.Show("The directory does not contain any file or copy failed");
+        else if (count > 0)
+            prompt.Show(SavedMessage(static_cast<unsigned>(count)));
+        return;
+    }
+}
+
+// Unpacks every member into the store with progress shown. False when the store must end
+// without a switch (`ended` tells why: a cancel leaves it at Next).
+bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store, Step& ended,
+                   Prompt& prompt) {
+    int err = unzGoToFirstFile(zip);
+    if (err != UNZ_OK) {
+        prompt.Show(MessageText("unzGoToFirstFile error %i\n", err));
+        return true;
+    }
+    unz_global_info global{};
+    unzGetGlobalInfo(zip, &global);
+    ProgressScope progress(kStoringLabel, global.number_entry);
+    for (size_t done = 0;; ++done) {
+        if (!progress.Advance(done)) return false;
+        Step step = UnpackCurrentMember(zip, cardRoot, store, prompt);
+        if (step == Step::CardGone || step == Step::OutOfRoom) {
+            ended = step;
+            return false;
+        }
+        if (step != Step::Next || unzGoToNextFile(zip) != UNZ_OK) return true;
+    }
 }
 
 void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
@@ -217,29 +340,24 @@ void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRo
         prompt.Show(MessageText("Failed to open '%s'", packagePath.c_str()));
         return;
     }
-    StagedFiles store;
-    bool staged = true, gone = false;
-    int err = unzGoToFirstFile(zip);
-    if (err != UNZ_OK) {
-        prompt.Show(MessageText("unzGoToFirstFile error %i\n", err));
-    } else {
-        unz_global_info global{};
-        unzGetGlobalInfo(zip, &global);
-        ProgressScope progress(kStoringLabel, global.number_entry);
-        for (size_t done = 0;; ++done) {
-            if (!progress.Advance(done)) {
-                staged = false;
-                break;
-            }
-            Step step = UnpackCurrentMember(zip, cardRoot, store, prompt);
-            if (step == Step::CardGone) {
-                gone = true;
-                staged = false;
-            }
-            if (step != Step::Next || unzGoToNextFile(zip) != UNZ_OK) break;
+    bool inPlace = false;
+    if (!CheckRoom(ArchiveMembers(zip), cardRoot, inPlace, prompt)) {
+        unzClose(zip);
+        return;
+    }
+    int count = -1;
+    for (;;) {
+        StagedFiles store(inPlace ? StagedFiles::Order::InPlace : StagedFiles::Order::Staged);
+        Step ended = Step::Next;
+        bool staged = UnpackMembers(zip, cardRoot, store, ended, prompt);
+        if (ended == Step::OutOfRoom) {
+            store.Abandon();
+            inPlace = true;
+            continue;
         }
+        count = FinishStore(store, staged, ended, inPlace, prompt);
+        break;
     }
     unzClose(zip);
-    int count = FinishStore(store, staged, gone, prompt);
     if (count > 0) prompt.Show(SavedMessage(static_cast<unsigned>(count)));
 }

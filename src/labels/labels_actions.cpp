@@ -1,7 +1,12 @@
 #include "labels/labels_actions.h"
 
 #include "card/drive_tracking.h"
+#include "labels/cp1252.h"
+#include "platform/message_text.h"
 #include "platform/prompt.h"
+#include "platform/read_back.h"
+#include "platform/replacing_file.h"
+#include "platform/write_protection.h"
 
 bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
     LabelsRecord record;
@@ -21,9 +26,17 @@ bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
 
 bool SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
                 Prompt& prompt) {
-    if (!WriteLabelsFile(path, EncodeLabels(labels))) {
-        prompt.Show(failureText);
+    if (IsCardPath(path) && IsWriteProtected(path)) {
+        prompt.Show(kCardWriteProtected);
         return false;
+    }
+    switch (WriteLabelsFile(path, EncodeLabels(labels))) {
+        case WHOLE_FILE_OK: break;
+        case WHOLE_FILE_ERR_NOT_KEPT: prompt.Show(NotKeptText({path}, true)); return false;
+        case WHOLE_FILE_ERR_READ_ONLY:
+            prompt.Show(IsCardPath(path) ? kCardWriteProtected : failureText);
+            return false;
+        default: prompt.Show(failureText); return false;
     }
     prompt.Show("Labels written successfully");
     return true;
@@ -36,3 +49,20 @@ std::string CardLabelsPath(const DriveTracking& drive, Prompt& prompt) {
     }
     return drive.SelectedDrive() + "\\labels.dat";
 }
+
+bool StoredLabelText(const std::string& typed, int limit, std::string& stored, Prompt& prompt) {
+    std::string bytes, refused;
+    if (!EncodeCp1252(typed, bytes, refused)) {
+        prompt.Show(
+            MessageText("The character '%s' can not be stored in a label", refused.c_str()));
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(limit)) {
+        prompt.Show(MessageText("Please enter no more than %d characters.", limit));
+        return false;
+    }
+    stored = bytes;
+    return true;
+}
+
+std::string ShownLabelText(const std::string& stored) { return DecodeCp1252(stored); }

@@ -53,6 +53,6 @@ bool ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size)
     return !readError;
 }
 
-bool WriteLabelsFile(const std::string& path, const LabelsRecord& record) {
-    return WriteWholeFile(path, record.data(), record.size()) == 0;
+int WriteLabelsFile(const std::string& path, const LabelsRecord& record) {
+    return WriteWholeFile(path, record.data(), record.size());
 }

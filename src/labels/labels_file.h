@@ -9,7 +9,7 @@
 constexpr int LABEL_COUNT = 15;
 constexpr int LABELS_RECORD_SIZE = 244;
 
-using LabelSet = std::array<std::string, LABEL_COUNT>;  // one byte per character
+using LabelSet = std::array<std::string, LABEL_COUNT>;  // Windows-1252, one byte a character
 using LabelsRecord = std::array<uint8_t, LABELS_RECORD_SIZE>;
 
 // Most bytes text i may hold: 10, or 15 for the two preheating texts.
@@ -26,6 +26,6 @@ std::optional<LabelSet> DecodeLabels(const uint8_t* data, size_t size);
 // Reads up to 244 bytes; false when the file cannot be opened or read.
 bool ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size);
 
-// Writes the 244 bytes; false when not all of them reached the medium (the old file is then
-// left as it was).
-bool WriteLabelsFile(const std::string& path, const LabelsRecord& record);
+// Writes the 244 bytes (on the card: and reads them back); 0, or the WholeFileResult of the
+// replacing write when not all of them reached the medium (the old file is then left as it was).
+int WriteLabelsFile(const std::string& path, const LabelsRecord& record);

@@ -11,16 +11,16 @@
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
-#include "ui/page_exchange.h"
 #include "workbench/workbench.h"
 
 namespace {
 
 constexpr int kFirstField = LabelsIds::FirstLabel;
 
-// Refuses typing outside Latin-1, and cuts what is typed or pasted at the field's limit: the
-// end of the inserted piece (just before the cursor) that does not fit is dropped. A longer text
-// put in by a load stays whole and can still be shortened.
+// Cuts what is typed or pasted at the field's limit: the end of the inserted piece (just before
+// the cursor) that does not fit is dropped. A longer text put in by a load stays whole and can
+// still be shortened. Any character may be typed: one that the labels' code page cannot hold is
+// refused, by name, when the texts are taken.
 class LabelValidator : public QValidator {
 public:
     LabelValidator(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {
@@ -31,13 +31,14 @@ public:
     void AcceptWhole(const QString& text) { accepted_ = text.size(); }
 
     State validate(QString& input, int& cursor) const override {
-        for (QChar c : input)
-            if (c.unicode() > 0xFF) return Invalid;
         qsizetype excess = input.size() - std::max<qsizetype>(limit_, accepted_);
         if (excess > 0) {
             if (excess > cursor) return Invalid;
-            input.remove(cursor - excess, excess);
-            cursor -= static_cast<int>(excess);
+            qsizetype start = cursor - excess;
+            // A character of two units (beyond U+FFFF) is dropped whole, never half of it.
+            if (start > 0 && input.at(start).isLowSurrogate()) --start;
+            input.remove(start, cursor - start);
+            cursor = static_cast<int>(start);
         }
         return Acceptable;
     }
@@ -68,19 +69,26 @@ CLabelsPage::CLabelsPage(QWidget* parent, Workbench& bench) : CPage(parent), ben
 void CLabelsPage::Show() {
     const LabelSet& labels = bench_.labels;
     for (int i = 0; i < LABEL_COUNT; ++i) {
-        QString text = QString::fromLatin1(labels[i].data(), static_cast<int>(labels[i].size()));
+        QString text = QString::fromStdString(ShownLabelText(labels[i]));
         fields_[i]->findChild<LabelValidator*>()->AcceptWhole(text);
         fields_[i]->setText(text);
         fields_[i]->setCursorPosition(0);
     }
 }
 
+// The fields' texts as stored; on a text that cannot be stored, its message has been shown, the
+// focus is in its field, and the set is left as it was.
 bool CLabelsPage::Take() {
-    LabelSet& labels = bench_.labels;
+    LabelSet taken;
     for (int i = 0; i < LABEL_COUNT; ++i) {
-        if (!CheckMaxChars(fields_[i], LabelLimit(i))) return false;
-        labels[i] = fields_[i]->text().toLatin1().toStdString();
+        if (!StoredLabelText(fields_[i]->text().toStdString(), LabelLimit(i), taken[i],
+                             UserPrompt())) {
+            fields_[i]->setFocus();
+            fields_[i]->selectAll();
+            return false;
+        }
     }
+    bench_.labels = taken;
     return true;
 }
 

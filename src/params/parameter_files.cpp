@@ -6,6 +6,8 @@
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
 #include "platform/prompt.h"
+#include "platform/read_back.h"
+#include "platform/write_protection.h"
 
 int StoreParameters(DeviceBlock& block, const ParameterSet& p, const std::string& path) {
     int result = EncodeParameterRecord(block, p.fields);
@@ -13,6 +15,21 @@ int StoreParameters(DeviceBlock& block, const ParameterSet& p, const std::string
     if (result != DB_OK) return result;
     KeepAltParameterRecordInStep(block, p.fields);
     return DeviceBlockWrite(block, path);
+}
+
+bool StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const std::string& cardRoot,
+                           Prompt& prompt) {
+    std::string path = cardRoot + "\\velparam.dat";
+    if (IsWriteProtected(path)) {
+        prompt.Show(kCardWriteProtected);
+        return false;
+    }
+    switch (StoreParameters(block, set, path)) {
+        case DB_OK: prompt.Show("Parameters written successfully"); return true;
+        case DB_ERR_NOT_KEPT: prompt.Show(NotKeptText({path}, true)); return false;
+        case DB_ERR_READ_ONLY: prompt.Show(kCardWriteProtected); return false;
+        default: prompt.Show("Could not write to SD card!"); return false;
+    }
 }
 
 bool LoadParameters(DeviceBlock& block, ParameterSet& p, DeviceSummary& summary,

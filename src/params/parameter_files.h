@@ -12,6 +12,11 @@ struct ParameterSet;
 // then writes the whole block to `path`. Returns a device block result code.
 int StoreParameters(DeviceBlock& block, const ParameterSet& set, const std::string& path);
 
+// "Store on SD card": the parameters as velparam.dat in the root of the card drive `cardRoot`
+// ("E:"), read back before they count. Tells the outcome through the prompt; true when stored.
+bool StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const std::string& cardRoot,
+                           Prompt& prompt);
+
 // Reads `path` into the block and takes its records 4 and 7 into the parameter set, with the
 // working-time texts made from the pairs and the summary rebuilt. Shows "Could not read file!"
 // or "No correct parameters in file!" and returns false on failure.

@@ -231,11 +231,8 @@ bool CParameterPage::NoDriveSelected() {
 
 void CParameterPage::OnStoreOnCard() {
     if (NoDriveSelected() || !Take()) return;
-    std::string path = bench_.drive.SelectedDrive() + "\\velparam.dat";
-    if (StoreParameters(bench_.deviceBlock, bench_.parameters, path) != 0)
-        UserPrompt().Show("Could not write to SD card!");
-    else
-        UserPrompt().Show("Parameters written successfully");
+    StoreParametersOnCard(bench_.deviceBlock, bench_.parameters, bench_.drive.SelectedDrive(),
+                          UserPrompt());
 }
 
 void CParameterPage::OnSaveToPc() {

@@ -12,6 +12,7 @@ struct ServiceVolume {
     std::string mountPoint;  // where it is mounted; "" when nobody mounted it
     std::string drive;       // the service's name for the drive that holds it; "" when none
     bool canPowerOff = false;
+    bool readOnly = false;  // the medium takes no writes (a card whose lock switch is set)
 };
 
 // The desktop's disk service: the file systems a user may mount, and mounting, unmounting and
@@ -19,6 +20,10 @@ struct ServiceVolume {
 class DiskService {
 public:
     virtual ~DiskService() = default;
+    // False while the service does not serve: its last reading of the file systems got no answer
+    // in time, or an answer without a single object, as from a service that hangs or has not
+    // come up. The mount table then stands in for it.
+    virtual bool Serving() = 0;
     // The file systems offered to the user, as they are now.
     virtual std::vector<ServiceVolume> Volumes() = 0;
     virtual bool Mount(const std::string& object, std::string& mountPoint, std::string& error) = 0;

@@ -22,6 +22,12 @@ public:
         (void)error;
         return true;
     }
+    // True when the drive's medium takes no writes: a card whose lock switch is set, a volume
+    // mounted read-only.
+    virtual bool IsWriteProtected(char letter) {
+        (void)letter;
+        return false;
+    }
     // Whether the drive can be ejected from here, and ejecting it: its file system unmounted and,
     // where its drive allows, the drive powered off. False with the reason when it stays.
     virtual bool CanEject(char letter) {

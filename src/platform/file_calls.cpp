@@ -20,8 +20,8 @@ constexpr const char* kTemporarySuffix = ".tmp";
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
-    static const FileCalls calls{SystemOpen, ::write,  ::fdatasync, ::fsync,
-                                 ::close,    ::rename, ::unlink,    ::syncfs};
+    static const FileCalls calls{SystemOpen, ::write,  ::read,   ::fdatasync, ::fsync,
+                                 ::close,    ::rename, ::unlink, ::syncfs};
     return calls;
 }
 

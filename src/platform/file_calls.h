@@ -8,6 +8,7 @@
 struct FileCalls {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*write)(int fd, const void* data, size_t size);
+    ssize_t (*read)(int fd, void* data, size_t size);
     int (*fdatasync)(int fd);
     int (*fsync)(int fd);
     int (*close)(int fd);

@@ -57,6 +57,15 @@ bool IsCardMountPoint(const std::string& path) {
     return false;
 }
 
+// The options field of a mount ("rw,nosuid,relatime") names "ro" for a read-only mount.
+bool HasReadOnlyOption(const std::string& options) {
+    std::istringstream list(options);
+    std::string option;
+    while (std::getline(list, option, ','))
+        if (option == "ro") return true;
+    return false;
+}
+
 std::string ReadAll(const std::string& file) {
     std::ifstream in(file);
     std::stringstream s;
@@ -90,11 +99,13 @@ std::vector<MountedVolume> ParseMountTable(const std::string& mountTable) {
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
-        std::string device, mountPoint;
+        std::string device, mountPoint, type, options;
         if (!(fields >> device >> mountPoint)) continue;
+        fields >> type >> options;
         MountedVolume volume;
         volume.device = Unescape(device);
         volume.mountPoint = Unescape(mountPoint);
+        volume.readOnly = HasReadOnlyOption(options);
         if (volume.mountPoint == "/")
             root = {volume};  // the last mount over / is the one seen
         else if (IsCardMountPoint(volume.mountPoint))

@@ -16,6 +16,9 @@ struct MountedVolume {
     std::string serviceObject = {};
     std::string drive = {};
     bool canPowerOff = false;
+    // Mounted read-only (the mount table's "ro"), or, from the disk service, a medium that takes
+    // no writes, as a card whose lock switch is set.
+    bool readOnly = false;
 };
 
 // The root file system first (when mounted), then the card volumes in sorted order of mount point.

@@ -12,8 +12,10 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/read_back.h"
 
-ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)) {
+ReplacingFile::ReplacingFile(const std::string& path)
+    : verify_(IsCardPath(path)), target_(NativePath(path)) {
     if (target_.empty() || target_.back() == '/') return;
     // A link is written through, not replaced; anything but a regular file (a directory, a
     // device) is never replaced by one.
@@ -23,7 +25,10 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)
     bool exists = ::stat(target_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return;
     fd_ = CreateTemporaryIn(target_.substr(0, target_.rfind('/') + 1), temporary_);
-    if (fd_ < 0) temporary_.clear();
+    if (fd_ < 0) {
+        error_ = errno;
+        temporary_.clear();
+    }
     if (fd_ >= 0 && exists)
         ::fchmod(fd_, st.st_mode & 07777);  // the replacement keeps the old file's access rights
 }
@@ -31,24 +36,41 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(NativePath(path)
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 bool ReplacingFile::Write(const void* data, size_t size) {
-    if (!failed_ && (fd_ < 0 || !WriteAllTo(fd_, data, size))) failed_ = true;
+    if (failed_ || fd_ < 0) return false;
+    written_.Add(data, size);
+    if (!WriteAllTo(fd_, data, size)) {
+        Fail();
+        failed_ = true;
+    }
     return !failed_;
+}
+
+bool ReplacingFile::Fail() {
+    error_ = errno ? errno : EIO;
+    Abandon();
+    return false;
 }
 
 bool ReplacingFile::Commit() {
     const FileCalls& calls = CardFileCalls();
-    if (fd_ < 0 || failed_ || calls.fdatasync(fd_) != 0) {
+    if (fd_ < 0 || failed_) {
         Abandon();
         return false;
     }
+    if (calls.fdatasync(fd_) != 0) return Fail();
     int fd = fd_;
     fd_ = -1;
-    if (calls.close(fd) != 0 || calls.rename(temporary_.c_str(), target_.c_str()) != 0) {
-        Abandon();
-        return false;
+    if (calls.close(fd) != 0) return Fail();
+    if (verify_ && ReadBackFromDevice(temporary_, written_) != ReadBackResult::Kept) {
+        notKept_ = true;
+        errno = EIO;
+        return Fail();
     }
+    if (calls.rename(temporary_.c_str(), target_.c_str()) != 0) return Fail();
     temporary_.clear();
-    return SyncDirectory(NativeDirectoryOf(target_));
+    if (SyncDirectory(NativeDirectoryOf(target_))) return true;
+    error_ = errno ? errno : EIO;
+    return false;
 }
 
 void ReplacingFile::Abandon() {
@@ -61,6 +83,9 @@ void ReplacingFile::Abandon() {
 
 int WriteWholeFile(const std::string& path, const void* data, size_t size) {
     ReplacingFile file(path);
-    if (!file.IsOpen()) return -1;
-    return file.Write(data, size) && file.Commit() ? 0 : -3;
+    if (!file.IsOpen())
+        return file.Error() == EROFS ? WHOLE_FILE_ERR_READ_ONLY : WHOLE_FILE_ERR_CREATE;
+    if (file.Write(data, size) && file.Commit()) return WHOLE_FILE_OK;
+    if (file.Error() == EROFS) return WHOLE_FILE_ERR_READ_ONLY;
+    return file.NotKept() ? WHOLE_FILE_ERR_NOT_KEPT : WHOLE_FILE_ERR_WRITE;
 }

@@ -2,13 +2,15 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/content_digest.h"
 #include "platform/file_calls.h"
 
 // Writes that replace a file whole or not at all. The bytes go to a temporary file beside the
 // target (".ludrin-XXXXXXXX.tmp"), are flushed to the device, and only then is the temporary
 // renamed over the target and the directory synced. A write that fails at any step removes the
 // temporary and leaves the old file as it was, so a full or pulled card never holds a cut-off file
-// where the dispenser reads.
+// where the dispenser reads. A file for the card (a path in drive form) is read back from the
+// device after the flush and replaces the old one only when the card gave the same bytes back.
 
 // One file being written in pieces; the target is a card path ("E:\labels.dat") or a native one.
 class ReplacingFile {
@@ -22,18 +24,35 @@ public:
     // file: nothing was touched.
     bool IsOpen() const { return fd_ >= 0; }
     bool Write(const void* data, size_t size);
-    // Flushes, renames over the target and syncs the directory. True only when all of it worked.
+    // Flushes, reads back (on the card), renames over the target and syncs the directory. True
+    // only when all of it worked.
     bool Commit();
+    // True when the commit failed because the card did not give back what was written.
+    bool NotKept() const { return notKept_; }
+    // The errno of the step that failed; 0 when none did.
+    int Error() const { return error_; }
 
 private:
     void Abandon();
+    bool Fail();
 
+    bool verify_ = false;
+    ContentDigest written_;
+    bool notKept_ = false;
+    int error_ = 0;
     std::string target_;
     std::string temporary_;
     int fd_ = -1;
     bool failed_ = false;
 };
 
-// The bytes as the whole file. 0 on success, -1 when the file cannot be created, -3 when the
-// bytes could not be written or synced; on failure the old file is left as it was.
+enum WholeFileResult {
+    WHOLE_FILE_OK = 0,
+    WHOLE_FILE_ERR_CREATE = -1,     // the file cannot be created
+    WHOLE_FILE_ERR_WRITE = -3,      // the bytes could not be written or synced
+    WHOLE_FILE_ERR_NOT_KEPT = -7,   // the card gave other bytes back (or none)
+    WHOLE_FILE_ERR_READ_ONLY = -8,  // the medium refused writes as read-only
+};
+
+// The bytes as the whole file; a WholeFileResult. On failure the old file is left as it was.
 int WriteWholeFile(const std::string& path, const void* data, size_t size);

@@ -6,83 +6,129 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
 #include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/read_back.h"
 
 bool StagedFiles::Fail() {
     error_ = errno ? errno : EIO;
     return false;
 }
 
-bool StagedFiles::StageWith(const std::string& target, const std::function<bool(int fd)>& write) {
+bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     error_ = 0;
     std::string native = NativePath(target);
     if (native.empty() || native.back() == '/') {
         errno = EINVAL;
         return Fail();
     }
-    // Anything but a regular file (a directory, a device) is never replaced by one.
+    // A link is written where it points; anything but a regular file (a directory, a device)
+    // is never replaced by one.
+    char resolved[PATH_MAX];
+    if (::realpath(native.c_str(), resolved)) native = resolved;
     struct stat st {};
-    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    bool exists = ::stat(native.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
         return Fail();
     }
-    std::string temporary;
-    int fd = CreateTemporaryIn(NativeDirectoryOf(native) + "/", temporary);
+    std::string temporary = native;
+    int fd = order_ == Order::InPlace
+                 ? CardFileCalls().open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)
+                 : CreateTemporaryIn(NativeDirectoryOf(native) + "/", temporary);
     if (fd < 0) return Fail();
-    bool written = write(fd);
+    if (exists && order_ == Order::Staged)
+        ::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old access rights
+    ContentDigest digest;
+    bool written = write(fd, digest);
     int writeError = errno;
     bool closed = CardFileCalls().close(fd) == 0;
     if (!written || !closed) {
         if (!written) errno = writeError;
         Fail();
-        CardFileCalls().unlink(temporary.c_str());
+        if (order_ == Order::Staged) CardFileCalls().unlink(temporary.c_str());
         return false;
     }
-    staged_.push_back({temporary, native});
+    staged_.push_back({temporary, native, target, digest});
     return true;
 }
 
 bool StagedFiles::Stage(const std::string& target, const void* data, size_t size) {
-    return StageWith(target, [&](int fd) { return WriteAllTo(fd, data, size); });
+    sourceFailed_ = false;
+    return StageWith(target, [&](int fd, ContentDigest& digest) {
+        digest.Add(data, size);
+        return WriteAllTo(fd, data, size);
+    });
 }
 
 bool StagedFiles::StageCopy(const std::string& source, const std::string& target) {
+    error_ = 0;
     FILE* in = OpenFile(source, "rb");
-    if (!in) return Fail();
-    bool copied = StageWith(target, [&](int fd) {
+    if (!in) {
+        Fail();
+        sourceFailed_ = true;
+        return false;
+    }
+    bool readFailed = false;
+    bool copied = StageWith(target, [&](int fd, ContentDigest& digest) {
         std::vector<char> buffer(1 << 20);
-        while (size_t n = std::fread(buffer.data(), 1, buffer.size(), in))
+        while (size_t n = std::fread(buffer.data(), 1, buffer.size(), in)) {
+            digest.Add(buffer.data(), n);
             if (!WriteAllTo(fd, buffer.data(), n)) return false;
+        }
         if (!std::ferror(in)) return true;
+        readFailed = true;
         errno = EIO;
         return false;
     });
     std::fclose(in);
+    sourceFailed_ = readFailed;
     return copied;
 }
 
-bool StagedFiles::Commit(const std::function<void()>& afterSwitch) {
-    error_ = 0;
-    const FileCalls& calls = CardFileCalls();
-    std::set<std::string> directories;
-    for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
+bool StagedFiles::FlushAll(const std::set<std::string>& directories) {
     // One flush of the whole file system writes every temporary at the device's pace, where a
     // flush per file would wait for the device once for each.
+    const FileCalls& calls = CardFileCalls();
     for (const std::string& dir : directories) {
         int fd = calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
         bool flushed = fd >= 0 && calls.syncfs(fd) == 0;
         if (!flushed) Fail();
         if (fd >= 0) calls.close(fd);
-        if (!flushed) {
-            Abandon();
-            return false;
-        }
+        if (!flushed) return false;
+    }
+    return true;
+}
+
+bool StagedFiles::ReadBackAll() {
+    for (const Staged& s : staged_)
+        if (IsCardPath(s.shown) && ReadBackFromDevice(s.temporary, s.written) != ReadBackResult::Kept)
+            notKept_.push_back(s.shown);
+    return notKept_.empty();
+}
+
+bool StagedFiles::Commit(const std::function<void()>& afterSwitch) {
+    error_ = 0;
+    notKept_.clear();
+    const FileCalls& calls = CardFileCalls();
+    std::set<std::string> directories;
+    for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
+    if (!FlushAll(directories) || !ReadBackAll()) {
+        if (!notKept_.empty()) error_ = EIO;
+        Abandon();
+        return false;
+    }
+    if (order_ == Order::InPlace) {
+        staged_.clear();
+        if (afterSwitch) afterSwitch();
+        return true;
     }
     for (size_t i = 0; i < staged_.size(); ++i) {
         if (calls.rename(staged_[i].temporary.c_str(), staged_[i].target.c_str()) != 0) {
@@ -104,7 +150,8 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch) {
 }
 
 void StagedFiles::Abandon() {
-    for (const Staged& s : staged_) CardFileCalls().unlink(s.temporary.c_str());
+    if (order_ == Order::Staged)
+        for (const Staged& s : staged_) CardFileCalls().unlink(s.temporary.c_str());
     staged_.clear();
 }
 
@@ -127,4 +174,35 @@ long long FreeBytesIn(const std::string& directory) {
     std::string native = NativePath(directory);
     if (native.empty() || ::statvfs(native.c_str(), &fs) != 0) return -1;
     return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
+long long AllocationUnitIn(const std::string& directory) {
+    struct statvfs fs {};
+    std::string native = NativePath(directory);
+    if (native.empty() || ::statvfs(native.c_str(), &fs) != 0 || fs.f_frsize == 0) return 4096;
+    return static_cast<long long>(fs.f_frsize);
+}
+
+long long RoomFor(long long size, long long unit) {
+    if (unit <= 0) unit = 4096;
+    return (size + unit - 1) / unit * unit;
+}
+
+long long RoomTakenBy(const std::string& path, long long unit) {
+    struct stat st {};
+    std::string native = NativePath(path);
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return RoomFor(st.st_size, unit);
+}
+
+bool CanWriteInto(const std::string& directory) {
+    std::string native = NativePath(WithTrailingSeparator(directory));
+    if (native.empty()) return false;
+    if (native.back() != '/') native += '/';
+    std::string probe;
+    int fd = CreateTemporaryIn(native, probe);
+    if (fd < 0) return false;
+    CardFileCalls().close(fd);
+    CardFileCalls().unlink(probe.c_str());
+    return true;
 }

@@ -1,19 +1,29 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "platform/content_digest.h"
 
 // A store of many files (a slideshow, a firmware package) that changes its targets together or
 // not at all. Each file goes to a temporary beside its target first (".ludrin-XXXXXXXX.tmp");
 // nothing is renamed into place until every file has been written and all are flushed to the
 // device together, once. Then, in one short step, the temporaries are renamed over their
-// targets in the order they were staged, and each directory is synced once. A store cut short
-// anywhere before that step leaves every target as it was; a store abandoned (or destroyed
-// before its commit) removes its temporaries.
+// targets in the order they were staged, and each directory is synced once. Files for the card
+// (targets in drive form, "E:\\...") are read back from the device between the flush and the
+// switch: when the card gave other bytes back, nothing is switched. A store cut short anywhere
+// before the switch leaves every target as it was; a store abandoned (or destroyed before its
+// commit) removes its temporaries. A target that is a link is written where it points, and a
+// replaced file keeps its access rights.
 class StagedFiles {
 public:
-    StagedFiles() = default;
+    // Staged: as above. InPlace: for a medium too full to hold the new files beside the old,
+    // each file is written straight over its target (made or emptied first), and the commit
+    // flushes and reads them back; what was written before a failure stays written.
+    enum class Order { Staged, InPlace };
+    explicit StagedFiles(Order order = Order::Staged) : order_(order) {}
     ~StagedFiles() { Abandon(); }
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
@@ -24,27 +34,42 @@ public:
     // Stages a copy of the file `source`.
     bool StageCopy(const std::string& source, const std::string& target);
     size_t Count() const { return staged_.size(); }
+    bool InPlace() const { return order_ == Order::InPlace; }
 
-    // Flushes every staged file, renames each over its target, calls `afterSwitch` (which may
-    // remove what the new set no longer holds) and syncs the directories. False when a step
-    // failed (Error() tells why); a failure before the first rename changes no target.
+    // Flushes every staged file, reads back those for the card, renames each over its target,
+    // calls `afterSwitch` (which may remove what the new set no longer holds) and syncs the
+    // directories. False when a step failed (Error() tells why, NotKept() names the files the
+    // card did not keep); a failure before the first rename changes no target.
     bool Commit(const std::function<void()>& afterSwitch = {});
+    // The targets (as staged) that the card gave other bytes back for, or could not read back,
+    // at the last commit; empty when it kept them all.
+    const std::vector<std::string>& NotKept() const { return notKept_; }
     // Removes the temporaries; the targets keep what they held.
     void Abandon();
 
     // Why the last staging or commit failed (an errno); 0 when it did not.
     int Error() const { return error_; }
+    // True when the last StageCopy failed on reading its source, not on writing the card.
+    bool SourceFailed() const { return sourceFailed_; }
 
 private:
     struct Staged {
         std::string temporary;
-        std::string target;  // native
+        std::string target;  // native, links resolved
+        std::string shown;   // as staged
+        ContentDigest written;
     };
+    using Writer = std::function<bool(int fd, ContentDigest& digest)>;
     // Writes a temporary for `target` through `write`, which returns false with errno set.
-    bool StageWith(const std::string& target, const std::function<bool(int fd)>& write);
+    bool StageWith(const std::string& target, const Writer& write);
+    bool FlushAll(const std::set<std::string>& directories);
+    bool ReadBackAll();
     bool Fail();
     std::vector<Staged> staged_;
+    std::vector<std::string> notKept_;
+    Order order_;
     int error_ = 0;
+    bool sourceFailed_ = false;
 };
 
 // Removes the temporaries that an earlier store cut short left in the directory: regular files
@@ -59,3 +84,15 @@ bool CardIsGone(int error, const std::string& directory);
 // Bytes free for an unprivileged writer on the file system that holds `directory`; -1 when
 // unknown.
 long long FreeBytesIn(const std::string& directory);
+
+// The file system's allocation unit (its cluster or block) at `directory`; 4096 when unknown.
+long long AllocationUnitIn(const std::string& directory);
+
+// The room a file of `size` bytes takes: whole allocation units.
+long long RoomFor(long long size, long long unit);
+
+// The room the regular file at `path` takes now; 0 when there is none.
+long long RoomTakenBy(const std::string& path, long long unit);
+
+// True when a new file can be made in `directory` (one is made and removed again).
+bool CanWriteInto(const std::string& directory);

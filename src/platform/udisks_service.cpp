@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <map>
 
@@ -22,6 +23,13 @@ const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
 
 // A mount can wait for a check of the file system; longer than that is a service that hangs.
 constexpr int kCallTimeoutMs = 60000;
+// The service lists its file systems at once. The reading at start and after the service's
+// signals waits no longer than this, so that a service that hangs holds up the window for at
+// most a second; readings after that, while the service does not serve, wait for nobody.
+constexpr int kReadTimeoutMs = 1000;
+// How often a service that does not serve is asked again.
+constexpr int kAskAgainMs = 2000;
+const QString kObjectsSignature = QStringLiteral("a{oa{sa{sv}}}");
 
 using Interfaces = std::map<QString, QVariantMap>;
 using Objects = std::map<QString, Interfaces>;
@@ -94,6 +102,7 @@ std::vector<ServiceVolume> OfferedVolumes(const Objects& objects, bool offerLoop
         v.device = Bytes(block.value("Device"));
         v.uuid = block.value("IdUUID").toString().toStdString();
         v.label = block.value("IdLabel").toString().toStdString();
+        v.readOnly = block.value("ReadOnly").toBool();
         std::vector<std::string> mountPoints =
             ByteStrings(interfaces.at(kFilesystem).value("MountPoints"));
         if (!mountPoints.empty()) v.mountPoint = mountPoints.front();
@@ -105,6 +114,10 @@ std::vector<ServiceVolume> OfferedVolumes(const Objects& objects, bool offerLoop
         volumes.push_back(v);
     }
     return volumes;
+}
+
+QDBusMessage ReadingOfTheObjects() {
+    return QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, "GetManagedObjects");
 }
 
 }  // namespace
@@ -124,6 +137,8 @@ std::unique_ptr<UDisksService> UDisksService::Connect(bool offerLoopDevices) {
 }
 
 UDisksService::UDisksService(bool offerLoopDevices) : offerLoopDevices_(offerLoopDevices) {
+    askAgain_.setInterval(kAskAgainMs);
+    connect(&askAgain_, &QTimer::timeout, this, &UDisksService::AskAgain);
     QDBusConnection bus = QDBusConnection::systemBus();
     for (const char* signal : {"InterfacesAdded", "InterfacesRemoved"})
         bus.connect(kService, kRoot, kObjectManager, signal, this, SLOT(Reload()));
@@ -138,12 +153,45 @@ void UDisksService::OnPropertiesChanged(const QString& interface, const QVariant
 }
 
 void UDisksService::Reload() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, "GetManagedObjects");
-    QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-    volumes_ = OfferedVolumes(ReadObjects(reply.arguments().at(0).value<QDBusArgument>()),
-                              offerLoopDevices_);
+    ++readings_;
+    Take(QDBusConnection::systemBus().call(ReadingOfTheObjects(), QDBus::Block, kReadTimeoutMs));
+}
+
+void UDisksService::AskAgain() {
+    if (asking_) return;
+    asking_ = true;
+    unsigned reading = ++readings_;
+    QDBusPendingCall pending =
+        QDBusConnection::systemBus().asyncCall(ReadingOfTheObjects(), kReadTimeoutMs);
+    auto* watcher = new QDBusPendingCallWatcher(pending, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, reading](QDBusPendingCallWatcher* answered) {
+                asking_ = false;
+                // A reading sent since then has told more recently what the service offers.
+                if (reading == readings_) Take(answered->reply());
+                answered->deleteLater();
+            });
+}
+
+void UDisksService::Take(const QDBusMessage& answer) {
+    Objects objects;
+    if (answer.type() == QDBusMessage::ReplyMessage && answer.signature() == kObjectsSignature)
+        objects = ReadObjects(answer.arguments().at(0).value<QDBusArgument>());
+    serving_ = !objects.empty();
+    volumes_ = OfferedVolumes(objects, offerLoopDevices_);
+    if (serving_) {
+        askAgain_.stop();
+        toldNotServing_ = false;
+        return;
+    }
+    if (!toldNotServing_) {
+        QString why = answer.type() == QDBusMessage::ErrorMessage ? answer.errorMessage()
+                                                                  : QStringLiteral("no objects");
+        qWarning("The disk service does not serve (%s): the cards are taken from the mount table.",
+                 qPrintable(why));
+        toldNotServing_ = true;
+    }
+    if (!askAgain_.isActive()) askAgain_.start();
 }
 
 bool UDisksService::Call(const std::string& object, const QString& interface, const QString& method,

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
 #include <memory>
 
@@ -10,7 +11,9 @@ class QDBusMessage;
 // The desktop's disk service as Linux desktops run it: udisks2 on the system D-Bus. The file
 // systems are read once with the object manager's GetManagedObjects and read again whenever
 // the service says something changed (a card inserted, pulled, mounted or unmounted), so no
-// query waits for the bus and nothing polls.
+// query waits for the bus and nothing polls. A service that does not answer that reading in
+// time, or answers it without objects, is not serving; it is then asked again every few seconds
+// without waiting for it, and serves from its first full answer.
 class UDisksService : public QObject, public DiskService {
     Q_OBJECT
 public:
@@ -19,6 +22,7 @@ public:
     // tests stand them in for cards.
     static std::unique_ptr<UDisksService> Connect(bool offerLoopDevices = false);
 
+    bool Serving() override { return serving_; }
     std::vector<ServiceVolume> Volumes() override { return volumes_; }
     bool Mount(const std::string& object, std::string& mountPoint, std::string& error) override;
     bool Unmount(const std::string& object, std::string& error) override;
@@ -26,6 +30,7 @@ public:
 
 private slots:
     void Reload();
+    void AskAgain();
     void OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
                              const QStringList& invalidated);
 
@@ -35,7 +40,15 @@ private:
     // offer is read again after it. False with the service's reason.
     bool Call(const std::string& object, const QString& interface, const QString& method,
               std::string& error, QDBusMessage* reply = nullptr);
+    // Takes the answer to a reading of the file systems: what is offered, or that the service
+    // does not serve.
+    void Take(const QDBusMessage& answer);
 
     bool offerLoopDevices_;
+    bool serving_ = false;
     std::vector<ServiceVolume> volumes_;
+    unsigned readings_ = 0;  // counts the readings sent, so that a late answer is not taken
+    bool asking_ = false;    // a reading sent by AskAgain awaits its answer
+    bool toldNotServing_ = false;
+    QTimer askAgain_;
 };

@@ -112,18 +112,29 @@ FIBITMAP* LoadPixels(FREE_IMAGE_FORMAT format, const std::string& native, bool s
     return FreeImage_Load(format, native.c_str(), 0);
 }
 
-// The picture as 24-bit colour, or null. Pictures of 16 bits a channel, greyscale ones too, as
-// photo editors write them, go through the library's standard 8-bit form first.
+// 16-bit greyscale as 24-bit colour, through the library's 8-bit greyscale: each value keeps its
+// high byte, so the picture keeps its brightness (a dim one stays dim, a flat grey stays that
+// grey) rather than being stretched between its darkest and brightest value.
+FIBITMAP* GreyToTwentyFourBits(FIBITMAP* grey) {
+    FIBITMAP* eight = FreeImage_ConvertTo8Bits(grey);
+    if (!eight) return nullptr;
+    FIBITMAP* converted = FreeImage_ConvertTo24Bits(eight);
+    FreeImage_Unload(eight);
+    return converted;
+}
+
+// The picture as 24-bit colour, or null. Standard bitmaps of any depth are converted, and so are
+// pictures of 16 bits a channel as photo editors write them: colour (with or without alpha) and
+// greyscale, each channel reduced to its high byte. Floating-point, signed and 32-bit integer
+// pictures have no brightness scale of their own and are not converted.
 FIBITMAP* ToTwentyFourBits(FIBITMAP* picture) {
-    if (FreeImage_GetBPP(picture) == 24 && FreeImage_GetImageType(picture) == FIT_BITMAP)
-        return picture;
-    FIBITMAP* converted = FreeImage_ConvertTo24Bits(picture);
-    if (!converted && FreeImage_GetImageType(picture) != FIT_BITMAP) {
-        if (FIBITMAP* standard = FreeImage_ConvertToStandardType(picture, TRUE)) {
-            converted = FreeImage_ConvertTo24Bits(standard);
-            FreeImage_Unload(standard);
-        }
-    }
+    FREE_IMAGE_TYPE type = FreeImage_GetImageType(picture);
+    if (type == FIT_BITMAP && FreeImage_GetBPP(picture) == 24) return picture;
+    FIBITMAP* converted = nullptr;
+    if (type == FIT_UINT16)
+        converted = GreyToTwentyFourBits(picture);
+    else if (type == FIT_BITMAP || type == FIT_RGB16 || type == FIT_RGBA16)
+        converted = FreeImage_ConvertTo24Bits(picture);
     FreeImage_Unload(picture);
     return converted;
 }

@@ -2,9 +2,12 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "card/drive_tracking.h"
 #include "platform/file_calls.h"
@@ -12,9 +15,11 @@
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
+#include "platform/read_back.h"
 #include "platform/prompt.h"
 #include "platform/replacing_file.h"
 #include "platform/staged_files.h"
+#include "platform/write_protection.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -28,22 +33,81 @@ bool IsBmpName(const std::string& name) {
     return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".bmp") == 0;
 }
 
+bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// What a store that could not go on says: a card that refuses writes as read-only says so.
+std::string FailureText(int error) {
+    return error == EROFS ? std::string(kCardWriteProtected) : std::string(kNotWritten);
+}
+
+// The *.bmp files of the directory.
+std::vector<DirectoryEntry> PicturesIn(const std::string& dir) {
+    std::vector<DirectoryEntry> pictures;
+    for (const DirectoryEntry& e : ListDirectory(dir))
+        if (IsBmpName(e.name) && !e.isDirectory) pictures.push_back(e);
+    return pictures;
+}
+
 // Deletes the *.bmp files of the directory but those named in `keep`.
 void DeletePicturesBut(const std::string& dir, const std::set<std::string>& keep) {
-    for (const DirectoryEntry& e : ListDirectory(dir))
-        if (IsBmpName(e.name) && !e.isDirectory && !keep.count(e.name))
-            CardFileCalls().unlink(NativePath(e.fullPath).c_str());
+    for (const DirectoryEntry& e : PicturesIn(dir))
+        if (!keep.count(e.name)) CardFileCalls().unlink(NativePath(e.fullPath).c_str());
 }
 
 std::string ListLine(const SlideList& slides, unsigned i) {
     return PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
 }
 
-enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone };
+// The room a save needs and the room it has, in whole allocation units of the medium.
+struct Room {
+    long long needed = 0;    // the new pictures and play list
+    long long free = -1;     // -1 when unknown
+    long long replaced = 0;  // what the save removes or overwrites of the old slideshow
+    bool FitsBeside() const { return free < 0 || free >= needed; }
+    bool FitsInPlace() const { return free < 0 || free + replaced >= needed; }
+};
+
+Room SlideshowRoom(const SlideList& slides, const std::string& playListPath,
+                   SlideshowTarget target) {
+    std::string dir = DirectoryPart(playListPath);
+    long long unit = AllocationUnitIn(dir);
+    long long listBytes = 8;
+    for (unsigned i = 0; i < slides.Count(); ++i)
+        listBytes += static_cast<long long>(ListLine(slides, i).size());
+    Room room;
+    // One unit more for the directory entries the new names may take.
+    room.needed = static_cast<long long>(slides.Count()) * RoomFor(kPictureFileBytes, unit) +
+                  RoomFor(listBytes, unit) + unit;
+    room.free = FreeBytesIn(dir);
+    room.replaced = RoomTakenBy(playListPath, unit);
+    if (target == SlideshowTarget::Card) {
+        for (const DirectoryEntry& e : PicturesIn(dir)) room.replaced += RoomTakenBy(e.fullPath, unit);
+    } else {
+        for (unsigned i = 0; i < slides.Count(); ++i)
+            room.replaced += RoomTakenBy(dir + PictureFileName(i), unit);
+    }
+    return room;
+}
+
+std::string SizeText(long long bytes) {
+    if (bytes >= 1024 * 1024) return MessageText("%.1f MB", static_cast<double>(bytes) / 1048576.0);
+    return MessageText("%lld kB", (bytes + 1023) / 1024);
+}
+
+std::string NoRoomText(const Room& room, SlideshowTarget target, const std::string& dir) {
+    std::string where = target == SlideshowTarget::Card ? std::string("on the SD card")
+                                                        : MessageText("in '%s'", dir.c_str());
+    return MessageText("Not enough room %s: the slideshow needs %s, and %s can be had. Nothing "
+                       "was changed.",
+                       where.c_str(), SizeText(room.needed).c_str(),
+                       SizeText(room.free + room.replaced).c_str());
+}
+
+enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
 
 // Stages every slide's picture in `dir`, adding a play list line for each one staged, with
 // progress shown; the progress ends before the caller's messages. A picture that fails gets
-// its message and no line; a card that is gone, or a cancel, ends the staging.
+// its message and no line; a card that is gone, a full medium, or a cancel, ends the staging.
 Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFiles& store,
                       std::string& lines, std::set<std::string>& names, Prompt& prompt) {
     ProgressScope progress("Saving slideshow...", slides.Count());
@@ -58,6 +122,7 @@ Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFil
             names.insert(PictureFileName(i));
             continue;
         }
+        if (IsOutOfRoom(store.Error())) return Staging::OutOfRoom;
         if (store.Error() && CardIsGone(store.Error(), dir)) return Staging::CardGone;
         prompt.Show(MessageText("Failed to save '%s'", picturePath.c_str()));
         result = Staging::SomeFailed;
@@ -66,18 +131,30 @@ Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFil
     return result;
 }
 
-// The slideshow written with the old one's room reused, for a card too full to hold both: the
-// play list is opened first, the old pictures are deleted, then each picture is written and
-// the play list last. A cut here can lose the old slideshow; only a lack of room leads here.
+// Removes the old play list and, on the card, the old pictures, so that the new slideshow can
+// take their room; the play list goes first, so that no play list ever names a picture that is
+// gone. False with errno set when the old play list could not be removed: nothing was changed.
+bool ClearOldSlideshow(const std::string& playListPath, SlideshowTarget target) {
+    std::string native = NativePath(playListPath);
+    char resolved[PATH_MAX];
+    if (::realpath(native.c_str(), resolved)) native = resolved;  // a link: its target goes
+    if (CardFileCalls().unlink(native.c_str()) != 0 && errno != ENOENT) return false;
+    if (!SyncDirectory(NativeDirectoryOf(native))) return false;
+    if (target == SlideshowTarget::Card) DeletePicturesBut(DirectoryPart(playListPath), {});
+    return true;
+}
+
+// The slideshow written with the old one's room reused, for a medium too full to hold both.
+// The old play list goes first, then the old pictures; each new picture is written whole and
+// read back, and the new play list comes last. Cut anywhere, the directory holds the old
+// slideshow, no play list, or the new slideshow.
 bool WriteInPlace(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
                   Prompt& prompt) {
-    ReplacingFile playList(playListPath);
-    if (!playList.IsOpen()) {
-        prompt.Show(kNotWritten);
+    std::string dir = DirectoryPart(playListPath);
+    if (!ClearOldSlideshow(playListPath, target)) {
+        prompt.Show(FailureText(errno));
         return false;
     }
-    std::string dir = DirectoryPart(playListPath);
-    if (target == SlideshowTarget::Card) DeletePicturesBut(dir, {});
     std::string lines = "Time=5\r\n";
     bool allWritten = true, cancelled = false;
     unsigned written = 0;
@@ -89,11 +166,19 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
                 break;
             }
             std::string picturePath = dir + PictureFileName(i);
-            if (!SavePictureBmp(slides.Picture(i), picturePath)) {
-                if (CardIsGone(errno, dir)) {
-                    prompt.Show(kNotWritten);
-                    return false;
-                }
+            std::string bytes;
+            int result = EncodePictureBmp(slides.Picture(i), bytes)
+                             ? WriteWholeFile(picturePath, bytes.data(), bytes.size())
+                             : WHOLE_FILE_ERR_WRITE;
+            if (result == WHOLE_FILE_ERR_NOT_KEPT) {
+                prompt.Show(NotKeptText({picturePath}, false));
+                return false;
+            }
+            if (result == WHOLE_FILE_ERR_READ_ONLY || (result != WHOLE_FILE_OK && CardIsGone(errno, dir))) {
+                prompt.Show(FailureText(result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
+                return false;
+            }
+            if (result != WHOLE_FILE_OK) {
                 prompt.Show(MessageText("Failed to save '%s'", picturePath.c_str()));
                 allWritten = false;
                 continue;
@@ -102,8 +187,10 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
             ++written;
         }
     }
-    if (!playList.Write(lines.data(), lines.size()) || !playList.Commit()) {
-        prompt.Show(kNotWritten);
+    int listResult = WriteWholeFile(playListPath, lines.data(), lines.size());
+    if (listResult != WHOLE_FILE_OK) {
+        prompt.Show(listResult == WHOLE_FILE_ERR_NOT_KEPT ? NotKeptText({playListPath}, false)
+                    : FailureText(listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
         return false;
     }
     if (cancelled) {
@@ -124,35 +211,26 @@ std::string CancelledText(SlideshowTarget target, const std::string& dir) {
                : MessageText("Cancelled: nothing in '%s' was changed", dir.c_str());
 }
 
-}  // namespace
-
-std::string PictureFileName(unsigned index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "pict%04u.bmp", index);
-    return name;
-}
-
-bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
-                    SlideshowTarget target, Prompt& prompt) {
+// The slideshow staged beside the old one and switched in at the end. Returns false with
+// `outOfRoom` set, having changed nothing, when the medium filled up before the switch.
+bool WriteStaged(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
+                 Prompt& prompt, bool& outOfRoom) {
     std::string dir = DirectoryPart(playListPath);
-    RemoveLeftoverTemporaries(dir);
-    // The new slideshow is written beside the old one and switched in at the end; only when
-    // the medium cannot hold both is the old one's room reused.
-    long long needed = static_cast<long long>(slides.Count()) * (kPictureFileBytes + 4096) + 65536;
-    long long free = FreeBytesIn(dir);
-    if (free >= 0 && free < needed) return WriteInPlace(slides, playListPath, target, prompt);
-
     StagedFiles store;
     std::string lines = "Time=5\r\n";
     std::set<std::string> names;
     switch (StagePictures(slides, dir, store, lines, names, prompt)) {
+        case Staging::OutOfRoom:
+            store.Abandon();
+            outOfRoom = true;
+            return false;
         case Staging::Cancelled:
             store.Abandon();
             if (!StoppingForClose()) prompt.Show(CancelledText(target, dir));
             return false;
         case Staging::CardGone:
             store.Abandon();
-            prompt.Show(kNotWritten);
+            prompt.Show(FailureText(store.Error()));
             return false;
         case Staging::SomeFailed:
         case Staging::AllWritten:
@@ -165,12 +243,47 @@ bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
         if (target == SlideshowTarget::Card) DeletePicturesBut(dir, names);
     });
     if (!committed) {
-        prompt.Show(kNotWritten);
+        if (IsOutOfRoom(store.Error()) && store.NotKept().empty()) {
+            store.Abandon();
+            outOfRoom = true;
+            return false;
+        }
+        prompt.Show(!store.NotKept().empty() ? NotKeptText(store.NotKept(), true)
+                                             : FailureText(store.Error()));
         return false;
     }
     if (!allWritten) return false;
     prompt.Show(MessageText("Saved slideshow to '%s'", dir.c_str()));
     return true;
+}
+
+}  // namespace
+
+std::string PictureFileName(unsigned index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pict%04u.bmp", index);
+    return name;
+}
+
+bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
+                    SlideshowTarget target, Prompt& prompt) {
+    std::string dir = DirectoryPart(playListPath);
+    if (!CanWriteInto(dir)) {
+        prompt.Show(FailureText(errno));
+        return false;
+    }
+    RemoveLeftoverTemporaries(dir);
+    // The new slideshow is written beside the old one and switched in at the end; only when
+    // the medium cannot hold both is the old one's room reused, and a slideshow that would not
+    // fit even then is refused before anything is touched.
+    Room room = SlideshowRoom(slides, playListPath, target);
+    if (!room.FitsInPlace()) {
+        prompt.Show(NoRoomText(room, target, dir));
+        return false;
+    }
+    bool outOfRoom = !room.FitsBeside();
+    if (!outOfRoom && WriteStaged(slides, playListPath, target, prompt, outOfRoom)) return true;
+    return outOfRoom && WriteInPlace(slides, playListPath, target, prompt);
 }
 
 bool SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive, Prompt& prompt) {
@@ -179,6 +292,10 @@ bool SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive, Pr
         return false;
     }
     std::string dir = drive.SelectedDrive() + "\\pictures";
+    if (IsWriteProtected(dir)) {
+        prompt.Show(kCardWriteProtected);
+        return false;
+    }
     if (!MakeDirectory(dir)) {
         prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
         return false;

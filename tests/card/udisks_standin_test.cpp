@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,13 +51,14 @@ protected:
     void SetUp() override {
         if (!missing.empty()) GTEST_SKIP() << missing;
     }
-    void TearDown() override {
-        if (standIn > 0) {
-            kill(standIn, SIGTERM);
-            waitpid(standIn, nullptr, 0);
-            // The mock server it started ends with it or with the bus; wait until its name is free.
-            for (int i = 0; i < 100 && UDisksService::Connect(); ++i) usleep(20000);
-        }
+    void TearDown() override { StopStandIn(); }
+    void StopStandIn() {
+        if (standIn <= 0) return;
+        kill(standIn, SIGTERM);
+        waitpid(standIn, nullptr, 0);
+        standIn = 0;
+        // The mock server it started ends with it or with the bus; wait until its name is free.
+        for (int i = 0; i < 100 && UDisksService::Connect(); ++i) usleep(20000);
     }
     // Starts the stand-in with `options` and waits until it has made its objects.
     void StartStandIn(const std::vector<std::string>& options = {}) {
@@ -86,6 +88,13 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // The mount table of a machine where a card was mounted by hand, and a stick read-only.
+    static std::vector<MountedVolume> MountedByHand() {
+        MountedVolume stick = {"/dev/sdc1", "/media/tech/STICK", "", "STICK"};
+        stick.readOnly = true;
+        return {{"/dev/sda1", "/", "", ""}, {"tmpfs", "/media/tech/HAND", "", ""}, stick};
     }
 
     static inline std::string missing;
@@ -161,6 +170,61 @@ TEST_F(StandInBus, ABusyCardIsKeptWithTheServicesReason) {
     EXPECT_EQ(error, "Error unmounting /dev/sdb1: target is busy");
     EXPECT_EQ(drives.RootOf('D'), "/media/tech/SDCARD");
     EXPECT_EQ(Log().find(" PowerOff "), std::string::npos);
+}
+
+TEST_F(StandInBus, ALockedCardIsWriteProtectedAndAnUnlockedOneIsNot) {
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        StartStandIn(locked ? std::vector<std::string>{"--read-only"} : std::vector<std::string>{});
+        auto service = UDisksService::Connect();
+        ASSERT_NE(service, nullptr);
+        ASSERT_EQ(service->Volumes().size(), 1u);
+        EXPECT_EQ(service->Volumes()[0].readOnly, locked);
+        VolumeDrives drives(settings, *service);
+        ASSERT_EQ(drives.DescriptionOf('D'), "SDCARD, not mounted");
+        EXPECT_EQ(drives.IsWriteProtected('D'), locked);
+        std::string error;
+        ASSERT_TRUE(drives.MakeReady('D', error)) << error;  // mounted, still what it was
+        EXPECT_EQ(drives.IsWriteProtected('D'), locked);
+        StopStandIn();
+    }
+}
+
+// A service that owns its name but never answers, or answers without a single object: the
+// cards are those of the mount table, as without the service.
+TEST_F(StandInBus, AServiceThatDoesNotServeLeavesTheCardsToTheMountTable) {
+    for (const char* how : {"--silent", "--no-objects"}) {
+        SCOPED_TRACE(how);
+        StartStandIn({how});
+        auto service = UDisksService::Connect();
+        ASSERT_NE(service, nullptr);
+        EXPECT_FALSE(service->Serving());
+        EXPECT_TRUE(service->Volumes().empty());
+        MemorySettingsStore fresh;
+        VolumeDrives drives(fresh, *service, [] { return MountedByHand(); });
+        EXPECT_EQ(drives.RootOf('C'), "/");
+        EXPECT_EQ(drives.RootOf('D'), "/media/tech/HAND");
+        EXPECT_EQ(drives.DescriptionOf('E'), "STICK");
+        EXPECT_TRUE(drives.IsWriteProtected('E'));
+        EXPECT_FALSE(drives.IsWriteProtected('D'));
+        EXPECT_FALSE(drives.CanEject('D'));
+        StopStandIn();
+    }
+}
+
+TEST_F(StandInBus, AServiceThatServesLaterIsTakenThen) {
+    StartStandIn({"--silent"});
+    auto service = UDisksService::Connect();
+    ASSERT_NE(service, nullptr);
+    VolumeDrives drives(settings, *service, [] { return MountedByHand(); });
+    EXPECT_EQ(drives.RootOf('D'), "/media/tech/HAND");
+    StopStandIn();
+    StartStandIn();
+    // It is asked again every few seconds; the answer comes in with the window's events.
+    for (int i = 0; i < 100 && !service->Serving(); ++i) QTest::qWait(100);
+    ASSERT_TRUE(service->Serving());
+    EXPECT_EQ(drives.RootOf('D'), "");  // the card mounted by hand is not one the service offers
+    EXPECT_EQ(drives.DescriptionOf('F'), "SDCARD, not mounted");
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ TEST(MountTable, RootFirstThenCardVolumesInSortedOrder) {
                          {"/dev/sdc1", "/run/media/tech/CARD"}}));
 }
 
+TEST(MountTable, ReadOnlyIsTheRoOptionOfTheMount) {
+    struct Case {
+        const char* options;
+        bool readOnly;
+    } cases[] = {
+        {"ro", true},
+        {"ro,nosuid,nodev,relatime,fmask=0022", true},
+        {"rw,nosuid,nodev,relatime", false},
+        {"rw,relatime,errors=remount-ro", false},  // read-only only after an error
+        {"", false},                               // a line cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::string line = "/dev/sdb1 /media/tech/CARD vfat " + std::string(c.options) + " 0 0\n";
+        if (!*c.options) line = "/dev/sdb1 /media/tech/CARD\n";
+        std::vector<MountedVolume> volumes = ParseMountTable(line);
+        ASSERT_EQ(volumes.size(), 1u);
+        EXPECT_EQ(volumes[0].readOnly, c.readOnly);
+    }
+}
+
 TEST(MountTable, UuidsAndLabelsComeFromTheDiskLinks) {
     TempDir disk;
     fs::create_directories(disk / "by-uuid");
@@ -167,6 +188,23 @@ TEST_F(Runs, DescriptionsAreTheLabelElseTheMountPoint) {
     EXPECT_EQ(run->DescriptionOf('F'), "");
 }
 
+TEST_F(Runs, AReadOnlyMountIsWriteProtectedAndAWritableOneIsNot) {
+    MountedVolume locked = Card();
+    locked.readOnly = true;
+    mounted = {Root(), Stick(), locked};
+    auto run = NewRun();
+    EXPECT_FALSE(run->IsWriteProtected('C'));
+    EXPECT_FALSE(run->IsWriteProtected('D'));
+    EXPECT_TRUE(run->IsWriteProtected('e'));
+    EXPECT_FALSE(run->IsWriteProtected('F'));  // no such drive
+    // Unlocked and mounted again, and the stick remounted read-only: seen at the next query.
+    mounted[2].readOnly = false;
+    mounted[1].readOnly = true;
+    EXPECT_FALSE(run->IsWriteProtected('E'));
+    EXPECT_TRUE(run->IsWriteProtected('D'));
+    EXPECT_EQ(run->RootOf('E'), "/media/tech/CARD");  // the same volume, its letter kept
+}
+
 TEST_F(Runs, ACopiedCardWithTheSameUuidGetsALetterOfItsOwn) {
     MountedVolume copy = Card();
     copy.mountPoint = "/media/tech/COPY";
@@ -286,6 +324,61 @@ TEST_F(ServiceDrives, ABusyCardStays) {
     EXPECT_EQ(error, "Error unmounting /dev/sdc1: target is busy");
     EXPECT_EQ(drives.RootOf('D'), dir / "stick");
     EXPECT_EQ(service.calls, std::vector<std::string>{"Unmount /stick"});
+}
+
+TEST_F(ServiceDrives, WriteProtectedWhenTheServiceSaysSoOrTheMountIsReadOnly) {
+    struct Case {
+        bool serviceReadOnly, mountedReadOnly, writeProtected;
+    } cases[] = {
+        {false, false, false},
+        {true, false, true},  // the card's lock switch
+        {false, true, true},  // mounted read-only
+        {true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "service " << c.serviceReadOnly << ", mount " << c.mountedReadOnly);
+        service.Find("/stick")->readOnly = c.serviceReadOnly;
+        MountedVolume stick = {"/dev/sdc1", dir / "stick", "", "STICK"};
+        stick.readOnly = c.mountedReadOnly;
+        std::vector<MountedVolume> table = {{"/dev/sda1", "/", "", ""}, stick};
+        VolumeDrives drives(settings, service, [&] { return table; });
+        ASSERT_EQ(drives.DescriptionOf('D'), "STICK");
+        EXPECT_EQ(drives.IsWriteProtected('D'), c.writeProtected);
+        EXPECT_FALSE(drives.IsWriteProtected('C'));
+    }
+}
+
+TEST_F(ServiceDrives, ALockedCardNobodyMountedIsWriteProtectedToo) {
+    service.Find("/card")->readOnly = true;
+    VolumeDrives drives(settings, service, [] { return std::vector<MountedVolume>{}; });
+    EXPECT_EQ(drives.DescriptionOf('E'), "SDCARD, not mounted");
+    EXPECT_TRUE(drives.IsWriteProtected('E'));
+    EXPECT_FALSE(drives.IsWriteProtected('D'));
+}
+
+TEST_F(ServiceDrives, WhileTheServiceDoesNotServeTheMountTableServes) {
+    MountedVolume locked = {"/dev/sdd1", "/media/tech/LOCKED", "", "LOCKED"};
+    locked.readOnly = true;
+    std::vector<MountedVolume> table = {
+        {"/dev/sda1", "/", "", ""}, {"tmpfs", "/media/hand", "", ""}, locked};
+    service.serving = false;
+    VolumeDrives drives(settings, service, [&] { return table; });
+    // A card mounted by hand is listed, as without the service, and nothing is offered to mount.
+    EXPECT_EQ(drives.RootOf('C'), "/");
+    EXPECT_EQ(drives.RootOf('D'), "/media/hand");
+    EXPECT_EQ(drives.DescriptionOf('E'), "LOCKED");
+    EXPECT_TRUE(drives.IsWriteProtected('E'));
+    EXPECT_EQ(drives.ChoosableDriveMask(), drives.LogicalDriveMask());
+    EXPECT_FALSE(drives.CanEject('D'));
+    // Serving again, the service's volumes are listed, and the hand-made ones keep their letters
+    // for when they come back.
+    service.serving = true;
+    EXPECT_EQ(drives.RootOf('D'), "");
+    EXPECT_EQ(drives.DescriptionOf('F'), "STICK");
+    EXPECT_EQ(drives.DescriptionOf('G'), "SDCARD, not mounted");
+    EXPECT_TRUE(drives.CanEject('F'));
+    EXPECT_TRUE(service.calls.empty());
 }
 
 TEST_F(ServiceDrives, WithoutTheServiceNothingIsEjected) {

@@ -278,6 +278,33 @@ TEST_F(Firmware, CopyFailingPartWayLeavesTheOldFileAndNoTemporary) {
     std::string package = s.dir / "package";
     fs::create_directories(package);
     WriteText(package + "/app.bin", std::string(3 << 20, 'n'));  // more than one piece of the copy
+    static int writes, failure;
+    writes = 0;
+    failure = EFBIG;
+    CardFileCalls().write = [](int fd, const void* data, size_t size) -> ssize_t {
+        if (++writes == 2) {
+            errno = failure;
+            return -1;
+        }
+        return SystemFileCalls().write(fd, data, size);
+    };
+    Store(package);
+    CardFileCalls() = SystemFileCalls();
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Failed to copy '" + package + "/app.bin' to 'E:\\firmware\\app.bin'",
+                            "The directory does not contain any file or copy failed"}));
+    EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "old firmware");
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/app.bin"});
+}
+
+// A card that fills up while the package is staged beside the old one: the staged files go, and
+// the package is written file by file over the old one instead, as a store without room does.
+TEST_F(Firmware, RunningOutOfRoomWhileStagingStoresFileByFile) {
+    fs::create_directories(card + "/firmware");
+    WriteText(card + "/firmware/app.bin", "old firmware");
+    std::string package = s.dir / "package";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", std::string(3 << 20, 'n'));
     static int writes;
     writes = 0;
     CardFileCalls().write = [](int fd, const void* data, size_t size) -> ssize_t {
@@ -289,10 +316,8 @@ TEST_F(Firmware, CopyFailingPartWayLeavesTheOldFileAndNoTemporary) {
     };
     Store(package);
     CardFileCalls() = SystemFileCalls();
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "Failed to copy '" + package + "/app.bin' to 'E:\\firmware\\app.bin'",
-                            "The directory does not contain any file or copy failed"}));
-    EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "old firmware");
+    EXPECT_EQ(messages, std::vector<std::string>{"1 files saved to SD card"});
+    EXPECT_EQ(fs::file_size(card + "/firmware/app.bin"), 3u << 20);
     EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/app.bin"});
 }
 

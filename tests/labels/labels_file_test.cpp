@@ -85,7 +85,7 @@ TEST(LabelsRecord, ShortDataReadsMissingBytesAsZero) {
 TEST(LabelsFile, WriteThenReadGivesSameRecordAndIgnoresExtraBytes) {
     TempDir dir;
     LabelsRecord r = EncodeLabels(DefaultLabels());
-    ASSERT_TRUE(WriteLabelsFile(dir / "labels.dat", r));
+    ASSERT_EQ(WriteLabelsFile(dir / "labels.dat", r), 0);
     EXPECT_EQ(ReadBytes(dir / "labels.dat").size(), 244u);
     std::vector<uint8_t> longer(r.begin(), r.end());
     longer.insert(longer.end(), 50, 'x');
@@ -102,14 +102,14 @@ TEST(LabelsFile, FailuresAreReported) {
     LabelsRecord r{};
     size_t size = 0;
     EXPECT_FALSE(ReadLabelsFile(dir / "missing.dat", r, size));
-    EXPECT_FALSE(WriteLabelsFile(dir / "no/dir/labels.dat", r));
+    EXPECT_NE(WriteLabelsFile(dir / "no/dir/labels.dat", r), 0);
     // A full medium: the old file stays, and it is a write error.
     WriteText(dir / "labels.dat", "old");
     CardFileCalls().write = [](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     };
-    EXPECT_FALSE(WriteLabelsFile(dir / "labels.dat", r));
+    EXPECT_NE(WriteLabelsFile(dir / "labels.dat", r), 0);
     CardFileCalls() = SystemFileCalls();
     EXPECT_EQ(ReadText(dir / "labels.dat"), "old");
     // A directory is no labels file.

@@ -22,6 +22,20 @@ protected:
             t.push_back(Edit(id)->text());
         return t;
     }
+    // Types the text into field `id` key by key, each key press carrying its character as a
+    // keyboard that has the key sends it (QTest::keyClicks carries Latin-1 text only, so "€"
+    // would arrive as a key without text).
+    void TypeKeys(int id, const QString& text) {
+        QLineEdit* field = Edit(id);
+        field->setFocus();
+        field->selectAll();
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+    }
+    std::vector<uint8_t> Slot(const std::vector<uint8_t>& file, int i) {
+        return {file.begin() + 4 + 16 * i, file.begin() + 20 + 16 * i};
+    }
     std::string card;
 };
 
@@ -137,6 +151,86 @@ TEST_F(LabelsPage, OverlongLoadedTextShownWholeThenRefusedAtTake) {
     EXPECT_EQ(Edit(LabelsIds::FirstLabel + 5)->text().size(), 22);
     Edit(LabelsIds::FirstLabel + 5)->setText("short");
     EXPECT_TRUE(page->SaveAndValidate());
+}
+
+// The display's code page is Windows-1252: "€" is the byte 0x80, on the card and in a PC file,
+// and reads back as "€".
+TEST_F(LabelsPage, EuroIsStoredAsItsCodePageByteAndShownBack) {
+    bench.drive.Choose("E:");
+    TypeKeys(LabelsIds::FirstLabel, "€uro");
+    EXPECT_EQ(Edit(LabelsIds::FirstLabel)->text(), "€uro");
+    Click(LabelsIds::StoreOnCard);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Labels written successfully"});
+    std::vector<uint8_t> file = ReadBytes(card + "/labels.dat");
+    ASSERT_EQ(file.size(), 244u);
+    EXPECT_EQ(Slot(file, 0),
+              (std::vector<uint8_t>{0x80, 'u', 'r', 'o', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    TypeKeys(LabelsIds::FirstLabel + 13, "„Grüße“ – 5 €");  // 13 characters, 13 bytes
+    s.dialogs.answers = {s.dir / "euro.dat"};
+    Click(LabelsIds::SaveToPc);
+    std::vector<uint8_t> pc = ReadBytes(s.dir / "euro.dat");
+    ASSERT_EQ(pc.size(), 244u);
+    EXPECT_EQ(Slot(pc, 13), (std::vector<uint8_t>{0x84, 'G', 'r', 0xFC, 0xDF, 'e', 0x93, ' ', 0x96,
+                                                  ' ', '5', ' ', 0x80, 0, 0, 0}));
+    EXPECT_EQ(Slot(pc, 0), Slot(file, 0));
+    bench.labels = DefaultLabels();
+    Open();
+    EXPECT_EQ(Edit(LabelsIds::FirstLabel)->text(), "ambient");
+    Click(LabelsIds::LoadFromCard);
+    EXPECT_EQ(Edit(LabelsIds::FirstLabel)->text(), "€uro");
+    s.dialogs.answers = {s.dir / "euro.dat"};
+    Click(LabelsIds::LoadFromPc);
+    EXPECT_EQ(Edit(LabelsIds::FirstLabel + 13)->text(), "„Grüße“ – 5 €");
+}
+
+// A character the code page has no byte for is named, its field gets the focus, and nothing is
+// written: not on the card, not to a PC file, not into the texts kept when the tab is left.
+TEST_F(LabelsPage, CharacterOutsideTheCodePageIsRefusedByNameAndNothingIsWritten) {
+    bench.drive.Choose("E:");
+    Click(LabelsIds::StoreOnCard);
+    std::vector<uint8_t> before = ReadBytes(card + "/labels.dat");
+    ASSERT_EQ(before.size(), 244u);
+    s.prompt.texts.clear();
+    TypeKeys(LabelsIds::FirstLabel + 1, "Łódź");
+    Click(LabelsIds::StoreOnCard);
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"The character 'Ł' can not be stored in a label"});
+    EXPECT_EQ(ReadBytes(card + "/labels.dat"), before);
+    EXPECT_EQ(page->focusWidget(), Edit(LabelsIds::FirstLabel + 1));
+    EXPECT_EQ(Edit(LabelsIds::FirstLabel + 1)->selectedText(), "Łódź");
+
+    TypeKeys(LabelsIds::FirstLabel + 1, "Lodz");
+    TypeKeys(LabelsIds::FirstLabel + 14, "準備完了");
+    s.prompt.texts.clear();
+    s.dialogs.answers = {s.dir / "pc.dat"};
+    Click(LabelsIds::SaveToPc);
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"The character '準' can not be stored in a label"});
+    EXPECT_TRUE(s.dialogs.requests.empty());  // stopped before the file was asked for
+    EXPECT_FALSE(Exists(s.dir / "pc.dat"));
+    EXPECT_EQ(page->focusWidget(), Edit(LabelsIds::FirstLabel + 14));
+
+    EXPECT_FALSE(page->SaveAndValidate());
+    EXPECT_EQ(bench.labels, DefaultLabels());  // "Lodz" in field 1 was not taken either
+}
+
+// A character beyond U+FFFF is two units in a field: a paste that has room for one of them
+// drops it whole, and one that fits is refused by name when stored.
+TEST_F(LabelsPage, CharacterBeyondFFFFIsPastedWholeOrNotAtAll) {
+    QLineEdit* field = Edit(LabelsIds::FirstLabel + 2);  // "sparkling", 9 of 10 characters
+    QApplication::clipboard()->setText("😀");
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "sparkling");
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "😀");
+    bench.drive.Choose("E:");
+    Click(LabelsIds::StoreOnCard);
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"The character '😀' can not be stored in a label"});
+    EXPECT_FALSE(Exists(card + "/labels.dat"));
 }
 
 TEST_F(LabelsPage, RightAlignedHotWaterFields) {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -38,6 +39,9 @@ void InstallLoggingCalls(CallLog& log) {
         return Fails("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd);
     };
     calls.fsync = [](int fd) { return Fails("fsync") ? -1 : SystemFileCalls().fsync(fd); };
+    calls.read = [](int fd, void* d, size_t n) -> ssize_t {
+        return Fails("read") ? -1 : SystemFileCalls().read(fd, d, n);
+    };
     calls.close = [](int fd) {
         int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
         return Fails("close") ? -1 : r;
@@ -68,17 +72,30 @@ protected:
 
 TEST_F(ReplacingWrites, BytesAreSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
     ASSERT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), 0);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"write", "fdatasync", "close", "rename", "fsync",
-                                                   "close"}));
+    // Written, flushed, read back from the card, and only then renamed into place; the
+    // directory is synced after the rename.
+    auto first = [&](const char* call) {
+        return std::find(log.calls.begin(), log.calls.end(), call) - log.calls.begin();
+    };
+    auto last = [&](const char* call) {
+        return log.calls.rend() - std::find(log.calls.rbegin(), log.calls.rend(), call) - 1;
+    };
+    EXPECT_LT(last("write"), first("fdatasync"));
+    EXPECT_LT(first("fdatasync"), first("read"));
+    EXPECT_LT(last("read"), first("rename"));
+    EXPECT_LT(first("rename"), last("fsync"));
+    EXPECT_EQ(first("rename"), last("rename"));
     EXPECT_EQ(ReadText(card + "/labels.dat"), "new");
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"});
 }
 
 TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
-    for (const char* step : {"write", "fdatasync", "close", "rename"}) {
+    for (const char* step : {"write", "fdatasync", "close", "read", "rename"}) {
         WriteText(card + "/labels.dat", "old");
         log.failing = step;
-        EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), -3) << step;
+        // A card that cannot give the file back has not kept it as far as anyone can tell.
+        int expected = std::string(step) == "read" ? WHOLE_FILE_ERR_NOT_KEPT : WHOLE_FILE_ERR_WRITE;
+        EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), expected) << step;
         EXPECT_EQ(ReadText(card + "/labels.dat"), "old") << step;
         EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"})
             << step;  // no temporary behind

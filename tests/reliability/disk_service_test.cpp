@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "card/volume_drives.h"
 #include "device/device_page.h"
@@ -106,9 +107,14 @@ private:
 
 class RealDiskService : public ::testing::Test, public PageFixture<CDevicePage> {
 protected:
+    // One stack for all the tests: the process keeps its first connection to the system bus.
+    static void SetUpTestSuite() {
+        stack = std::make_unique<DiskServiceStack>();
+        whyNot = stack->Start();
+    }
+    static void TearDownTestSuite() { stack.reset(); }
     void SetUp() override {
-        std::string why = stack.Start();
-        if (!why.empty()) GTEST_SKIP() << why;
+        if (!whyNot.empty()) GTEST_SKIP() << whyNot;
         service = UDisksService::Connect(/*offerLoopDevices=*/true);
         ASSERT_NE(service, nullptr);
     }
@@ -127,6 +133,21 @@ protected:
                         .c_str());
         return image;
     }
+    // Sets up a loop device over the image (after the client started: the service's signal
+    // brings it, nobody polls) and waits until the service offers it; "" when it did not.
+    std::string OfferedLoop(const std::string& image, const std::string& options = "") {
+        setUpOutput =
+            Output("udisksctl loop-setup --no-user-interaction " + options + " -f " + image);
+        size_t at = setUpOutput.find("/dev/loop");
+        if (at == std::string::npos) return "";
+        loop = setUpOutput.substr(at, setUpOutput.find_first_of(". \n", at) - at);
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(20);
+            for (const ServiceVolume& v : service->Volumes())
+                if (v.device == loop) return loop;
+        }
+        return "";
+    }
     int EntryOf(const QString& text) {
         auto* list = Get<CDropList>(DeviceIds::DriveList);
         for (int i = 0; i < list->count(); ++i)
@@ -141,24 +162,16 @@ protected:
         return false;
     }
 
-    DiskServiceStack stack;
+    static inline std::unique_ptr<DiskServiceStack> stack;
+    static inline std::string whyNot;  // why the stack cannot be had, "" when it runs
     std::unique_ptr<UDisksService> service;
     std::string loop;
+    std::string setUpOutput;  // what the loop device's set-up said
 };
 
 TEST_F(RealDiskService, ACardIsListedChosenMountedStoredOnAndEjected) {
-    std::string image = MakeCardImage();
-    // Set up after the client started: the service's signal brings it, nobody polls.
-    std::string mapped = Output("udisksctl loop-setup --no-user-interaction -f " + image);
-    size_t at = mapped.find("/dev/loop");
-    ASSERT_NE(at, std::string::npos) << mapped;
-    loop = mapped.substr(at, mapped.find_first_of(". \n", at) - at);
-    bool listed = false;
-    for (int i = 0; i < 50 && !listed; ++i) {
-        QTest::qWait(20);
-        for (const ServiceVolume& v : service->Volumes()) listed = listed || v.device == loop;
-    }
-    ASSERT_TRUE(listed) << loop << " not offered within a second";
+    ASSERT_FALSE(OfferedLoop(MakeCardImage()).empty())
+        << "not offered in a second: " << setUpOutput;
 
     VolumeDrives drives(s.settings, *service);
     services().drives = &drives;
@@ -196,6 +209,16 @@ TEST_F(RealDiskService, ACardIsListedChosenMountedStoredOnAndEjected) {
     EXPECT_EQ(list->currentIndex(), -1);
     EXPECT_EQ(Get<QLabel>(DeviceIds::DeviceCode)->text(), "");
     EXPECT_FALSE(Get<QPushButton>(DeviceIds::Eject)->isEnabled());
+}
+
+// A card the service says takes no writes, as a card whose lock switch is set.
+TEST_F(RealDiskService, AReadOnlyCardIsListedWriteProtected) {
+    ASSERT_FALSE(OfferedLoop(MakeCardImage(), "--read-only").empty())
+        << "not offered in a second: " << setUpOutput;
+    VolumeDrives drives(s.settings, *service);
+    services().drives = &drives;
+    Open();
+    EXPECT_GE(EntryOf("LUDRINCARD, not mounted, write-protected"), 0);
 }
 
 }  // namespace

@@ -97,15 +97,18 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     std::vector<std::string> slideshow = Messages();
     EXPECT_FALSE(AnySuccess(slideshow));
-    EXPECT_EQ(slideshow,
-              (std::vector<std::string>{"Failed to save '" + drive + "\\pictures\\pict0000.bmp'",
-                                        "Could not write to SD card!"}));
+    // A store that cannot fit is refused before anything is written, saying how much it needs.
+    ASSERT_EQ(slideshow.size(), 1u);
+    EXPECT_EQ(slideshow[0].rfind("Not enough room on the SD card: the slideshow needs 236 kB, and ", 0),
+              0u)
+        << slideshow[0];
 
     StoreFirmwarePackage(package, drive, s.prompt);
     std::vector<std::string> firmware = Messages();
     EXPECT_FALSE(AnySuccess(firmware));
     ASSERT_EQ(firmware.size(), 1u);
-    EXPECT_TRUE(firmware[0] == "File '" + drive + "\\firmware\\app.bin' could not be written\n" ||
+    EXPECT_TRUE(firmware[0].rfind("Not enough room on the SD card: the firmware package needs ", 0) ==
+                    0 ||
                 firmware[0].rfind("Failed to create directory", 0) == 0)
         << firmware[0];
 }
@@ -141,8 +144,10 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
     card->Free(16 * 1024);  // room for the start of the firmware file and of the picture only
     StoreFirmwarePackage(package, drive, s.prompt);
     std::vector<std::string> firmware = Messages();
-    EXPECT_EQ(firmware, std::vector<std::string>{"File '" + drive +
-                                                 "\\firmware\\app.bin' could not be written\n"});
+    ASSERT_EQ(firmware.size(), 1u);
+    EXPECT_EQ(firmware[0].rfind("Not enough room on the SD card: the firmware package needs 68 kB", 0),
+              0u)
+        << firmware[0];
     EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_FALSE(AnySuccess(Messages()));
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "slideshow/ordered_import.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
@@ -186,6 +188,111 @@ TEST_F(Import, SixteenBitPicturesImportFloatColourIsRefused) {
                   "'" + (s.dir / "float.tif") + "' can not be converted!",
                   "'" + (s.dir / "small.png") +
                       "' is too small.\nWidth is 100 (min. 240), height is 100 (min. 320)"}));
+}
+
+// A 16-bit picture of 240 x 320 (so that no scaling blurs the comparison): greyscale from the
+// red value alone, else colour.
+using Deep16 = std::function<FIRGB16(unsigned x, unsigned y)>;
+
+FIBITMAP* Deep16Picture(bool grey, const Deep16& value) {
+    if (grey)
+        return GreyPicture16(240, 320, [&](unsigned x, unsigned y) { return value(x, y).red; });
+    FIBITMAP* b = FreeImage_AllocateT(FIT_RGB16, 240, 320);
+    for (unsigned y = 0; y < 320; ++y) {
+        auto* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(b, static_cast<int>(y)));
+        for (unsigned x = 0; x < 240; ++x) row[x] = value(x, y);
+    }
+    return b;
+}
+
+// The first pixel of the slide that is not the high byte of its 16-bit value, as text; empty
+// when every pixel is.
+std::string HighByteMismatch(FIBITMAP* slide, bool grey, const Deep16& value) {
+    for (unsigned y = 0; y < 320; ++y) {
+        const BYTE* row = FreeImage_GetScanLine(slide, static_cast<int>(y));
+        for (unsigned x = 0; x < 240; ++x) {
+            FIRGB16 v = value(x, y);
+            int want[3] = {(grey ? v.red : v.blue) >> 8, (grey ? v.red : v.green) >> 8, v.red >> 8};
+            const BYTE* p = row + 3 * x;
+            int got[3] = {p[FI_RGBA_BLUE], p[FI_RGBA_GREEN], p[FI_RGBA_RED]};
+            for (int c = 0; c < 3; ++c)
+                if (got[c] != want[c])
+                    return "pixel " + std::to_string(x) + "," + std::to_string(y) + " channel " +
+                           std::to_string(c) + ": " + std::to_string(got[c]) + " for " +
+                           std::to_string(want[c]);
+        }
+    }
+    return "";
+}
+
+// 16-bit pictures keep their brightness: each channel keeps its high byte. A dim grey gradient
+// (nothing above 9800 of 65535) stays dim, a flat grey of 30000 stays grey 117, and 16-bit colour
+// is not stretched either; through this process and through the worker that real imports use.
+TEST_F(Import, SixteenBitPicturesKeepTheirBrightness) {
+    Deep16 dim = [](unsigned x, unsigned y) {
+        auto v = uint16_t(x * 37 + y * 3);
+        return FIRGB16{v, v, v};
+    };
+    Deep16 flat = [](unsigned, unsigned) { return FIRGB16{30000, 30000, 30000}; };
+    Deep16 colour = [](unsigned x, unsigned y) {
+        return FIRGB16{uint16_t(x * 37 + y * 3), 30000, uint16_t(40000 + x * 100)};
+    };
+    struct Case {
+        const char* name;
+        FREE_IMAGE_FORMAT format;
+        bool grey;
+        Deep16 value;
+    } cases[] = {{"dim.png", FIF_PNG, true, dim},        {"dim.tif", FIF_TIFF, true, dim},
+                 {"flat.png", FIF_PNG, true, flat},      {"flat.tif", FIF_TIFF, true, flat},
+                 {"colour.png", FIF_PNG, false, colour}, {"colour.tif", FIF_TIFF, false, colour}};
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        paths.push_back(s.dir / c.name);
+        SaveAs(Deep16Picture(c.grey, c.value), c.format, paths.back());
+        FIBITMAP* written = FreeImage_Load(c.format, paths.back().c_str(), 0);
+        ASSERT_EQ(FreeImage_GetImageType(written), c.grey ? FIT_UINT16 : FIT_RGB16) << c.name;
+        FreeImage_Unload(written);
+    }
+    SlideList viaWorkers;
+    ASSERT_TRUE(ImportSlides(viaWorkers, paths, s.prompt, [] {}));
+    ASSERT_EQ(viaWorkers.Count(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        OwnedPicture here = ImportPicture(paths[i], s.prompt);
+        ASSERT_NE(here, nullptr) << c.name;
+        EXPECT_EQ(HighByteMismatch(here.get(), c.grey, c.value), "") << c.name;
+        EXPECT_EQ(HighByteMismatch(viaWorkers.Picture(i), c.grey, c.value), "") << c.name;
+    }
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+// Greyscale of floating-point, signed or 32-bit values has no brightness scale of its own: such
+// pictures are refused, through the worker as through this process.
+TEST_F(Import, FloatSignedAnd32BitGreyAreRefused) {
+    struct Case {
+        const char* name;
+        FREE_IMAGE_TYPE type;
+    } cases[] = {{"float.tif", FIT_FLOAT},
+                 {"double.tif", FIT_DOUBLE},
+                 {"int16.tif", FIT_INT16},
+                 {"int32.tif", FIT_INT32},
+                 {"uint32.tif", FIT_UINT32}};
+    std::vector<std::string> paths, expected;
+    for (const Case& c : cases) {
+        paths.push_back(s.dir / c.name);
+        expected.push_back("'" + paths.back() + "' can not be converted!");
+        SaveAs(FreeImage_AllocateT(c.type, 240, 320), FIF_TIFF, paths.back());
+        FIBITMAP* written = FreeImage_Load(FIF_TIFF, paths.back().c_str(), 0);
+        ASSERT_EQ(FreeImage_GetImageType(written), c.type) << c.name;
+        FreeImage_Unload(written);
+    }
+    SlideList slides;
+    EXPECT_TRUE(ImportSlides(slides, paths, s.prompt, [] {}));
+    EXPECT_EQ(slides.Count(), 0u);
+    EXPECT_EQ(s.prompt.texts, expected);
+    s.prompt.texts.clear();
+    for (const std::string& path : paths) EXPECT_EQ(ImportPicture(path, s.prompt), nullptr);
+    EXPECT_EQ(s.prompt.texts, expected);
 }
 
 TEST_F(Import, FormatComesFromTheExtension) {

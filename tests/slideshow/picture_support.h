@@ -1,6 +1,7 @@
 #pragma once
 #include <FreeImage.h>
 
+#include <cstdint>
 #include <string>
 
 // A 24-bit picture whose pixel at column x, row y (counted from the bottom) tells its place:
@@ -28,4 +29,16 @@ inline std::pair<unsigned, unsigned> PlaceOf(FIBITMAP* b, unsigned x, unsigned y
     const BYTE* p = FreeImage_GetScanLine(b, static_cast<int>(y)) + 3 * x;
     unsigned red = p[FI_RGBA_RED];
     return {p[FI_RGBA_BLUE] + 256 * (red % 16), p[FI_RGBA_GREEN] + 256 * (red / 16)};
+}
+
+// A 16-bit greyscale picture whose value at column x, row y (counted from the bottom) is
+// value(x, y).
+template <typename Value>
+FIBITMAP* GreyPicture16(unsigned w, unsigned h, Value value) {
+    FIBITMAP* b = FreeImage_AllocateT(FIT_UINT16, static_cast<int>(w), static_cast<int>(h));
+    for (unsigned y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(FreeImage_GetScanLine(b, static_cast<int>(y)));
+        for (unsigned x = 0; x < w; ++x) row[x] = value(x, y);
+    }
+    return b;
 }

@@ -9,7 +9,10 @@
 // directory of the test's stand for the mount point. Every call is recorded.
 class FakeDiskService : public DiskService {
 public:
-    std::vector<ServiceVolume> Volumes() override { return volumes; }
+    bool Serving() override { return serving; }
+    std::vector<ServiceVolume> Volumes() override {
+        return serving ? volumes : std::vector<ServiceVolume>();
+    }
     bool Mount(const std::string& object, std::string& mountPoint, std::string& error) override {
         calls.push_back("Mount " + object);
         if (!refuseMount.empty()) {
@@ -42,6 +45,7 @@ public:
     }
 
     std::vector<ServiceVolume> volumes;
+    bool serving = true;        // false: the service hangs or has no objects
     std::string mountRoot;      // where mounts appear
     std::string refuseMount;    // the reason a mount is refused, "" to allow it
     std::string refuseUnmount;  // the reason an unmount is refused (busy), "" to allow it

@@ -1,6 +1,7 @@
 #pragma once
 #include <cctype>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/drives.h"
@@ -22,6 +23,11 @@ public:
             descriptions.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
         return it == descriptions.end() ? std::string() : it->second;
     }
+    bool IsWriteProtected(char letter) override {
+        return writeProtected.count(
+            static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+    }
     std::map<char, std::string> roots;
     std::map<char, std::string> descriptions;
+    std::set<char> writeProtected;  // capital letters
 };

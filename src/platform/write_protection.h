@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+// What a store onto a write-protected card says, before anything is written and when the card
+// refuses a write in the middle of a store.
+extern const char* const kCardWriteProtected;
+
+// True when `path` (a card path such as "E:\pictures" or a native one) lies on a medium that
+// takes no writes: its drive is known to be write-protected, or its file system is mounted
+// read-only.
+bool IsWriteProtected(const std::string& path);

@@ -1,0 +1,114 @@
+#pragma once
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/drives.h"
+
+// A card made the way a real one is: a file system on a block device (a loop device over an
+// image file), mounted under /media, so that writes and reads go through the kernel's block
+// layer and O_DIRECT reaches the "device". Optionally the image lives on a FUSE file system of
+// the test's own that can be told to acknowledge writes and keep none (tests/support/
+// lying_card.py). Needs root, losetup and mkfs; `ready()` is false where any of it is missing.
+class LoopCard {
+public:
+    enum class Format { Ext4, Vfat32k };  // vfat: 32 kB clusters
+
+    LoopCard(Format format, long long sizeBytes, bool lying = false) {
+        static int serial = 0;
+        std::string id = std::to_string(getpid()) + "-" + std::to_string(serial++);
+        work_ = "/tmp/ludrin-loop-" + id;
+        mountPoint_ = "/media/ludrin-test-loop-" + id;
+        std::filesystem::create_directories(work_ + "/control");
+        std::filesystem::create_directories(mountPoint_);
+        std::string image = work_ + "/card.img";
+        if (lying) {
+            std::filesystem::create_directories(work_ + "/fuse");
+            if (!StartLyingStore(sizeBytes)) return;
+            image = work_ + "/fuse/card.img";
+        } else {
+            std::ofstream{image};
+            std::filesystem::resize_file(image, static_cast<uintmax_t>(sizeBytes));
+        }
+        device_ = Output("losetup -f --show " + image + " 2>/dev/null");
+        if (device_.empty()) return;
+        std::string mkfs = format == Format::Ext4
+                               ? "mkfs.ext4 -q -F -b 4096 -E nodiscard,lazy_itable_init=0 " + device_
+                               : "mkfs.vfat -s 64 -S 512 " + device_;
+        if (std::system((mkfs + " >/dev/null 2>&1").c_str()) != 0) return;
+        const char* type = format == Format::Ext4 ? "ext4" : "vfat";
+        mounted_ = ::mount(device_.c_str(), mountPoint_.c_str(), type, 0, nullptr) == 0;
+    }
+    ~LoopCard() {
+        if (mounted_) ::umount2(mountPoint_.c_str(), 0);
+        if (!device_.empty()) std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+        if (store_ > 0) {
+            std::system(("umount -l " + work_ + "/fuse 2>/dev/null").c_str());
+            ::kill(store_, SIGTERM);
+            ::waitpid(store_, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(work_, ec);
+        std::filesystem::remove(mountPoint_, ec);
+    }
+    bool ready() const { return mounted_; }
+    const std::string& path() const { return mountPoint_; }
+    // From now on the card acknowledges every write and keeps none.
+    void Forget() { std::ofstream(work_ + "/control/forget"); }
+    // The sectors the device has read so far (from its statistics).
+    unsigned long long SectorsRead() const {
+        std::ifstream stat("/sys/block/" + std::filesystem::path(device_).filename().string() +
+                           "/stat");
+        unsigned long long reads = 0, merged = 0, sectors = 0;
+        stat >> reads >> merged >> sectors;
+        return sectors;
+    }
+    std::string Drive(Drives& drives) const {
+        drives.LogicalDriveMask();
+        for (char letter = 'C'; letter <= 'Z'; ++letter)
+            if (drives.RootOf(letter) == mountPoint_) return std::string{letter, ':'};
+        return "";
+    }
+
+private:
+    static std::string Output(const std::string& command) {
+        std::string text;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, p)) text += line;
+            ::pclose(p);
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        return text;
+    }
+    bool StartLyingStore(long long sizeBytes) {
+        if (::access("/usr/bin/python3", X_OK) != 0 || ::access("/dev/fuse", R_OK) != 0)
+            return false;
+        std::string size = std::to_string(sizeBytes);
+        std::string fuse = work_ + "/fuse", control = work_ + "/control";
+        store_ = ::fork();
+        if (store_ == 0) {
+            ::execl("/usr/bin/python3", "python3", LUDRIN_LYING_CARD, fuse.c_str(), size.c_str(),
+                    control.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            if (std::filesystem::exists(fuse + "/card.img")) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string work_, mountPoint_, device_;
+    pid_t store_ = -1;
+    bool mounted_ = false;
+};
