@@ -287,7 +287,11 @@ void CopyFirmwareDirectory(const std::string& packagePath, const std::string& ca
     }
     std::vector<DirectoryEntry> files = PackageFiles(packagePath);
     std::vector<std::pair<std::string, long long>> sizes;
-    for (const DirectoryEntry& f : files) sizes.emplace_back(f.name, RoomTakenBy(f.fullPath, 1));
+    for (const DirectoryEntry& f : files) {
+        std::error_code error;
+        auto size = std::filesystem::file_size(NativePath(f.fullPath), error);
+        sizes.emplace_back(f.name, error ? 0 : static_cast<long long>(size));
+    }
     bool inPlace = false;
     if (!CheckRoom(sizes, cardRoot, inPlace, prompt)) return;
     // Beside the old package where the card has the room; file by file over it where it has not,

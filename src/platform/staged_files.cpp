@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -192,7 +193,9 @@ long long RoomTakenBy(const std::string& path, long long unit) {
     struct stat st {};
     std::string native = NativePath(path);
     if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return RoomFor(st.st_size, unit);
+    // What the file system really gave it, where its units are larger than it tells.
+    long long allocated = static_cast<long long>(st.st_blocks) * 512;
+    return std::max(RoomFor(st.st_size, unit), allocated);
 }
 
 bool CanWriteInto(const std::string& directory) {

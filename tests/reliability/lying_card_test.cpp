@@ -204,14 +204,19 @@ TEST_P(SmallCards, FirmwareEndsWholeOldOrWholeNew) {
     }
 }
 
-// A 4 MB FAT card with 32 kB clusters holds about 15 pictures of 232 kB (8 clusters each); an
-// 8 MB one about 32.
+// Pictures (and package files) of 230454 bytes take 256 kB on the card of 32 kB clusters, whose
+// 6.5 MB free hold 25 of them, though its file system tells of 1 kB units only; a 4 MB tmpfs
+// holds 17.
 INSTANTIATE_TEST_SUITE_P(
     Cards, SmallCards,
-    ::testing::Values(SmallCard{"RoomBesideTheOld", LoopCard::Format::Vfat32k, 8 << 20, 4, 5, true},
-                      SmallCard{"RoomOnlyInPlace", LoopCard::Format::Vfat32k, 4 << 20, 8, 10, true},
-                      SmallCard{"NoRoomAtAll", LoopCard::Format::Vfat32k, 4 << 20, 8, 20, false},
-                      SmallCard{"Ext4InPlace", LoopCard::Format::Ext4, 8 << 20, 14, 16, true}),
+    ::testing::Values(
+        SmallCard{"RoomBesideTheOld", LoopCard::Format::Ext4Clusters32k, 8 << 20, 4, 5, true},
+        SmallCard{"TooLittleRoomFoundWhileStaging", LoopCard::Format::Ext4Clusters32k, 8 << 20, 12,
+                  14, true},
+        SmallCard{"RoomOnlyInPlace", LoopCard::Format::Ext4Clusters32k, 8 << 20, 14, 16, true},
+        SmallCard{"NoRoomAtAll", LoopCard::Format::Ext4Clusters32k, 8 << 20, 8, 30, false},
+        SmallCard{"TmpfsInPlace", LoopCard::Format::Tmpfs, 4 << 20, 8, 10, true},
+        SmallCard{"TmpfsNoRoomAtAll", LoopCard::Format::Tmpfs, 4 << 20, 8, 18, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

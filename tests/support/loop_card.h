@@ -21,7 +21,10 @@
 // lying_card.py). Needs root, losetup and mkfs; `ready()` is false where any of it is missing.
 class LoopCard {
 public:
-    enum class Format { Ext4, Vfat32k };  // vfat: 32 kB clusters
+    // Ext4Clusters32k: 1 kB blocks allocated in clusters of 32 kB, as a large SD card's FAT
+    // allocates; its file system reports the block, not the cluster, as its unit. Tmpfs: no
+    // block device at all, a card of memory pages.
+    enum class Format { Ext4, Ext4Clusters32k, Tmpfs };
 
     LoopCard(Format format, long long sizeBytes, bool lying = false) {
         static int serial = 0;
@@ -30,6 +33,11 @@ public:
         mountPoint_ = "/media/ludrin-test-loop-" + id;
         std::filesystem::create_directories(work_ + "/control");
         std::filesystem::create_directories(mountPoint_);
+        if (format == Format::Tmpfs) {
+            std::string options = "size=" + std::to_string(sizeBytes);
+            mounted_ = ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+            return;
+        }
         std::string image = work_ + "/card.img";
         if (lying) {
             std::filesystem::create_directories(work_ + "/fuse");
@@ -41,12 +49,10 @@ public:
         }
         device_ = Output("losetup -f --show " + image + " 2>/dev/null");
         if (device_.empty()) return;
-        std::string mkfs = format == Format::Ext4
-                               ? "mkfs.ext4 -q -F -b 4096 -E nodiscard,lazy_itable_init=0 " + device_
-                               : "mkfs.vfat -s 64 -S 512 " + device_;
+        std::string mkfs = std::string("mkfs.ext4 -q -F -E nodiscard,lazy_itable_init=0 ") +
+                           (format == Format::Ext4 ? "-b 4096 " : "-O bigalloc -C 32768 ") + device_;
         if (std::system((mkfs + " >/dev/null 2>&1").c_str()) != 0) return;
-        const char* type = format == Format::Ext4 ? "ext4" : "vfat";
-        mounted_ = ::mount(device_.c_str(), mountPoint_.c_str(), type, 0, nullptr) == 0;
+        mounted_ = ::mount(device_.c_str(), mountPoint_.c_str(), "ext4", 0, nullptr) == 0;
     }
     ~LoopCard() {
         if (mounted_) ::umount2(mountPoint_.c_str(), 0);
