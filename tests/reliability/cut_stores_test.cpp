@@ -21,6 +21,7 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/test_services.h"
+#include "support/tmpfs_card.h"
 
 namespace fs = std::filesystem;
 
@@ -114,8 +115,9 @@ void AddSlides(SlideList& slides, unsigned firstMark, unsigned count) {
 // one has three, so the fourth old picture must go on the card.
 class CutSlideshowSave : public ::testing::TestWithParam<SlideshowTarget> {
 protected:
-    void SetUp() override {
-        root = s.AddCard('E');
+    void SetUp() override { Prepare(s.AddCard('E')); }
+    void Prepare(const std::string& cardRoot) {
+        root = cardRoot;
         drive.Choose("E:");
         dir = root + "/pictures";
         AddSlides(oldSlides, 1, 4);
@@ -146,6 +148,7 @@ protected:
     // names belong to one set; "mixed" when they do not; "broken" when a named picture is missing.
     std::string State() {
         Files now = Contents(dir);
+        if (!now.count("slidshow.txt")) return "no play list";
         const Files* set = now["slidshow.txt"] == oldFiles["slidshow.txt"] ? &oldFiles : &newFiles;
         std::string list(now["slidshow.txt"].begin(), now["slidshow.txt"].end());
         std::string setList((*set).at("slidshow.txt").begin(), (*set).at("slidshow.txt").end());
@@ -278,6 +281,48 @@ INSTANTIATE_TEST_SUITE_P(CardAndPc, CutSlideshowSave,
                              return info.param == SlideshowTarget::Card ? "Card" : "Pc";
                          });
 
+// A card without room for the new slideshow beside the old one (a tmpfs of five pictures): the
+// save reuses the old one's room, removing the old play list first and writing the new one
+// last, so that a cut anywhere leaves the old slideshow, the new one, or no play list, never a
+// play list that names a picture that is gone or foreign.
+class CutInPlaceSave : public CutSlideshowSave {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "not root: the small-card cut is skipped";
+        card = std::make_unique<TmpfsCard>("1200k");
+        if (!card->mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here; skipped";
+        s.drives.roots['E'] = card->path();
+        Prepare(card->path());
+    }
+    std::unique_ptr<TmpfsCard> card;
+};
+
+TEST_P(CutInPlaceSave, EveryCutLeavesTheOldTheNewOrNoPlayList) {
+    Reset();
+    Seam::Install(0, 0, 0);
+    Save();
+    Seam::Remove();
+    std::vector<std::string> kinds = Seam::kinds;
+    auto first = [&](const char* kind) { return std::find(kinds.begin(), kinds.end(), kind); };
+    ASSERT_EQ(first("syncfs"), kinds.end());  // no staged set flushed at once: written in place
+    int withoutPlayList = 0;
+    for (size_t cut = 1; cut <= kinds.size(); ++cut) {
+        Reset();
+        RunCutAt(int(cut), [this] { Save(); });
+        std::string state = State();
+        std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")";
+        EXPECT_TRUE(state == "old" || state == "new" || state == "no play list")
+            << step << ": " << state;
+        withoutPlayList += state == "no play list";
+        s.prompt.texts.clear();
+        Save();
+        EXPECT_EQ(Contents(dir), newFiles) << step;
+        EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+    }
+    EXPECT_GT(withoutPlayList, 0);  // the old play list went before the old pictures
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, CutInPlaceSave, ::testing::Values(SlideshowTarget::Card));
 // A firmware package over an older one: a.bin and img/x.bmp replaced, c.bin new, b.bin kept.
 class CutFirmwareStore : public ::testing::Test {
 protected:
