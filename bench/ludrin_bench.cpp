@@ -6,7 +6,10 @@
 //                                      list; MODE "workers" (the page's way) or "one-process";
 //                                      prints "ms program_peak_MiB workers_peak_MiB"
 //   unzip PACKAGE.zip CARD_DIR         UnpackFirmwareZip onto a card at CARD_DIR
-//   slideshow IN N OUT_DIR             imports IN N times, then times WriteSlideshow alone (ms)
+//   slideshow IN N OUT_DIR [card]      imports IN N times, then times WriteSlideshow alone (ms);
+//                                      with "card", OUT_DIR is a card drive and what is written
+//                                      is read back from its device, as on the card
+//   read-back DIR                      times reading every file of DIR back from its device (ms)
 //   window T0 [IN N]                   the main window, optionally with N slides of IN loaded;
 //                                      prints the ms from T0 (CLOCK_MONOTONIC, ns) to the window
 //                                      shown, then exits
@@ -17,6 +20,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +34,7 @@
 #include "app/vel_app.h"
 #include "firmware/firmware_deployment.h"
 #include "platform/services.h"
+#include "platform/read_back.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/picture_batch.h"
 #include "slideshow/picture_import.h"
@@ -120,20 +127,43 @@ int Unzip(const char* package, const char* card) {
     return failures ? 1 : 0;
 }
 
-int Slideshow(const char* in, int count, const char* outDir) {
+int Slideshow(const char* in, int count, const char* outDir, bool card) {
     QuietServices();
+    drives.roots['E'] = outDir;
     OwnedPicture slide = ImportPicture(in, prompt);
     if (!slide) return 1;
     SlideList slides;
     for (int i = 0; i < count; ++i)
         slides.Append(MakeDisplayText(in), OwnedPicture(FreeImage_Clone(slide.get())));
     auto start = std::chrono::steady_clock::now();
-    bool ok =
-        WriteSlideshow(slides, std::string(outDir) + "/slidshow.txt", SlideshowTarget::Pc, prompt);
+    bool ok = card ? WriteSlideshow(slides, "E:\\slidshow.txt", SlideshowTarget::Card, prompt)
+                   : WriteSlideshow(slides, std::string(outDir) + "/slidshow.txt",
+                                    SlideshowTarget::Pc, prompt);
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.3f\n", ms);
     return ok ? 0 : 1;
+}
+
+// The read-back alone: each file read from its device past the page cache, as a store does
+// between its flush and its switch.
+int ReadBack(const char* dir) {
+    std::vector<std::pair<std::string, ContentDigest>> files;  // what a store would have kept
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        files.emplace_back(e.path().string(), ContentDigest());
+        files.back().second.Add(bytes.data(), bytes.size());
+    }
+    auto start = std::chrono::steady_clock::now();
+    bool allKept = true;
+    for (const auto& [path, digest] : files)
+        allKept = ReadBackFromDevice(path, digest) == ReadBackResult::Kept && allKept;
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.3f\n", ms);
+    return allKept ? 0 : 1;
 }
 
 double MillisecondsSince(const char* t0) {
@@ -172,7 +202,9 @@ int main(int argc, char** argv) {
     if (job == "import" && argc == 4) return Import(argv[2], argv[3]);
     if (job == "import-batch" && argc >= 4) return ImportBatch(argc, argv);
     if (job == "unzip" && argc == 4) return Unzip(argv[2], argv[3]);
-    if (job == "slideshow" && argc == 5) return Slideshow(argv[2], std::atoi(argv[3]), argv[4]);
+    if (job == "slideshow" && (argc == 5 || argc == 6))
+        return Slideshow(argv[2], std::atoi(argv[3]), argv[4], argc == 6);
+    if (job == "read-back" && argc == 3) return ReadBack(argv[2]);
     if (job == "window" && (argc == 3 || argc == 5)) return Window(argc, argv);
     std::fprintf(stderr, "usage: see the comment at the top of bench/ludrin_bench.cpp\n");
     return 2;

@@ -99,33 +99,83 @@ def import_batch(work):
           f"(all in one process: {statistics.median(one_mem):.1f} MiB)")
 
 
-def firmware_unpack(work):
+class LoopCard:
+    """An ext4 file system on a loop device, so that a read past the page cache reaches a device,
+    as on a card in a reader; without root (or losetup) the work folder stands in for it."""
+
+    def __init__(self, work, size_mb=512):
+        self.image = os.path.join(work, "card.img")
+        self.mount = os.path.join(work, "card-mount")
+        self.device = None
+        os.makedirs(self.mount, exist_ok=True)
+        if os.geteuid() != 0:
+            return
+        with open(self.image, "wb") as f:
+            f.truncate(size_mb << 20)
+        try:
+            self.device = subprocess.check_output(
+                ["losetup", "-f", "--show", self.image], text=True).strip()
+            subprocess.check_call(["mkfs.ext4", "-q", "-F", "-E", "nodiscard", self.device])
+            subprocess.check_call(["mount", self.device, self.mount])
+        except (OSError, subprocess.CalledProcessError):
+            self.close()
+
+    def where(self):
+        return "a loop device (ext4)" if self.device else "the work folder (not root: no device)"
+
+    def fresh(self, name):
+        return fresh(self.mount, name)
+
+    def close(self):
+        subprocess.call(["umount", self.mount], stderr=subprocess.DEVNULL)
+        if self.device:
+            subprocess.call(["losetup", "-d", self.device])
+        self.device = None
+        if os.path.exists(self.image):
+            os.remove(self.image)
+
+
+def firmware_unpack(work, card):
     package = os.path.join(work, "package.zip")
     if not os.path.exists(package):
         run([BENCH, "make-package", package, "200", str(50 * 1024 * 1024)])
-    ours, anchor = [], []
+    ours, anchor, read_back = [], [], []
     for _ in range(ROUNDS):
-        card = fresh(work, "card")
-        ours.append(run([BENCH, "unzip", package, card])[0])
-        target = fresh(work, "unzipped")
+        target = card.fresh("card")
+        ours.append(run([BENCH, "unzip", package, target])[0])
+        read_back.append(float(run([BENCH, "read-back", os.path.join(target, "firmware")])[2]) / 1000)
+        shutil.rmtree(target)
+        target = card.fresh("unzipped")
         # unzip leaves its bytes in the page cache; the sync puts them on the medium, as ours does.
         anchor.append(run(["sh", "-c", f"unzip -o -q {package} -d {target} && sync -f {target}"])[0])
-    line("firmware unpack, 50 MB, 200 files", statistics.median(ours) * 1000, "unzip + sync",
+        shutil.rmtree(target)
+    o, rb = statistics.median(ours) * 1000, statistics.median(read_back) * 1000
+    line("firmware unpack, 50 MB, 200 files, verified", o, "unzip + sync",
          statistics.median(anchor) * 1000, "ms", 1.0)
+    line("  of it the read-back", rb, "the rest", o - rb, "ms", None)
 
 
-def slideshow_save(work, photo):
-    ours, anchor = [], []
+def slideshow_save(work, photo, card):
+    ours, verified, anchor, read_back = [], [], [], []
     source = fresh(work, "slides")
     run([BENCH, "slideshow", photo, "100", source])
     bmps = sorted(os.path.join(source, f) for f in os.listdir(source) if f.endswith(".bmp"))
     for _ in range(ROUNDS):
-        out = fresh(work, "show")
+        out = card.fresh("show")
+        verified.append(float(run([BENCH, "slideshow", photo, "100", out, "card"])[2]) / 1000.0)
+        read_back.append(float(run([BENCH, "read-back", out])[2]) / 1000.0)
+        shutil.rmtree(out)
+        out = card.fresh("show")
         ours.append(float(run([BENCH, "slideshow", photo, "100", out])[2]) / 1000.0)
-        copy = fresh(work, "copy")
+        shutil.rmtree(out)
+        copy = card.fresh("copy")
         anchor.append(run(["sh", "-c", f'cp "$@" && sync -f {copy}', "cp"] + bmps + [copy])[0])
-    line("slideshow save, 100 slides", statistics.median(ours) * 1000, "cp + sync",
-         statistics.median(anchor) * 1000, "ms", 1.2)
+        shutil.rmtree(copy)
+    v, a = statistics.median(verified) * 1000, statistics.median(anchor) * 1000
+    line("slideshow save, 100 slides, verified", v, "cp + sync", a, "ms", 1.2)
+    line("  the same save, not read back", statistics.median(ours) * 1000, "cp + sync", a, "ms",
+         None)
+    line("  of it the read-back", statistics.median(read_back) * 1000, "the save", v, "ms", None)
 
 
 def shown(cmd, env):
@@ -169,9 +219,14 @@ def main():
           f"{ROUNDS} rounds, medians")
     picture_import(work)
     import_batch(work)
-    firmware_unpack(work)
-    photo = os.path.join(work, "photo0.jpg")
-    slideshow_save(work, photo)
+    card = LoopCard(work)
+    print(f"stores onto {card.where()}")
+    try:
+        firmware_unpack(work, card)
+        photo = os.path.join(work, "photo0.jpg")
+        slideshow_save(work, photo, card)
+    finally:
+        card.close()
     small = os.path.join(work, "small.jpg")  # the 100-slide case measures slides, not one big decode
     if not os.path.exists(small):
         run([BENCH, "make-photo", "1024", "768", "9", small])

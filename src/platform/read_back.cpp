@@ -13,12 +13,24 @@
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;   // one request of the device's own size order
-constexpr size_t kAlignment = 4096;  // what O_DIRECT asks of buffer, offset and length
+constexpr size_t kChunk = 256 << 10;  // a request the device serves at full speed
+constexpr size_t kAlignment = 4096;   // what O_DIRECT asks of buffer, offset and length
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
+
+// One buffer for every read-back of the thread: a fresh one per file would cost its page faults
+// again each time, more than the reading itself.
+void* ReadBuffer() {
+    static thread_local std::unique_ptr<void, FreeDeleter> buffer;
+    if (!buffer) {
+        void* raw = nullptr;
+        if (::posix_memalign(&raw, kAlignment, kChunk) != 0) return nullptr;
+        buffer.reset(raw);
+    }
+    return buffer.get();
+}
 
 // Opens the file so that its reads come from the device: O_DIRECT where the file system allows
 // it; else its pages are written out and dropped from the cache before a fresh descriptor reads.
@@ -37,20 +49,19 @@ int OpenPastTheCache(const std::string& nativePath) {
 }  // namespace
 
 ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written) {
-    void* raw = nullptr;
-    if (::posix_memalign(&raw, kAlignment, kChunk) != 0) return ReadBackResult::Unreadable;
-    std::unique_ptr<void, FreeDeleter> buffer(raw);
+    void* buffer = ReadBuffer();
+    if (!buffer) return ReadBackResult::Unreadable;
     const FileCalls& calls = CardFileCalls();
     int fd = OpenPastTheCache(nativePath);
     if (fd < 0) return ReadBackResult::Unreadable;
     ContentDigest read;
     bool failed = false;
     for (;;) {
-        ssize_t n = calls.read(fd, buffer.get(), kChunk);
+        ssize_t n = calls.read(fd, buffer, kChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
-        read.Add(buffer.get(), static_cast<size_t>(n));
+        read.Add(buffer, static_cast<size_t>(n));
         if (read.Size() > written.Size()) break;  // longer than written: differs already
     }
     calls.close(fd);
