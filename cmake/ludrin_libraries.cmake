@@ -120,7 +120,14 @@ ludrin_library(ludrin_platform_qt
           platform/qt_progress.h platform/qt_prompt.cpp platform/qt_prompt.h
           platform/qt_settings_store.cpp platform/qt_settings_store.h
           platform/udisks_service.cpp platform/udisks_service.h
+          platform/picture_worker_path.cpp platform/picture_worker_path.h
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::DBus)
+# The command line's commands: the card work of the pages without a window.
+ludrin_library(ludrin_cli
+  SOURCES cli/cli_arguments.cpp cli/cli_arguments.h cli/cli_jobs.cpp cli/cli_jobs.h
+          cli/cli_main.cpp cli/cli_main.h cli/cli_output.cpp cli/cli_output.h
+  USES ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
+       ludrin_platform ludrin_platform_qt)
 ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp
           ui/file_drop.h ui/page.cpp ui/page.h
@@ -143,5 +150,5 @@ ludrin_library(ludrin_app
           app/standard_pages.h app/tab_ctrl.cpp app/tab_ctrl.h app/vel_app.cpp app/vel_app.h
           app/vel_view.cpp app/vel_view.h app/version_text.cpp app/version_text.h
   USES ludrin_device_page ludrin_params_page ludrin_slideshow_page ludrin_labels_page
-       ludrin_platform_qt)
+       ludrin_cli ludrin_platform_qt)
 target_include_directories(ludrin_app PUBLIC ${CMAKE_BINARY_DIR}/generated)

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/version_text.h"
+#include "cli/cli_arguments.h"
 
 CommandLineAction ReadCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return CommandLineAction::Run;
@@ -12,9 +13,11 @@ CommandLineAction ReadCommandLine(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
     return "Usage: ludrin [--help | --version]\n"
+           "       ludrin cards|device|store|eject ...\n"
            "Service tool for the SD card of VEL water dispensers.\n"
            "  --help     show this text and exit\n"
-           "  --version  show the version and exit\n";
+           "  --version  show the version and exit\n" +
+           CliUsageText();
 }
 
 std::string VersionLine() {

@@ -5,6 +5,8 @@
 
 #include "app/command_line.h"
 #include "app/vel_app.h"
+#include "cli/cli_arguments.h"
+#include "cli/cli_main.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ bool AnswersWithoutWindow(int argc, char** argv, int& exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The card work of the pages, without a window: ludrin cards|device|store|eject ...
+    if (argc > 1 && IsCliCommand(argv[1])) return RunCliCommand(argc, argv);
     int exitCode = 0;
     if (AnswersWithoutWindow(argc, argv, exitCode)) return exitCode;
     QApplication app(argc, argv);  // takes out the toolkit's own options

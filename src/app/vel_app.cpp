@@ -11,6 +11,7 @@
 #include "app/vel_view.h"
 #include "card/volume_drives.h"
 #include "platform/qt_file_dialogs.h"
+#include "platform/picture_worker_path.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_prompt.h"
 #include "platform/qt_settings_store.h"
@@ -19,19 +20,6 @@
 #include "slideshow/picture_batch.h"
 #include "workbench/workbench.h"
 
-namespace {
-
-// The picture worker beside the executable (a build), else where an installation keeps it.
-QString PictureWorkerPath() {
-    QString dir = QCoreApplication::applicationDirPath();
-    for (QString path :
-         {dir + "/ludrin-picture-worker", dir + "/../libexec/ludrin/ludrin-picture-worker"}) {
-        if (QFileInfo(path).isExecutable()) return QDir::cleanPath(path);
-    }
-    return {};
-}
-
-}  // namespace
 
 struct CVelApp::Parts {
     QtSettingsStore settings;
@@ -64,7 +52,7 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
                              .absolutePath()
                              .toStdString();
 
-    SetPictureWorkerProgram(PictureWorkerPath().toStdString());
+    SetPictureWorkerProgram(PictureWorkerPath());
 
     parts_->frame = std::make_unique<CMainFrame>(parts_->bench);
     parts_->prompt.SetOwner(parts_->frame.get());

@@ -24,6 +24,8 @@ bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
 
 // "Save slideshow to SD card": \pictures\slidshow.txt on the selected drive.
 bool SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive, Prompt& prompt);
+// The same onto the card drive `cardRoot` ("E:").
+bool SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot, Prompt& prompt);
 
 // Reads a play list and appends its slides to the slide list. When slides are there already it
 // asks "Delete current image list?": Cancel stops, Yes clears them (and calls `cleared`), No

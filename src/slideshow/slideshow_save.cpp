@@ -291,7 +291,11 @@ bool SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive, Pr
         prompt.Show("SD card not inserted or no drive selected");
         return false;
     }
-    std::string dir = drive.SelectedDrive() + "\\pictures";
+    return SaveSlideshowOnCard(slides, drive.SelectedDrive(), prompt);
+}
+
+bool SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot, Prompt& prompt) {
+    std::string dir = cardRoot + "\\pictures";
     if (IsWriteProtected(dir)) {
         prompt.Show(kCardWriteProtected);
         return false;

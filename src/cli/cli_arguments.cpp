@@ -1,0 +1,82 @@
+#include "cli/cli_arguments.h"
+
+namespace {
+
+bool TakesCard(const std::string& command) { return command != "cards"; }
+
+// The value after an option, or "" with the request's error set.
+std::string ValueOf(const std::vector<std::string>& arguments, size_t& i, CliRequest& request) {
+    if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) return arguments[++i];
+    request.error = "option " + arguments[i] + " needs a value";
+    return "";
+}
+
+bool IsStorePart(const std::string& option) {
+    return option == "--firmware" || option == "--parameters" || option == "--slideshow" ||
+           option == "--labels";
+}
+
+}  // namespace
+
+bool IsCliCommand(const std::string& argument) {
+    return argument == "cards" || argument == "device" || argument == "store" ||
+           argument == "eject";
+}
+
+CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
+    CliRequest request;
+    if (arguments.empty() || !IsCliCommand(arguments[0])) {
+        request.error = "no command";
+        return request;
+    }
+    request.command = arguments[0];
+    for (size_t i = 1; i < arguments.size() && request.error.empty(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--json" && request.command != "eject") {
+            request.json = true;
+        } else if (a == "--card" && TakesCard(request.command)) {
+            request.card = ValueOf(arguments, i, request);
+        } else if (IsStorePart(a) && request.command == "store") {
+            if (a == "--slideshow") {
+                size_t before = request.slideshow.size();
+                while (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0)
+                    request.slideshow.push_back(arguments[++i]);
+                if (request.slideshow.size() == before) request.error = "option --slideshow needs a path";
+            } else {
+                std::string value = ValueOf(arguments, i, request);
+                (a == "--firmware" ? request.firmware
+                 : a == "--parameters" ? request.parameters
+                                       : request.labels) = value;
+            }
+        } else {
+            request.error = "unknown argument '" + a + "' for " + request.command;
+        }
+    }
+    if (request.error.empty() && TakesCard(request.command) && request.card.empty())
+        request.error = request.command + " needs --card CARD";
+    if (request.error.empty() && request.command == "store" && request.firmware.empty() &&
+        request.parameters.empty() && request.slideshow.empty() && request.labels.empty())
+        request.error = "store needs at least one of --firmware, --parameters, --slideshow, --labels";
+    return request;
+}
+
+std::string CliUsageText() {
+    return "Without a display, the card work of the pages:\n"
+           "  ludrin cards [--json]            the card drives: letter, label, mount point or\n"
+           "                                   \"not mounted\", write-protected\n"
+           "  ludrin device --card CARD [--json]\n"
+           "                                   the device data, as the Device page shows it\n"
+           "  ludrin store --card CARD [--firmware PACKAGE] [--parameters FILE.par]\n"
+           "               [--slideshow PATH...] [--labels FILE] [--json]\n"
+           "                                   each part given, in this order, stored as its\n"
+           "                                   page's button stores it; --slideshow takes a\n"
+           "                                   folder holding a saved slideshow, or pictures\n"
+           "  ludrin eject --card CARD         unmounts the card and powers its reader off\n"
+           "CARD is a letter (\"E:\"), a mount point or a volume label; a card nobody mounted is\n"
+           "mounted through the desktop's disk service. Messages go to standard error, one a\n"
+           "line; --json writes one JSON object a line to standard output (progress, each\n"
+           "message, each part's result). Ctrl+C stops at the next step, as Cancel does.\n"
+           "Exit codes: 0 everything stored and read back; 1 a store failed; 2 the card did\n"
+           "not keep what was written; 3 interrupted; 4 no such card, or write-protected;\n"
+           "64 a usage error.\n";
+}

@@ -1,0 +1,178 @@
+#include "cli/cli_jobs.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "cli/cli_output.h"
+#include "device/device_block.h"
+#include "device/device_summary.h"
+#include "firmware/firmware_deployment.h"
+#include "labels/labels_actions.h"
+#include "params/parameter_files.h"
+#include "params/parameter_set.h"
+#include "platform/drives.h"
+#include "platform/message_text.h"
+#include "platform/write_protection.h"
+#include "slideshow/ordered_import.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+
+namespace {
+
+std::string Letter(char letter) { return std::string{letter, ':'}; }
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The label part of a drive's description ("SDCARD, not mounted" is the card SDCARD).
+std::string LabelOf(const std::string& description) {
+    return description.substr(0, description.find(", "));
+}
+
+bool Names(Drives& drives, char letter, const std::string& card) {
+    if (card.size() >= 1 && card.size() <= 2 && std::toupper(static_cast<unsigned char>(card[0])) == letter &&
+        (card.size() == 1 || card[1] == ':'))
+        return true;
+    std::string root = drives.RootOf(letter);
+    if (!root.empty() && WithoutTrailingSlash(root) == WithoutTrailingSlash(card)) return true;
+    return !card.empty() && LabelOf(drives.DescriptionOf(letter)) == card;
+}
+
+// The messages of one job, which ends with what it said.
+template <typename Work>
+CliExit Job(CliOutput& out, const char* name, Work work) {
+    out.BeginJob(name);
+    work();
+    return out.EndJob();
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The slides of every --slideshow path: a folder of a saved slideshow is loaded as "Load
+// slideshow from PC" does; picture files are imported as "Load image(s) from PC" does.
+void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, CliOutput& out) {
+    std::vector<std::string> pictures;
+    for (const std::string& path : paths) {
+        if (IsDirectory(path)) {
+            ReadSlideshow(slides, WithoutTrailingSlash(path) + "/slidshow.txt", out, [] {});
+        } else {
+            pictures.push_back(path);
+        }
+    }
+    if (!pictures.empty()) ImportSlides(slides, pictures, out, [] {});
+}
+
+}  // namespace
+
+std::string ResolveCard(Drives& drives, const std::string& card, CliOutput& out) {
+    uint32_t mask = drives.ChoosableDriveMask();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!(mask & (1u << (letter - 'A'))) || !Names(drives, letter, card)) continue;
+        std::string error;
+        if (!drives.MakeReady(letter, error)) {
+            out.Ask(MessageText("The card %s could not be mounted: %s", Letter(letter).c_str(),
+                                error.c_str()),
+                    PromptButtons::Ok);
+            return "";
+        }
+        return Letter(letter);
+    }
+    out.Ask(MessageText("No card drive '%s'", card.c_str()), PromptButtons::Ok);
+    return "";
+}
+
+CliExit ListCards(Drives& drives, CliOutput& out) {
+    uint32_t mask = drives.ChoosableDriveMask();
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        if (!(mask & (1u << (letter - 'A')))) continue;
+        std::string root = drives.RootOf(letter);
+        std::string label = LabelOf(drives.DescriptionOf(letter));
+        bool locked = drives.IsWriteProtected(letter);
+        std::string where = root.empty() ? "not mounted" : root;
+        out.Line(Letter(letter) + "\t" + label + "\t" + where + "\t" +
+                     (locked ? "write-protected" : "writable"),
+                 "{\"event\":\"card\",\"letter\":" + JsonString(Letter(letter)) +
+                     ",\"label\":" + JsonString(label) + ",\"mountPoint\":" +
+                     (root.empty() ? std::string("null") : JsonString(root)) +
+                     ",\"writeProtected\":" + (locked ? "true" : "false") + "}");
+    }
+    return CLI_OK;
+}
+
+CliExit ShowDeviceData(Drives& drives, const CliRequest& request, CliOutput& out) {
+    std::string card = ResolveCard(drives, request.card, out);
+    if (card.empty()) return CLI_NO_CARD;
+    DeviceBlock block;
+    DeviceSummary summary;
+    if (DeviceBlockRead(block, card + "\\device.dat") != DB_OK) {
+        out.Ask("Could not read file!", PromptButtons::Ok);
+        return CLI_FAILED;
+    }
+    RebuildDeviceSummary(summary, block);
+    const char* captions[] = {"Device code", "Software version", "Hardware version", "First use",
+                              "Total runtime", "Total water output"};
+    for (int i = 0; i < 6; ++i)
+        out.Line(std::string(captions[i]) + "\t" + summary.Slot(i),
+                 "{\"event\":\"device\",\"field\":" + JsonString(captions[i]) +
+                     ",\"value\":" + JsonString(summary.Slot(i)) + "}");
+    return CLI_OK;
+}
+
+CliExit StoreOnCard(Drives& drives, const CliRequest& request, CliOutput& out) {
+    std::string card = ResolveCard(drives, request.card, out);
+    if (card.empty()) return CLI_NO_CARD;
+    if (IsWriteProtected(card + "\\")) {
+        out.Ask(kCardWriteProtected, PromptButtons::Ok);
+        return CLI_NO_CARD;
+    }
+    CliExit worst = CLI_OK;
+    auto run = [&](bool given, const char* name, auto work) {
+        if (given && !CliOutput::Interrupted()) worst = Worse(worst, Job(out, name, work));
+    };
+    run(!request.firmware.empty(), "firmware",
+        [&] { StoreFirmwarePackage(request.firmware, card, out); });
+    run(!request.parameters.empty(), "parameters", [&] {
+        DeviceBlock block;
+        DeviceSummary summary;
+        ParameterSet parameters;
+        if (LoadParameters(block, parameters, summary, request.parameters, out))
+            StoreParametersOnCard(block, parameters, card, out);
+    });
+    run(!request.slideshow.empty(), "slideshow", [&] {
+        SlideList slides;
+        CollectSlides(request.slideshow, slides, out);
+        if (CliOutput::Interrupted()) return;
+        if (slides.Count() == 0)
+            out.Ask("No slides to save", PromptButtons::Ok);
+        else
+            SaveSlideshowOnCard(slides, card, out);
+    });
+    run(!request.labels.empty(), "labels", [&] {
+        LabelSet labels = DefaultLabels();
+        if (LoadLabels(request.labels, labels, out))
+            SaveLabels(card + "\\labels.dat", labels, "Could not write to SD card!", out);
+    });
+    if (CliOutput::Interrupted()) worst = Worse(worst, CLI_INTERRUPTED);
+    return worst;
+}
+
+CliExit EjectCard(Drives& drives, const CliRequest& request, CliOutput& out) {
+    std::string card = ResolveCard(drives, request.card, out);
+    if (card.empty()) return CLI_NO_CARD;
+    out.BeginJob("eject");
+    std::string error;
+    if (!drives.CanEject(card[0]))
+        out.Ask("The SD card could not be ejected:\nthe card's reader can not be ejected here",
+                PromptButtons::Ok);
+    else if (!drives.Eject(card[0], error))
+        out.Ask("The SD card could not be ejected:\n" + error, PromptButtons::Ok);
+    else
+        out.Ask("The SD card can now be removed.", PromptButtons::Ok);
+    return out.EndJob();
+}

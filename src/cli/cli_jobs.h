@@ -1,0 +1,16 @@
+#pragma once
+#include "cli/cli_arguments.h"
+
+class CliOutput;
+class Drives;
+
+// The command line's commands over the drives of the machine. Each returns its exit code.
+
+// The card drive CARD names ("E:" of a letter, a mount point or a volume label) made ready for
+// use (a card nobody mounted is mounted); "" with a message when there is none.
+std::string ResolveCard(Drives& drives, const std::string& card, CliOutput& out);
+
+CliExit ListCards(Drives& drives, CliOutput& out);
+CliExit ShowDeviceData(Drives& drives, const CliRequest& request, CliOutput& out);
+CliExit StoreOnCard(Drives& drives, const CliRequest& request, CliOutput& out);
+CliExit EjectCard(Drives& drives, const CliRequest& request, CliOutput& out);

@@ -1,0 +1,47 @@
+#include "cli/cli_main.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "card/volume_drives.h"
+#include "cli/cli_jobs.h"
+#include "cli/cli_output.h"
+#include "platform/qt_settings_store.h"
+#include "platform/services.h"
+#include "platform/udisks_service.h"
+#include "platform/picture_worker_path.h"
+#include "slideshow/picture_batch.h"
+
+int RunCliCommand(int argc, char** argv) {
+    CliRequest request = ReadCliArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!request.error.empty()) {
+        std::fprintf(stderr, "ludrin: %s\n%s", request.error.c_str(), CliUsageText().c_str());
+        return CLI_USAGE;
+    }
+    QCoreApplication app(argc, argv);  // the settings and the disk service, no window
+    QCoreApplication::setOrganizationName("VELRange");
+    QCoreApplication::setApplicationName("Ludrin");
+    QtSettingsStore settings;
+    std::unique_ptr<UDisksService> disks = UDisksService::Connect();
+    std::unique_ptr<VolumeDrives> drives = disks ? std::make_unique<VolumeDrives>(settings, *disks)
+                                                 : std::make_unique<VolumeDrives>(settings);
+    CliOutput out(request.json);
+    Services& s = services();
+    s.settings = &settings;
+    s.drives = drives.get();
+    s.prompt = &out;
+    s.progress = &out;
+    s.nowSeconds = [] { return static_cast<long long>(std::time(nullptr)); };
+    SetPictureWorkerProgram(PictureWorkerPath());
+    CliOutput::CatchInterrupt();
+
+    CliExit exit = CLI_USAGE;
+    if (request.command == "cards") exit = ListCards(*drives, out);
+    if (request.command == "device") exit = ShowDeviceData(*drives, request, out);
+    if (request.command == "store") exit = StoreOnCard(*drives, request, out);
+    if (request.command == "eject") exit = EjectCard(*drives, request, out);
+    s = Services();
+    return exit;
+}

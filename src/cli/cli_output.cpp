@@ -1,0 +1,137 @@
+#include "cli/cli_output.h"
+
+#include <csignal>
+
+#include "platform/message_text.h"
+#include "platform/write_protection.h"
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool EndsWith(const std::string& text, const char* suffix) {
+    std::string s(suffix);
+    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
+}
+
+// A message of several lines on one line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+int Rank(CliExit e) {
+    switch (e) {
+        case CLI_NOT_KEPT: return 5;
+        case CLI_FAILED: return 4;
+        case CLI_NO_CARD: return 3;
+        case CLI_INTERRUPTED: return 2;
+        case CLI_USAGE: return 1;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20) {
+            out += MessageText("\\u%04x", c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+CliExit OutcomeOfMessage(const std::string& text) {
+    if (text == "Parameters written successfully" || text == "Labels written successfully" ||
+        text == "The SD card can now be removed." ||
+        StartsWith(text, "Saved slideshow to '") || EndsWith(text, " files saved to SD card"))
+        return CLI_OK;
+    if (StartsWith(text, "The SD card did not keep what was written")) return CLI_NOT_KEPT;
+    if (text == kCardWriteProtected) return CLI_NO_CARD;
+    if (StartsWith(text, "Cancelled: ")) return CLI_INTERRUPTED;
+    return CLI_FAILED;
+}
+
+CliExit Worse(CliExit a, CliExit b) { return Rank(b) > Rank(a) ? b : a; }
+
+void CliOutput::BeginJob(const std::string& job) {
+    job_ = job;
+    outcome_ = CLI_OK;
+}
+
+CliExit CliOutput::EndJob() {
+    if (interrupted) outcome_ = Worse(outcome_, CLI_INTERRUPTED);
+    if (json_)
+        std::printf("{\"event\":\"result\",\"job\":%s,\"ok\":%s,\"code\":%d}\n",
+                    JsonString(job_).c_str(), outcome_ == CLI_OK ? "true" : "false", outcome_);
+    std::fflush(stdout);
+    return outcome_;
+}
+
+PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
+    std::string line = OneLine(text);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (json_) {
+        std::printf("{\"event\":\"message\",\"job\":%s,\"text\":%s}\n", JsonString(job_).c_str(),
+                    JsonString(line).c_str());
+        std::fflush(stdout);
+    }
+    if (buttons == PromptButtons::Ok) outcome_ = Worse(outcome_, OutcomeOfMessage(text));
+    return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
+               ? PromptAnswer::No
+               : PromptAnswer::Ok;
+}
+
+void CliOutput::Begin(const std::string&, size_t total) {
+    total_ = total;
+    lastDone_ = static_cast<size_t>(-1);
+}
+
+bool CliOutput::Advance(size_t done) {
+    if (json_ && done != lastDone_) {
+        lastDone_ = done;
+        std::printf("{\"event\":\"progress\",\"job\":%s,\"done\":%zu,\"total\":%zu}\n",
+                    JsonString(job_).c_str(), done, total_);
+        std::fflush(stdout);
+    }
+    return !interrupted;
+}
+
+void CliOutput::Line(const std::string& text, const std::string& jsonEvent) {
+    if (json_)
+        std::printf("%s\n", jsonEvent.c_str());
+    else
+        std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void CliOutput::CatchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool CliOutput::Interrupted() { return interrupted != 0; }

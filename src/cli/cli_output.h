@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_arguments.h"
+#include "platform/progress.h"
+#include "platform/prompt.h"
+
+// Where the command line's jobs speak: each message on standard error, one a line, in the
+// pages' own words; with --json also one JSON object a line on standard output for progress,
+// each message and each job's result. Questions are answered as a careful user would without
+// a screen: keep what is there (No), or go on (Ok). Ctrl+C asks the running job to stop at its
+// next step, as Cancel does.
+class CliOutput : public Prompt, public Progress {
+public:
+    explicit CliOutput(bool json) : json_(json) {}
+
+    // The job whose messages and progress follow ("firmware", "labels", ...); its outcome
+    // starts as stored and read back.
+    void BeginJob(const std::string& job);
+    // The job's outcome, from what it said; written as its result event.
+    CliExit EndJob();
+
+    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    void Begin(const std::string& label, size_t total) override;
+    bool Advance(size_t done) override;
+    void End() override {}
+
+    // A line of its own for the caller (a card, a field): standard output, or a JSON event.
+    void Line(const std::string& text, const std::string& jsonEvent);
+    bool json() const { return json_; }
+
+    // Installs the Ctrl+C handler; true once Ctrl+C was pressed.
+    static void CatchInterrupt();
+    static bool Interrupted();
+
+private:
+    bool json_;
+    std::string job_;
+    CliExit outcome_ = CLI_OK;
+    size_t total_ = 0;
+    size_t lastDone_ = static_cast<size_t>(-1);  // what the last progress event said
+};
+
+// The text as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
+
+// Which outcome a message of a store tells: CLI_OK for its success texts.
+CliExit OutcomeOfMessage(const std::string& text);
+
+// The worse of two outcomes: the card not keeping what was written, then a failed store, then
+// no card, then an interruption.
+CliExit Worse(CliExit a, CliExit b);

@@ -1,0 +1,294 @@
+// The command line's commands, run as a user runs them: the built program without a display,
+// on real card volumes (tmpfs under /media, and the block-device card that keeps nothing), its
+// standard error and JSON lines read back, its exit code checked; and what it stores compared
+// byte for byte with what the pages' stores write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <FreeImage.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "device/device_block.h"
+#include "device/device_summary.h"
+#include "firmware/firmware_deployment.h"
+#include "labels/labels_actions.h"
+#include "params/parameter_files.h"
+#include "params/parameter_set.h"
+#include "slideshow/ordered_import.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+#include "support/device_file.h"
+#include "support/loop_card.h"
+#include "support/test_services.h"
+#include "support/tmpfs_card.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int exit = -1;
+    std::string out, err;
+    std::vector<std::string> lines;  // of standard output
+};
+
+// Runs the program with the arguments, HOME of its own and no display. With `interruptAfter`,
+// Ctrl+C reaches it once that many lines of standard output have come.
+ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& home,
+           int interruptAfter = -1) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent", 1);  // the mount table
+        std::vector<char*> argv{const_cast<char*>(LUDRIN_PROGRAM)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(LUDRIN_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    ProgramRun run;
+    std::thread errors([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, size_t(n));
+    });
+    char buffer[4096];
+    int lines = 0;
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        run.out.append(buffer, size_t(n));
+        for (ssize_t i = 0; i < n; ++i)
+            if (buffer[i] == '\n' && ++lines == interruptAfter) ::kill(child, SIGINT);
+    }
+    errors.join();
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::istringstream stream(run.out);
+    for (std::string line; std::getline(stream, line);) run.lines.push_back(line);
+    return run;
+}
+
+// The value of a key in a JSON line of the program's ("job":"labels" gives labels).
+std::string Field(const std::string& line, const std::string& key) {
+    std::string marker = "\"" + key + "\":";
+    size_t at = line.find(marker);
+    if (at == std::string::npos) return "";
+    at += marker.size();
+    if (line[at] == '"') return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+    return line.substr(at, line.find_first_of(",}", at) - at);
+}
+
+std::vector<std::string> EventsOf(const ProgramRun& run, const std::string& event) {
+    std::vector<std::string> found;
+    for (const std::string& line : run.lines) {
+        EXPECT_TRUE(line.size() >= 2 && line.front() == '{' && line.back() == '}') << line;
+        if (Field(line, "event") == event) found.push_back(line);
+    }
+    return found;
+}
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void SavePicture(const std::string& path, int shade) {
+    FIBITMAP* p = FreeImage_Allocate(480, 640, 24);
+    for (unsigned y = 0; y < 640; ++y) {
+        BYTE* line = FreeImage_GetScanLine(p, int(y));
+        for (unsigned x = 0; x < 480 * 3; ++x) line[x] = BYTE(shade + x / 7 + y / 5);
+    }
+    FreeImage_Save(FIF_PNG, p, path.c_str());
+    FreeImage_Unload(p);
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "not root: the command line's card tests are skipped";
+        card = std::make_unique<TmpfsCard>("32m", "cli");
+        if (!card->mounted()) GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here";
+        home = s.dir / "home";
+        fs::create_directories(home);
+        // The parts a technician would store: a package, a parameter file, pictures, labels.
+        package = s.dir / "fw";
+        fs::create_directories(package);
+        WriteText(package + "/app.bin", std::string(70000, 'a'));
+        WriteText(package + "/LOGO.BMP", "logo");
+        DeviceBlock block;
+        ParameterSet parameters;
+        ASSERT_EQ(StoreParameters(block, parameters, s.dir / "set.par"), DB_OK);
+        LabelSet labels = DefaultLabels();
+        labels[0] = "\x80uro";  // "€uro" in the card's code page
+        ASSERT_EQ(WriteLabelsFile(s.dir / "set.lab", EncodeLabels(labels)), 0);
+        for (int i = 0; i < 3; ++i) {
+            pictures.push_back(s.dir / ("p" + std::to_string(i) + ".png"));
+            SavePicture(pictures.back(), 40 * i);
+        }
+    }
+    std::vector<std::string> StoreAll() {
+        std::vector<std::string> a{"store", "--card", card->path(), "--firmware", package,
+                                   "--parameters", s.dir / "set.par", "--labels", s.dir / "set.lab",
+                                   "--slideshow"};
+        a.insert(a.end(), pictures.begin(), pictures.end());
+        return a;
+    }
+    TestServices s;
+    std::unique_ptr<TmpfsCard> card;
+    std::string home, package;
+    std::vector<std::string> pictures;
+};
+
+TEST_F(CommandLine, CardsListsTheCardWithItsMountPoint) {
+    ProgramRun run = Ludrin({"cards"}, home);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("\t" + card->path() + "\twritable\n"), std::string::npos) << run.out;
+    ProgramRun json = Ludrin({"cards", "--json"}, home);
+    bool found = false;
+    for (const std::string& line : EventsOf(json, "card"))
+        if (Field(line, "mountPoint") == card->path()) {
+            found = true;
+            EXPECT_EQ(Field(line, "writeProtected"), "false");
+            EXPECT_EQ(Field(line, "letter").size(), 2u);
+        }
+    EXPECT_TRUE(found) << json.out;
+}
+
+TEST_F(CommandLine, DeviceShowsWhatTheDevicePageShows) {
+    std::vector<uint8_t> device = DeviceFileBytes("VEL-4711");
+    std::ofstream(card->path() + "/device.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(device.data()), std::streamsize(device.size()));
+    ProgramRun run = Ludrin({"device", "--card", card->path()}, home);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("Device code\tVEL-4711\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Software version\tV1.02\n"), std::string::npos) << run.out;
+    fs::remove(card->path() + "/device.dat");
+    ProgramRun none = Ludrin({"device", "--card", card->path()}, home);
+    EXPECT_EQ(none.exit, 1);
+    EXPECT_EQ(none.err, "Could not read file!\n");
+}
+
+// All four parts, in the pages' order, with the pages' files: the same bytes as the pages'
+// own stores write onto a card of the test.
+TEST_F(CommandLine, StoreWritesWhatThePagesWrite) {
+    std::vector<std::string> arguments = StoreAll();
+    arguments.push_back("--json");
+    ProgramRun run = Ludrin(arguments, home);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    std::vector<std::string> results = EventsOf(run, "result");
+    ASSERT_EQ(results.size(), 4u) << run.out;
+    const char* order[] = {"firmware", "parameters", "slideshow", "labels"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Field(results[size_t(i)], "job"), order[i]);
+        EXPECT_EQ(Field(results[size_t(i)], "ok"), "true") << results[size_t(i)];
+    }
+    EXPECT_FALSE(EventsOf(run, "progress").empty());
+    EXPECT_NE(run.err.find("2 files saved to SD card\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Parameters written successfully\n"), std::string::npos);
+    EXPECT_NE(run.err.find("Labels written successfully\n"), std::string::npos);
+
+    // The pages' stores, in this process, onto a card of the test.
+    std::string pages = s.AddCard('E');
+    StoreFirmwarePackage(package, "E:", s.prompt);
+    DeviceBlock block;
+    ParameterSet parameters;
+    DeviceSummary summary;
+    ASSERT_TRUE(LoadParameters(block, parameters, summary, s.dir / "set.par", s.prompt));
+    StoreParametersOnCard(block, parameters, "E:", s.prompt);
+    SlideList slides;
+    ImportSlides(slides, pictures, s.prompt, [] {});
+    SaveSlideshowOnCard(slides, "E:", s.prompt);
+    LabelSet labels = DefaultLabels();
+    ASSERT_TRUE(LoadLabels(s.dir / "set.lab", labels, s.prompt));
+    SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", s.prompt);
+    for (const char* file : {"firmware/app.bin", "firmware/img/LOGO.BMP", "velparam.dat",
+                             "pictures/pict0000.bmp", "pictures/pict0002.bmp", "labels.dat"})
+        EXPECT_EQ(Bytes(card->path() + "/" + file), Bytes(pages + "/" + file)) << file;
+    // The play lists name the same pictures from the same sources.
+    EXPECT_EQ(ReadText(card->path() + "/pictures/slidshow.txt"), ReadText(pages + "/pictures/slidshow.txt"));
+    EXPECT_EQ(Bytes(card->path() + "/labels.dat")[4], 0x80);
+}
+
+TEST_F(CommandLine, EveryExitCodeHasItsCase) {
+    WriteText(s.dir / "bad.lab", "no labels");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exit;
+        const char* message;  // the start of the message on standard error
+    } cases[] = {
+        {"no such card", {"store", "--card", "/media/none", "--labels", "x"}, 4,
+         "No card drive '/media/none'"},
+        {"a failing file", {"store", "--card", card->path(), "--labels", s.dir / "bad.lab"}, 1,
+         "Wrong labels file!"},
+        {"no parts", {"store", "--card", card->path()}, 64, "ludrin: store needs"},
+        {"an unknown option", {"cards", "--frobnicate"}, 64, "ludrin: unknown argument"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = Ludrin(c.arguments, home);
+        EXPECT_EQ(run.exit, c.exit) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
+    }
+}
+
+TEST_F(CommandLine, AWriteProtectedCardIsRefusedWithFour) {
+    ASSERT_EQ(::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ProgramRun run = Ludrin(StoreAll(), home);
+    EXPECT_EQ(run.exit, 4);
+    EXPECT_EQ(run.err.rfind("The SD card is write-protected", 0), 0u) << run.err;
+    ProgramRun cards = Ludrin({"cards"}, home);
+    EXPECT_NE(cards.out.find("\t" + card->path() + "\twrite-protected\n"), std::string::npos);
+    ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT, nullptr);
+}
+
+// Ctrl+C while the slideshow is saved: it stops at the next picture as Cancel does, and the
+// card keeps no part of the new slideshow.
+TEST_F(CommandLine, CtrlCStopsAtTheNextStepAndExitsWithThree) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back(pictures[size_t(i % 3)]);
+    std::vector<std::string> arguments{"store", "--card", card->path(), "--json", "--slideshow"};
+    arguments.insert(arguments.end(), many.begin(), many.end());
+    ProgramRun run = Ludrin(arguments, home, /*interruptAfter=*/3);
+    EXPECT_EQ(run.exit, 3) << run.err;
+    EXPECT_FALSE(fs::exists(card->path() + "/pictures/slidshow.txt")) << run.err;
+    std::vector<std::string> results = EventsOf(run, "result");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(Field(results[0], "code"), "3");
+}
+
+TEST(CommandLineOnALyingCard, ACardThatKeepsNothingExitsWithTwo) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: skipped";
+    LoopCard card(LoopCard::Format::Ext4, 48 << 20, /*lying=*/true);
+    if (!card.ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
+    ::sync();
+    card.Forget();
+    TestServices s;
+    std::string home = s.dir / "home";
+    fs::create_directories(home);
+    LabelSet labels = DefaultLabels();
+    ASSERT_EQ(WriteLabelsFile(s.dir / "set.lab", EncodeLabels(labels)), 0);
+    ProgramRun run = Ludrin({"store", "--card", card.path(), "--labels", s.dir / "set.lab"}, home);
+    EXPECT_EQ(run.exit, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("The SD card did not keep what was written", 0), 0u) << run.err;
+}
+
+}  // namespace
