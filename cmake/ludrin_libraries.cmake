@@ -56,7 +56,7 @@ ludrin_library(ludrin_platform
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
           platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
           platform/progress.h platform/prompt.h platform/long_work.h
-          platform/replacing_file.cpp platform/replacing_file.h platform/write_protection.cpp platform/write_protection.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/content_digest.cpp platform/content_digest.h platform/read_back.cpp platform/read_back.h platform/services.cpp
+          platform/replacing_file.cpp platform/replacing_file.h platform/write_protection.cpp platform/write_protection.h platform/drive_snapshot.cpp platform/drive_snapshot.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/content_digest.cpp platform/content_digest.h platform/read_back.cpp platform/read_back.h platform/services.cpp
           platform/services.h platform/settings_store.h)
 ludrin_library(ludrin_card
   SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp
@@ -132,7 +132,7 @@ ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp
           ui/file_drop.h ui/page.cpp ui/page.h
           ui/page_exchange.cpp ui/page_exchange.h ui/qt_bitmap.cpp ui/qt_bitmap.h
-          resources/resources.qrc
+          ui/job_runner.cpp ui/job_runner.h resources/resources.qrc
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::Svg ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_ui PUBLIC ${FREEIMAGE_INCLUDE_DIR})
 ludrin_library(ludrin_device_page SOURCES device/device_page.cpp device/device_page.h

@@ -143,11 +143,18 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::OnLongWork(bool running) {
+    // The window's controls are disabled while the work runs, so that no route reaches them (a
+    // screen reader's press goes past any event filter); the filter keeps a click on them from
+    // moving the focus. The focus comes back where it was.
     if (running) {
         qApp->installEventFilter(this);
+        focusBeforeWork_ = focusWidget();
+        if (centralWidget()) centralWidget()->setEnabled(false);
         return;
     }
     qApp->removeEventFilter(this);
+    if (centralWidget()) centralWidget()->setEnabled(true);
+    if (focusBeforeWork_) focusBeforeWork_->setFocus(Qt::OtherFocusReason);
     // Carried out from the event loop, once the handler that ran the work has returned.
     if (closeAfterWork_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

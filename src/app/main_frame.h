@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <optional>
 
 class CVelView;
@@ -37,6 +38,7 @@ private:
 
     Workbench& bench_;
     CVelView* view_;
+    QPointer<QWidget> focusBeforeWork_;  // where the focus was when long work began
     bool closeAfterWork_ = false;
     int titleTimer_ = 0;
     int showCommand_ = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "device/card_poll.h"
 #include "firmware/firmware_deployment.h"
 #include "firmware/update_check.h"
+#include "ui/job_runner.h"
 #include "platform/drives.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
@@ -104,9 +106,16 @@ void CDevicePage::FillDriveList() {
         QString what = QString::fromLocal8Bit(list.descriptions[i].c_str());
         if (services().drives->IsWriteProtected(list.entries[i][0]))
             what += what.isEmpty() ? "write-protected" : ", write-protected";
-        driveList_->addItem(what.isEmpty() ? letter : letter + "  " + what, letter);
+        QString entry = what.isEmpty() ? letter : letter + "  " + what;
+        driveList_->addItem(entry, letter);
+        driveList_->setItemData(driveList_->count() - 1, entry, Qt::ToolTipRole);
     }
+    // The open list is as wide as its longest entry, so that ", write-protected" shows, and the
+    // closed box tells the whole entry on hovering and to a screen reader.
+    driveList_->view()->setMinimumWidth(driveList_->view()->sizeHintForColumn(0) + 8);
     driveList_->setCurrentIndex(list.selected);
+    driveList_->setToolTip(driveList_->currentText());
+    driveList_->setAccessibleDescription(driveList_->currentText());
     filling_ = false;
     EnableEject();
 }
@@ -118,6 +127,8 @@ void CDevicePage::EnableEject() {
 
 void CDevicePage::OnSelectionChanged(int index) {
     if (filling_ || index < 0) return;
+    driveList_->setToolTip(driveList_->currentText());
+    driveList_->setAccessibleDescription(driveList_->currentText());
     std::string drive = driveList_->itemData(index).toString().toStdString();
     // A card the desktop knows but nobody mounted is mounted when it is chosen.
     bool mounted = !services().drives->RootOf(drive[0]).empty();
@@ -144,7 +155,8 @@ void CDevicePage::ApplyPoll(unsigned flags) {
 }
 
 void CDevicePage::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != pollTimer_.timerId()) return;
+    // A job may be working on the card meanwhile; the poll waits for the next second.
+    if (event->timerId() != pollTimer_.timerId() || bench_.work.Running()) return;
     ApplyPoll(PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary));
 }
 
@@ -177,5 +189,5 @@ void CDevicePage::OnStoreOnCard() {
     std::string root =
         driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
     LongWorkScope busy(bench_.work);
-    StoreFirmwarePackage(path, root, UserPrompt());
+    RunJob([&](Prompt& prompt) { StoreFirmwarePackage(path, root, prompt); }, UserPrompt());
 }

@@ -116,8 +116,7 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
 // Stages copies of the files for the card's firmware directories with progress shown. False
 // when the store must end without a switch: cancelled, or the card is gone or full (`ended`).
 bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot,
-                StagedFiles& store, Step& ended, Prompt& prompt) {
-    ProgressScope progress(kStoringLabel, files.size());
+                StagedFiles& store, Step& ended, ProgressScope& progress, Prompt& prompt) {
     for (size_t done = 0; done < files.size(); ++done) {
         if (!progress.Advance(done)) return false;
         const DirectoryEntry& entry = files[done];
@@ -135,14 +134,21 @@ bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& car
             return false;
         }
     }
-    progress.Advance(files.size());
     return true;
 }
 
+// The progress of a store: each file staged, then each file read back after the one flush.
+std::unique_ptr<ProgressScope> StoreProgress(size_t files) {
+    return std::make_unique<ProgressScope>(kStoringLabel, 2 * files);
+}
+
 // Ends a store: switches what was staged in and returns how many files it holds, or, after a
-// cancel or a card that went away, says so. -1 when nothing was switched.
-int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace, Prompt& prompt) {
+// cancel or a card that went away, says so. -1 when nothing was switched. The progress ends
+// before the closing messages.
+int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
+                std::unique_ptr<ProgressScope>& progress, size_t files, Prompt& prompt) {
     if (!staged) {
+        progress.reset();
         unsigned kept = inPlace ? static_cast<unsigned>(store.Count()) : 0;
         store.Abandon();
         if (ended == Step::CardGone)
@@ -154,7 +160,18 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace, Promp
         return -1;
     }
     unsigned count = static_cast<unsigned>(store.Count());
-    if (count > 0 && !store.Commit()) {
+    bool committed =
+        count == 0 ||
+        store.Commit({}, [&](size_t checked) { return progress->Advance(files + checked); });
+    progress.reset();
+    if (store.Cancelled()) {
+        if (!StoppingForClose())
+            prompt.Show(inPlace ? MessageText("Cancelled: %u files were saved to SD card before the "
+                                              "stop, the others were not", count)
+                                : std::string("Cancelled: nothing on the SD card was changed"));
+        return -1;
+    }
+    if (!committed) {
         prompt.Show(!store.NotKept().empty() ? NotKeptText(store.NotKept(), !inPlace)
                                              : FailureText(store.Error()));
         return -1;
@@ -186,8 +203,7 @@ PackageRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& 
 }
 
 std::string SizeText(long long bytes) {
-    if (bytes >= 1024 * 1024) return MessageText("%.1f MB", static_cast<double>(bytes) / 1048576.0);
-    return MessageText("%lld kB", (bytes + 1023) / 1024);
+    return MessageText("%.1f\u00a0MB", static_cast<double>(bytes) / 1048576.0);
 }
 
 // False, with the message shown, when the package cannot fit on the card even in place of the
@@ -197,8 +213,8 @@ bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
     PackageRoom room = PackageRoomOn(files, cardRoot);
     inPlace = !room.FitsBeside();
     if (room.FitsInPlace()) return true;
-    prompt.Show(MessageText("Not enough room on the SD card: the firmware package needs %s, and "
-                            "%s can be had. Nothing was changed.",
+    prompt.Show(MessageText("Not enough room on the SD card: the firmware package needs %s; free "
+                            "and taken by the files it replaces: %s. Nothing was changed.",
                             SizeText(room.needed).c_str(),
                             SizeText(room.free + room.replaced).c_str()));
     return false;
@@ -263,27 +279,35 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
         prompt.Show(kCardWriteProtected);
         return;
     }
+    // Folders this store makes go again when it stores nothing, so that a refused or failed
+    // store leaves the card as it found it.
+    std::vector<std::string> made;
+    auto removeMade = [&] {
+        for (auto dir = made.rbegin(); dir != made.rend(); ++dir) RemoveDirectoryIfEmpty(*dir);
+    };
     for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
+        if (!DirectoryExists(dir)) made.push_back(dir);
         if (!MakeDirectory(dir)) {
+            removeMade();
             prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
             return;
         }
         RemoveLeftoverTemporaries(dir);
     }
-    if (EndsWithIgnoringCase(packagePath, ".zip"))
-        UnpackFirmwareZip(packagePath, cardRoot, prompt);
-    else
-        CopyFirmwareDirectory(packagePath, cardRoot, prompt);
+    int stored = EndsWithIgnoringCase(packagePath, ".zip")
+                     ? UnpackFirmwareZip(packagePath, cardRoot, prompt)
+                     : CopyFirmwareDirectory(packagePath, cardRoot, prompt);
+    if (stored <= 0) removeMade();
 }
 
-void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
-                           Prompt& prompt) {
+int CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
+                          Prompt& prompt) {
     // Copying the card's own firmware onto itself would only empty its files.
     if (IsSameOrInside(packagePath, cardRoot + "\\firmware")) {
         prompt.Show(
             MessageText("The package directory '%s' lies in the SD card's own firmware directory",
                         packagePath.c_str()));
-        return;
+        return 0;
     }
     std::vector<DirectoryEntry> files = PackageFiles(packagePath);
     std::vector<std::pair<std::string, long long>> sizes;
@@ -293,39 +317,37 @@ void CopyFirmwareDirectory(const std::string& packagePath, const std::string& ca
         sizes.emplace_back(f.name, error ? 0 : static_cast<long long>(size));
     }
     bool inPlace = false;
-    if (!CheckRoom(sizes, cardRoot, inPlace, prompt)) return;
+    if (!CheckRoom(sizes, cardRoot, inPlace, prompt)) return 0;
     // Beside the old package where the card has the room; file by file over it where it has not,
     // or where it filled up before the switch.
     for (;;) {
         StagedFiles store(inPlace ? StagedFiles::Order::InPlace : StagedFiles::Order::Staged);
         Step ended = Step::Next;
-        bool staged = StageFiles(files, cardRoot, store, ended, prompt);
+        auto progress = StoreProgress(files.size());
+        bool staged = StageFiles(files, cardRoot, store, ended, *progress, prompt);
         if (ended == Step::OutOfRoom) {
             store.Abandon();
             inPlace = true;
             continue;
         }
-        int count = FinishStore(store, staged, ended, inPlace, prompt);
+        int count = FinishStore(store, staged, ended, inPlace, progress, files.size(), prompt);
         if (count == 0)
             prompt.Show("The directory does not contain any file or copy failed");
         else if (count > 0)
             prompt.Show(SavedMessage(static_cast<unsigned>(count)));
-        return;
+        return count;
     }
 }
 
 // Unpacks every member into the store with progress shown. False when the store must end
 // without a switch (`ended` tells why: a cancel leaves it at Next).
 bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store, Step& ended,
-                   Prompt& prompt) {
+                   ProgressScope& progress, Prompt& prompt) {
     int err = unzGoToFirstFile(zip);
     if (err != UNZ_OK) {
         prompt.Show(MessageText("unzGoToFirstFile error %i\n", err));
         return true;
     }
-    unz_global_info global{};
-    unzGetGlobalInfo(zip, &global);
-    ProgressScope progress(kStoringLabel, global.number_entry);
     for (size_t done = 0;; ++done) {
         if (!progress.Advance(done)) return false;
         Step step = UnpackCurrentMember(zip, cardRoot, store, prompt);
@@ -337,31 +359,35 @@ bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store,
     }
 }
 
-void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
-                       Prompt& prompt) {
+int UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
+                      Prompt& prompt) {
     unzFile zip = unzOpen(NativePath(packagePath).c_str());
     if (!zip) {
         prompt.Show(MessageText("Failed to open '%s'", packagePath.c_str()));
-        return;
+        return 0;
     }
     bool inPlace = false;
     if (!CheckRoom(ArchiveMembers(zip), cardRoot, inPlace, prompt)) {
         unzClose(zip);
-        return;
+        return 0;
     }
     int count = -1;
     for (;;) {
         StagedFiles store(inPlace ? StagedFiles::Order::InPlace : StagedFiles::Order::Staged);
         Step ended = Step::Next;
-        bool staged = UnpackMembers(zip, cardRoot, store, ended, prompt);
+        unz_global_info global{};
+        unzGetGlobalInfo(zip, &global);
+        auto progress = StoreProgress(global.number_entry);
+        bool staged = UnpackMembers(zip, cardRoot, store, ended, *progress, prompt);
         if (ended == Step::OutOfRoom) {
             store.Abandon();
             inPlace = true;
             continue;
         }
-        count = FinishStore(store, staged, ended, inPlace, prompt);
+        count = FinishStore(store, staged, ended, inPlace, progress, global.number_entry, prompt);
         break;
     }
     unzClose(zip);
     if (count > 0) prompt.Show(SavedMessage(static_cast<unsigned>(count)));
+    return count;
 }

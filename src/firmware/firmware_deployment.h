@@ -17,10 +17,11 @@ std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& n
 // Copies the regular files of the directory (not its sub-directories); a directory that is or
 // lies inside the card's own \firmware is refused, and a name that would leave \firmware is
 // reported as a failed copy.
-void CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
-                           Prompt& prompt);
+// Each returns how many files it stored; 0 or less when it stored none.
+int CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
+                          Prompt& prompt);
 
-void UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot, Prompt& prompt);
+int UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot, Prompt& prompt);
 
 // True when an archive member's name stays inside the firmware directory: not absolute, no
 // drive, no ".." component ('/' and '\' both separate components).

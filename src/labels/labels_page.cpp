@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include "labels/labels_actions.h"
+#include "ui/job_runner.h"
 #include "platform/file_dialogs.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
@@ -107,11 +108,21 @@ void CLabelsPage::OnLoadFromPc() {
 
 void CLabelsPage::OnLoadFromCard() {
     std::string path = CardLabelsPath(bench_.drive, UserPrompt());
-    if (!path.empty() && LoadLabels(path, bench_.labels, UserPrompt())) Show();
+    if (path.empty()) return;
+    LongWorkScope busy(bench_.work);
+    LabelSet labels = bench_.labels;
+    bool loaded = false;
+    RunJob([&](Prompt& prompt) { loaded = LoadLabels(path, labels, prompt); }, UserPrompt());
+    if (!loaded) return;
+    bench_.labels = labels;
+    Show();
 }
 
 void CLabelsPage::OnStoreOnCard() {
     std::string path = CardLabelsPath(bench_.drive, UserPrompt());
     if (path.empty() || !Take()) return;
-    SaveLabels(path, bench_.labels, "Could not write to SD card!", UserPrompt());
+    LongWorkScope busy(bench_.work);
+    const LabelSet labels = bench_.labels;
+    RunJob([&](Prompt& prompt) { SaveLabels(path, labels, "Could not write to SD card!", prompt); },
+           UserPrompt());
 }

@@ -11,6 +11,7 @@
 #include "device/card_poll.h"
 #include "params/factory_defaults.h"
 #include "params/parameter_files.h"
+#include "ui/job_runner.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/prompt.h"
@@ -219,7 +220,8 @@ bool CParameterPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CParameterPage::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == pollTimer_.timerId())
+    // A job may be working on the block meanwhile; the poll waits for the next second.
+    if (event->timerId() == pollTimer_.timerId() && !bench_.work.Running())
         PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary);
 }
 
@@ -231,8 +233,13 @@ bool CParameterPage::NoDriveSelected() {
 
 void CParameterPage::OnStoreOnCard() {
     if (NoDriveSelected() || !Take()) return;
-    StoreParametersOnCard(bench_.deviceBlock, bench_.parameters, bench_.drive.SelectedDrive(),
-                          UserPrompt());
+    LongWorkScope busy(bench_.work);
+    std::string card = bench_.drive.SelectedDrive();
+    RunJob(
+        [&](Prompt& prompt) {
+            StoreParametersOnCard(bench_.deviceBlock, bench_.parameters, card, prompt);
+        },
+        UserPrompt());
 }
 
 void CParameterPage::OnSaveToPc() {
@@ -244,9 +251,16 @@ void CParameterPage::OnSaveToPc() {
 
 void CParameterPage::OnLoadFromCard() {
     if (NoDriveSelected()) return;
-    if (LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary,
-                       bench_.drive.SelectedDrive() + "\\velparam.dat", UserPrompt()))
-        Show();
+    LongWorkScope busy(bench_.work);
+    std::string path = bench_.drive.SelectedDrive() + "\\velparam.dat";
+    bool loaded = false;
+    RunJob(
+        [&](Prompt& prompt) {
+            loaded = LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, path,
+                                    prompt);
+        },
+        UserPrompt());
+    if (loaded) Show();
 }
 
 void CParameterPage::OnLoadFromPc() {

@@ -40,6 +40,19 @@ bool MakeDirectory(const std::string& path) {
     return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool DirectoryExists(const std::string& path) {
+    std::string native = NativePath(path);
+    struct stat st {};
+    return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void RemoveDirectoryIfEmpty(const std::string& path) {
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (native.empty() || ::rmdir(native.c_str()) != 0) return;  // not empty, or not there
+    SyncDirectory(NativeDirectoryOf(native));
+}
+
 std::vector<DirectoryEntry> ListDirectory(const std::string& directory) {
     std::vector<DirectoryEntry> entries;
     std::string native = NativePath(directory);

@@ -12,6 +12,13 @@ FILE* OpenFile(const std::string& path, const char* mode);
 // here is synced into its parent before success is reported.
 bool MakeDirectory(const std::string& path);
 
+// True when `path` names a directory.
+bool DirectoryExists(const std::string& path);
+
+// Removes the directory when it holds nothing (a store that made it and then wrote nothing
+// leaves the card as it found it); anything else stays.
+void RemoveDirectoryIfEmpty(const std::string& path);
+
 struct DirectoryEntry {
     std::string name;
     std::string fullPath;  // the directory path given, followed by the name

@@ -9,7 +9,8 @@ std::string NativePath(const std::string& path) {
     bool hasDrive =
         path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
     if (!hasDrive) return !path.empty() && path[0] == '\\' ? std::string() : path;
-    std::string root = services().drives ? services().drives->RootOf(path[0]) : std::string();
+    Drives* drives = CurrentDrives();
+    std::string root = drives ? drives->RootOf(path[0]) : std::string();
     if (root.empty()) return "";
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     std::string rest = path.substr(2);

@@ -3,7 +3,7 @@
 #include "platform/services.h"
 
 ProgressScope::ProgressScope(const std::string& label, size_t total)
-    : progress_(services().progress) {
+    : progress_(CurrentProgress()) {
     if (progress_) progress_->Begin(label, total);
 }
 
@@ -11,7 +11,7 @@ ProgressScope::~ProgressScope() {
     if (progress_) progress_->End();
 }
 
-bool StoppingForClose() { return services().progress && services().progress->StopRequested(); }
+bool StoppingForClose() { return CurrentProgress() && CurrentProgress()->StopRequested(); }
 
 bool ProgressScope::Advance(size_t done) {
     if (!progress_) return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -14,11 +15,11 @@ public:
 
     // The window is closing: the work under way, and any begun after it, stops at its next step
     // as it does on Cancel.
-    void RequestStop() { stopRequested_ = true; }
+    virtual void RequestStop() { stopRequested_ = true; }
     bool StopRequested() const { return stopRequested_; }
 
 private:
-    bool stopRequested_ = false;
+    std::atomic<bool> stopRequested_{false};
 };
 
 // True once the window asked the work to stop because it is closing. Work stopped so ends

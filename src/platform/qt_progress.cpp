@@ -1,6 +1,9 @@
 #include "platform/qt_progress.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QPushButton>
 #include <limits>
 
 #include "resources/strings.h"
@@ -27,18 +30,50 @@ void QtProgress::Begin(const std::string& label, size_t total) {
     shown_.start();
     dialog_->setAccessibleName(QString::fromLocal8Bit(label.c_str()));
     dialog_->setValue(0);
+    // Cancel is acknowledged at once, while the work finishes its current step: the dialog
+    // stays and says it is stopping, rather than vanishing as if the work had ended.
+    stopping_ = false;
+    QObject::disconnect(dialog_, &QProgressDialog::canceled, dialog_, &QProgressDialog::cancel);
+    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] { ShowStopping(); });
+    // Work on a thread of its own may sit in one long step (the flush of a slow card) without
+    // reaching Advance: the dialog shows on time all the same.
+    QTimer::singleShot(showDelayMs, dialog_, [this] { ShowWhenDue(); });
+}
+
+void QtProgress::ShowWhenDue() {
+    if (!dialog_ || dialog_->isVisible() || stopping_) return;
+    // Never over an open message: it waits for the answer.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, dialog_, [this] { ShowWhenDue(); });
+        return;
+    }
+    dialog_->show();
+    dialog_->activateWindow();  // Escape cancels, as the window takes no keys meanwhile
+}
+
+void QtProgress::ShowStopping() {
+    stopping_ = true;
+    if (!dialog_) return;
+    dialog_->setLabelText(QCoreApplication::translate("QtProgress", "Stopping..."));
+    if (QPushButton* cancel = dialog_->findChild<QPushButton*>()) cancel->setEnabled(false);
+}
+
+void QtProgress::RequestStop() {
+    Progress::RequestStop();
+    if (dialog_) ShowStopping();
 }
 
 bool QtProgress::Advance(size_t done) {
     if (!dialog_) return true;
-    bool due = !dialog_->isVisible() && !dialog_->wasCanceled() && shown_.elapsed() >= showDelayMs;
+    if (StopRequested() && !stopping_) ShowStopping();
+    bool due = !dialog_->isVisible() && !stopping_ && shown_.elapsed() >= showDelayMs;
     if (due) {
         dialog_->show();
         dialog_->activateWindow();  // Escape cancels, as the window takes no keys meanwhile
     }
     if (dialog_->value() != static_cast<int>(done)) dialog_->setValue(static_cast<int>(done));
     QCoreApplication::processEvents();
-    return dialog_ && !dialog_->wasCanceled();
+    return dialog_ && !stopping_;
 }
 
 void QtProgress::End() {

@@ -16,12 +16,18 @@ public:
     void Begin(const std::string& label, size_t total) override;
     bool Advance(size_t done) override;
     void End() override;
+    // Also says at once, in the dialog, that the work is stopping.
+    void RequestStop() override;
 
     // How long work runs before the dialog shows; tests make it 0 to meet the dialog at once.
     static void SetShowDelayMs(int ms);
 
 private:
+    void ShowStopping();
+    void ShowWhenDue();
+
     QPointer<QWidget> owner_;
+    bool stopping_ = false;  // Cancel was pressed (or the window closes): the work is stopping
     QPointer<QProgressDialog> dialog_;
     QElapsedTimer shown_;  // since Begin
 };

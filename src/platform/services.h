@@ -31,3 +31,23 @@ Services& services();
 // The folders where the program's own files (links.txt, the device picture) are looked for, in
 // order: beside the executable first, then the installed data folder.
 std::vector<std::string> ProgramFileDirs();
+
+// The drives and the progress that work on the calling thread uses: those of services(), unless
+// the thread runs a job that was handed its own (a copy of the drives taken when it began, the
+// window's progress reached across threads). Logic asks these, never services() directly, for
+// what it may use off the window's thread.
+Drives* CurrentDrives();
+Progress* CurrentProgress();
+
+// For the life of this object the calling thread uses these drives and this progress.
+class ThreadSeams {
+public:
+    ThreadSeams(Drives* drives, Progress* progress);
+    ~ThreadSeams();
+    ThreadSeams(const ThreadSeams&) = delete;
+    ThreadSeams& operator=(const ThreadSeams&) = delete;
+
+private:
+    Drives* drives_;
+    Progress* progress_;
+};

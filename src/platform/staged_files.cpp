@@ -108,20 +108,28 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories) {
     return true;
 }
 
-bool StagedFiles::ReadBackAll() {
-    for (const Staged& s : staged_)
+bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
+    for (size_t i = 0; i < staged_.size(); ++i) {
+        if (checked && !checked(i)) {
+            errno = ECANCELED;
+            return Fail();
+        }
+        const Staged& s = staged_[i];
         if (IsCardPath(s.shown) && ReadBackFromDevice(s.temporary, s.written) != ReadBackResult::Kept)
             notKept_.push_back(s.shown);
+    }
+    if (checked) checked(staged_.size());
     return notKept_.empty();
 }
 
-bool StagedFiles::Commit(const std::function<void()>& afterSwitch) {
+bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
+                         const std::function<bool(size_t)>& checked) {
     error_ = 0;
     notKept_.clear();
     const FileCalls& calls = CardFileCalls();
     std::set<std::string> directories;
     for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
-    if (!FlushAll(directories) || !ReadBackAll()) {
+    if (!FlushAll(directories) || !ReadBackAll(checked)) {
         if (!notKept_.empty()) error_ = EIO;
         Abandon();
         return false;

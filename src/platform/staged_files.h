@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <set>
@@ -40,7 +41,11 @@ public:
     // calls `afterSwitch` (which may remove what the new set no longer holds) and syncs the
     // directories. False when a step failed (Error() tells why, NotKept() names the files the
     // card did not keep); a failure before the first rename changes no target.
-    bool Commit(const std::function<void()>& afterSwitch = {});
+    // `checked` is told how many files have been read back so far; when it answers false (a
+    // cancel), nothing is switched and Cancelled() says so.
+    bool Commit(const std::function<void()>& afterSwitch = {},
+                const std::function<bool(size_t checked)>& checked = {});
+    bool Cancelled() const { return error_ == ECANCELED; }
     // The targets (as staged) that the card gave other bytes back for, or could not read back,
     // at the last commit; empty when it kept them all.
     const std::vector<std::string>& NotKept() const { return notKept_; }
@@ -63,7 +68,7 @@ private:
     // Writes a temporary for `target` through `write`, which returns false with errno set.
     bool StageWith(const std::string& target, const Writer& write);
     bool FlushAll(const std::set<std::string>& directories);
-    bool ReadBackAll();
+    bool ReadBackAll(const std::function<bool(size_t)>& checked);
     bool Fail();
     std::vector<Staged> staged_;
     std::vector<std::string> notKept_;

@@ -14,7 +14,8 @@ const char* const kCardWriteProtected =
 bool IsWriteProtected(const std::string& path) {
     bool hasDrive =
         path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-    if (hasDrive && services().drives && services().drives->IsWriteProtected(path[0])) return true;
+    Drives* drives = CurrentDrives();
+    if (hasDrive && drives && drives->IsWriteProtected(path[0])) return true;
     std::string native = NativePath(path);
     struct statvfs fs {};
     // The nearest existing folder tells for a path not made yet.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 
+#include "ui/job_runner.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/message_text.h"
@@ -224,10 +225,16 @@ void CImagesPage::OnSaveToPc() {
     auto path = services().dialogs->Save({kSlideshowFilter, "txt", "slidshow.txt", "Slideshow"});
     if (!path) return;
     LongWorkScope busy(bench_.work);
-    WriteSlideshow(bench_.slides, *path, SlideshowTarget::Pc, UserPrompt());
+    RunJob(
+        [&](Prompt& prompt) {
+            WriteSlideshow(bench_.slides, *path, SlideshowTarget::Pc, prompt);
+        },
+        UserPrompt());
 }
 
 void CImagesPage::OnSaveToCard() {
     LongWorkScope busy(bench_.work);
-    SaveSlideshowToCard(bench_.slides, bench_.drive, UserPrompt());
+    const DriveTracking drive = bench_.drive;
+    RunJob([&](Prompt& prompt) { SaveSlideshowToCard(bench_.slides, drive, prompt); },
+           UserPrompt());
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,15 +91,14 @@ Room SlideshowRoom(const SlideList& slides, const std::string& playListPath,
 }
 
 std::string SizeText(long long bytes) {
-    if (bytes >= 1024 * 1024) return MessageText("%.1f MB", static_cast<double>(bytes) / 1048576.0);
-    return MessageText("%lld kB", (bytes + 1023) / 1024);
+    return MessageText("%.1f\u00a0MB", static_cast<double>(bytes) / 1048576.0);
 }
 
 std::string NoRoomText(const Room& room, SlideshowTarget target, const std::string& dir) {
     std::string where = target == SlideshowTarget::Card ? std::string("on the SD card")
                                                         : MessageText("in '%s'", dir.c_str());
-    return MessageText("Not enough room %s: the slideshow needs %s, and %s can be had. Nothing "
-                       "was changed.",
+    return MessageText("Not enough room %s: the slideshow needs %s; free and taken by the old "
+                       "slideshow: %s. Nothing was changed.",
                        where.c_str(), SizeText(room.needed).c_str(),
                        SizeText(room.free + room.replaced).c_str());
 }
@@ -109,8 +109,8 @@ enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
 // progress shown; the progress ends before the caller's messages. A picture that fails gets
 // its message and no line; a card that is gone, a full medium, or a cancel, ends the staging.
 Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFiles& store,
-                      std::string& lines, std::set<std::string>& names, Prompt& prompt) {
-    ProgressScope progress("Saving slideshow...", slides.Count());
+                      std::string& lines, std::set<std::string>& names, ProgressScope& progress,
+                      Prompt& prompt) {
     Staging result = Staging::AllWritten;
     for (unsigned i = 0; i < slides.Count(); ++i) {
         if (!progress.Advance(i)) return Staging::Cancelled;
@@ -127,7 +127,6 @@ Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFil
         prompt.Show(MessageText("Failed to save '%s'", picturePath.c_str()));
         result = Staging::SomeFailed;
     }
-    progress.Advance(slides.Count());
     return result;
 }
 
@@ -219,17 +218,22 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
     StagedFiles store;
     std::string lines = "Time=5\r\n";
     std::set<std::string> names;
-    switch (StagePictures(slides, dir, store, lines, names, prompt)) {
+    // The steps: each picture staged, then each file (the pictures and the play list) read back
+    // from the card after the one flush.
+    auto progress = std::make_unique<ProgressScope>("Saving slideshow...", 2 * slides.Count() + 1);
+    switch (StagePictures(slides, dir, store, lines, names, *progress, prompt)) {
         case Staging::OutOfRoom:
             store.Abandon();
             outOfRoom = true;
             return false;
         case Staging::Cancelled:
             store.Abandon();
+            progress.reset();
             if (!StoppingForClose()) prompt.Show(CancelledText(target, dir));
             return false;
         case Staging::CardGone:
             store.Abandon();
+            progress.reset();
             prompt.Show(FailureText(store.Error()));
             return false;
         case Staging::SomeFailed:
@@ -239,9 +243,18 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
     bool allWritten = names.size() == slides.Count();
     // Pictures first, the play list last; on the card, the old pictures the new play list does
     // not name go after the switch, so that no play list ever names a missing picture.
-    bool committed = store.Stage(playListPath, lines.data(), lines.size()) && store.Commit([&] {
-        if (target == SlideshowTarget::Card) DeletePicturesBut(dir, names);
-    });
+    size_t staged = slides.Count();
+    bool committed = store.Stage(playListPath, lines.data(), lines.size()) &&
+                     store.Commit(
+                         [&] {
+                             if (target == SlideshowTarget::Card) DeletePicturesBut(dir, names);
+                         },
+                         [&](size_t checked) { return progress->Advance(staged + checked); });
+    progress.reset();
+    if (store.Cancelled()) {
+        if (!StoppingForClose()) prompt.Show(CancelledText(target, dir));
+        return false;
+    }
     if (!committed) {
         if (IsOutOfRoom(store.Error()) && store.NotKept().empty()) {
             store.Abandon();
@@ -300,9 +313,12 @@ bool SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot, P
         prompt.Show(kCardWriteProtected);
         return false;
     }
+    bool made = !DirectoryExists(dir);
     if (!MakeDirectory(dir)) {
         prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
         return false;
     }
-    return WriteSlideshow(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, prompt);
+    bool saved = WriteSlideshow(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, prompt);
+    if (!saved && made) RemoveDirectoryIfEmpty(dir);  // "nothing was changed" holds
+    return saved;
 }

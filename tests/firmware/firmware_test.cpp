@@ -367,7 +367,7 @@ TEST_F(Firmware, CancelLeavesTheCardsFirmwareAsItWas) {
     ASSERT_EQ(s.progress.work.size(), 2u);
     for (const auto& work : s.progress.work) {
         EXPECT_EQ(work.label, "Storing firmware package...");
-        EXPECT_EQ(work.total, 4u);
+        EXPECT_EQ(work.total, 8u);  // four files staged, then four read back
         EXPECT_TRUE(work.ended);
     }
 }

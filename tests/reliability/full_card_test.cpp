@@ -99,7 +99,7 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     EXPECT_FALSE(AnySuccess(slideshow));
     // A store that cannot fit is refused before anything is written, saying how much it needs.
     ASSERT_EQ(slideshow.size(), 1u);
-    EXPECT_EQ(slideshow[0].rfind("Not enough room on the SD card: the slideshow needs 236 kB, and ", 0),
+    EXPECT_EQ(slideshow[0].rfind("Not enough room on the SD card: the slideshow needs 0.2\u00a0MB; free and taken by the old slideshow: ", 0),
               0u)
         << slideshow[0];
 
@@ -145,7 +145,7 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
     StoreFirmwarePackage(package, drive, s.prompt);
     std::vector<std::string> firmware = Messages();
     ASSERT_EQ(firmware.size(), 1u);
-    EXPECT_EQ(firmware[0].rfind("Not enough room on the SD card: the firmware package needs 68 kB", 0),
+    EXPECT_EQ(firmware[0].rfind("Not enough room on the SD card: the firmware package needs 0.1\u00a0MB; ", 0),
               0u)
         << firmware[0];
     EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));

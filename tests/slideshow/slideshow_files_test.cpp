@@ -222,7 +222,7 @@ TEST_F(SlideshowFiles, CancelledSaveChangesNothing) {
                                                        (s.dir / "show/") + "' was changed"});
     ASSERT_EQ(s.progress.work.size(), 1u);
     EXPECT_EQ(s.progress.work[0].label, "Saving slideshow...");
-    EXPECT_EQ(s.progress.work[0].total, 5u);
+    EXPECT_EQ(s.progress.work[0].total, 11u);  // five pictures staged, then six files read back
 }
 
 // Loading a slideshow decodes its pictures in the workers with progress; a cancel keeps the

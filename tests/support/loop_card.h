@@ -26,7 +26,9 @@ public:
     // block device at all, a card of memory pages.
     enum class Format { Ext4, Ext4Clusters32k, Tmpfs };
 
-    LoopCard(Format format, long long sizeBytes, bool lying = false) {
+    // `lying`: the image lives on the test's FUSE file system (see Forget, Stall); with
+    // `bytesPerSecond` there, writes reach it at that pace.
+    LoopCard(Format format, long long sizeBytes, bool lying = false, long long bytesPerSecond = 0) {
         static int serial = 0;
         std::string id = std::to_string(getpid()) + "-" + std::to_string(serial++);
         work_ = "/tmp/ludrin-loop-" + id;
@@ -41,7 +43,7 @@ public:
         std::string image = work_ + "/card.img";
         if (lying) {
             std::filesystem::create_directories(work_ + "/fuse");
-            if (!StartLyingStore(sizeBytes)) return;
+            if (!StartLyingStore(sizeBytes, bytesPerSecond)) return;
             image = work_ + "/fuse/card.img";
         } else {
             std::ofstream{image};
@@ -70,6 +72,9 @@ public:
     const std::string& path() const { return mountPoint_; }
     // From now on the card acknowledges every write and keeps none.
     void Forget() { std::ofstream(work_ + "/control/forget"); }
+    // The card holds every write (up to 10 s) until Resume.
+    void Stall() { std::ofstream(work_ + "/control/stall"); }
+    void Resume() { std::filesystem::remove(work_ + "/control/stall"); }
     // The sectors the device has read so far (from its statistics).
     unsigned long long SectorsRead() const {
         std::ifstream stat("/sys/block/" + std::filesystem::path(device_).filename().string() +
@@ -96,15 +101,15 @@ private:
         while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
         return text;
     }
-    bool StartLyingStore(long long sizeBytes) {
+    bool StartLyingStore(long long sizeBytes, long long bytesPerSecond) {
         if (::access("/usr/bin/python3", X_OK) != 0 || ::access("/dev/fuse", R_OK) != 0)
             return false;
-        std::string size = std::to_string(sizeBytes);
+        std::string size = std::to_string(sizeBytes), pace = std::to_string(bytesPerSecond);
         std::string fuse = work_ + "/fuse", control = work_ + "/control";
         store_ = ::fork();
         if (store_ == 0) {
             ::execl("/usr/bin/python3", "python3", LUDRIN_LYING_CARD, fuse.c_str(), size.c_str(),
-                    control.c_str(), static_cast<char*>(nullptr));
+                    control.c_str(), pace.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         for (int i = 0; i < 200; ++i) {

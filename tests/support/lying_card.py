@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""A card image that can stop keeping what is written to it, as a worn or counterfeit card does.
+"""A card image that can stop keeping what is written to it, as a worn or counterfeit card does,
+and that can be as slow as an old card, or stall as a failing one does.
 
 Serves one file, card.img, from memory on a FUSE mount of its own (direct_io, so that nothing
 between the loop device and this process caches it). While the file `forget` exists in the
-control directory, every write is acknowledged in full and nothing of it is kept.
+control directory, every write is acknowledged in full and nothing of it is kept. With
+BYTES_PER_SECOND, writes take the time a card of that pace takes; while the file `stall`
+exists, a write waits (at most 10 s).
 
-    lying_card.py MOUNT_POINT SIZE_IN_BYTES CONTROL_DIR
+    lying_card.py MOUNT_POINT SIZE_IN_BYTES CONTROL_DIR [BYTES_PER_SECOND]
 """
 import errno
 import os
@@ -17,9 +20,11 @@ from fusepy import FUSE, FuseOSError, Operations
 
 
 class LyingCard(Operations):
-    def __init__(self, size, control):
+    def __init__(self, size, control, pace=0):
         self.image = bytearray(size)
         self.forget = os.path.join(control, "forget")
+        self.stall = os.path.join(control, "stall")
+        self.pace = pace
 
     def getattr(self, path, fh=None):
         now = time.time()
@@ -45,6 +50,12 @@ class LyingCard(Operations):
     def write(self, path, data, offset, fh):
         if offset + len(data) > len(self.image):
             raise FuseOSError(errno.ENOSPC)
+        waited = 0.0
+        while os.path.exists(self.stall) and waited < 10.0:
+            time.sleep(0.05)
+            waited += 0.05
+        if self.pace:
+            time.sleep(len(data) / self.pace)
         if not os.path.exists(self.forget):
             self.image[offset:offset + len(data)] = data
         return len(data)
@@ -62,5 +73,6 @@ class LyingCard(Operations):
 
 if __name__ == "__main__":
     mount_point, size, control = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-    FUSE(LyingCard(size, control), mount_point, foreground=True, direct_io=True,
+    pace = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    FUSE(LyingCard(size, control, pace), mount_point, foreground=True, direct_io=True,
          nothreads=True)

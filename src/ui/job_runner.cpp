@@ -1,0 +1,79 @@
+#include "ui/job_runner.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <memory>
+#include <thread>
+
+#include "platform/drive_snapshot.h"
+#include "platform/progress.h"
+#include "platform/prompt.h"
+#include "platform/services.h"
+
+namespace {
+
+// Runs `call` on the window's thread and waits for it.
+template <typename Call>
+void OnWindowThread(Call call) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), call, Qt::BlockingQueuedConnection);
+}
+
+class CrossThreadPrompt : public Prompt {
+public:
+    explicit CrossThreadPrompt(Prompt& target) : target_(target) {}
+    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+        PromptAnswer answer = PromptAnswer::Cancel;
+        OnWindowThread([&] { answer = target_.Ask(text, buttons); });
+        return answer;
+    }
+
+private:
+    Prompt& target_;
+};
+
+// The window's progress, reached from the job's thread; a stop asked of the window's progress
+// (Cancel, or the window closing) is the job's stop.
+class CrossThreadProgress : public Progress {
+public:
+    explicit CrossThreadProgress(Progress* target) : target_(target) {}
+    void Begin(const std::string& label, size_t total) override {
+        OnWindowThread([&] { target_->Begin(label, total); });
+    }
+    bool Advance(size_t done) override {
+        bool goOn = true;
+        OnWindowThread([&] {
+            goOn = target_->Advance(done);
+            if (target_->StopRequested()) RequestStop();
+        });
+        return goOn;
+    }
+    void End() override {
+        OnWindowThread([&] { target_->End(); });
+    }
+
+private:
+    Progress* target_;
+};
+
+}  // namespace
+
+void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt) {
+    Services& s = services();
+    std::unique_ptr<DriveSnapshot> drives;
+    if (s.drives) drives = std::make_unique<DriveSnapshot>(*s.drives);
+    std::unique_ptr<CrossThreadProgress> progress;
+    if (s.progress) progress = std::make_unique<CrossThreadProgress>(s.progress);
+    if (s.progress && s.progress->StopRequested()) progress->RequestStop();
+    CrossThreadPrompt prompt(windowPrompt);
+    QEventLoop loop;
+    std::thread job([&] {
+        {
+            ThreadSeams seams(drives.get(), progress.get());
+            work(prompt);
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    job.join();
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <functional>
+
+class Prompt;
+
+// Runs card work off the window's thread: `work` runs on a thread of its own while the window
+// goes on painting and answering (the caller holds the window's long-work state, so that input
+// that could change what the work uses is refused). The work's messages and questions go to
+// `windowPrompt` on the window's thread and wait there for the answer, as before; its progress
+// goes to the window's progress dialog, whose Cancel (or a close of the window) stops it at its
+// next step. The work sees the drives as they were when it began. Returns when it has ended.
+void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt);

@@ -1,0 +1,179 @@
+// Stores onto a slow card that also stalls, through the real pages and the real progress dialog,
+// as root: the window's thread keeps answering (a timer on it never runs late by more than a
+// quarter second), the dialog moves, Cancel is acknowledged at once, and the card ends with the
+// old set or the new set whole.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <FreeImage.h>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "card/volume_drives.h"
+#include "device/device_page.h"
+#include "platform/qt_progress.h"
+#include "resources/dialog_tables.h"
+#include "slideshow/images_page.h"
+#include "slideshow/slide_list.h"
+#include "support/loop_card.h"
+#include "support/page_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kCardPace = 2 << 20;  // bytes a second: an old, cheap card
+
+FIBITMAP* Picture(int shade) {
+    FIBITMAP* p = FreeImage_Allocate(240, 320, 24);
+    for (unsigned y = 0; y < 320; ++y) {
+        BYTE* line = FreeImage_GetScanLine(p, int(y));
+        for (unsigned x = 0; x < 240 * 3; ++x) line[x] = BYTE(shade + x + y);
+    }
+    return p;
+}
+
+// Watches the window's thread while a button's work runs: a 50 ms timer whose lateness is
+// measured, and who may act on the progress dialog when it shows.
+class WindowWatch {
+public:
+    explicit WindowWatch(std::function<void(QProgressDialog*, qint64 ms)> onTick = {})
+        : onTick_(std::move(onTick)) {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    qint64 WorstLateness() const { return worst_; }
+    std::vector<int> DialogValues() const { return values_; }
+
+private:
+    void Tick() {
+        qint64 now = clock_.elapsed();
+        worst_ = std::max(worst_, now - last_ - 50);
+        last_ = now;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            if (values_.empty() || values_.back() != dialog->value()) values_.push_back(dialog->value());
+            if (onTick_) onTick_(dialog, now);
+        }
+    }
+    std::function<void(QProgressDialog*, qint64)> onTick_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0, worst_ = 0;
+    std::vector<int> values_;
+};
+
+class SlowCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "not root: the slow-card tests are skipped";
+        card = std::make_unique<LoopCard>(LoopCard::Format::Ext4, 64 << 20, /*lying=*/true,
+                                          kCardPace);
+        if (!card->ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
+        services().drives = &drives;
+        drive = card->Drive(drives);
+        ASSERT_FALSE(drive.empty());
+        bench.drive.Choose(drive);
+        progress.SetOwner(&host);
+        QtProgress::SetShowDelayMs(100);
+        services().progress = &progress;
+    }
+    void TearDown() override { QtProgress::SetShowDelayMs(500); }
+    void Slides(int count, int shade) {
+        bench.slides.Clear();
+        for (int i = 0; i < count; ++i)
+            bench.slides.Append(MakeDisplayText("s.jpg"), OwnedPicture(Picture(shade + i)));
+    }
+    void SaveToCard() {
+        CImagesPage page(&host, bench);
+        page.InitialUpdate();
+        QTest::mouseClick(Control<QPushButton>(&page, ImagesIds::SaveToCard), Qt::LeftButton);
+    }
+    std::string PlayList() {
+        std::string path = card->path() + "/pictures/slidshow.txt";
+        return fs::exists(path) ? ReadText(path) : "";
+    }
+    TestServices s;
+    Workbench bench;
+    VolumeDrives drives{s.settings};
+    QtProgress progress;
+    QWidget host;
+    std::unique_ptr<LoopCard> card;
+    std::string drive;
+};
+
+TEST_F(SlowCard, TheWindowAnswersThroughASaveAndAStall) {
+    Slides(40, 0);
+    bool stalled = false;
+    QElapsedTimer stall;
+    WindowWatch watch([&](QProgressDialog*, qint64) {
+        // Half-way the card holds every write for two seconds.
+        if (!stalled && PlayList().empty()) {
+            stalled = true;
+            card->Stall();
+            stall.start();
+        }
+        if (stalled && stall.isValid() && stall.elapsed() > 2000) {
+            card->Resume();
+            stall.invalidate();
+        }
+    });
+    SaveToCard();
+    card->Resume();
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Saved slideshow to '" + drive + "\\pictures\\'"});
+    EXPECT_TRUE(stalled);
+    EXPECT_LE(watch.WorstLateness(), 250);
+    EXPECT_GE(watch.DialogValues().size(), 2u);  // the dialog moved
+    EXPECT_NE(PlayList().find("pict0039.bmp"), std::string::npos);
+}
+
+TEST_F(SlowCard, CancelIsAcknowledgedAtOnceAndTheOldSlideshowStays) {
+    Slides(3, 100);
+    SaveToCard();
+    std::string old = PlayList();
+    ASSERT_FALSE(old.empty());
+    s.prompt.texts.clear();
+    Slides(40, 0);
+    qint64 pressed = -1, acknowledged = -1;
+    WindowWatch watch([&](QProgressDialog* dialog, qint64 now) {
+        if (pressed < 0 && dialog->value() >= 5) {
+            pressed = now;
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+        if (pressed >= 0 && acknowledged < 0 && dialog->labelText() == "Stopping...")
+            acknowledged = now;
+    });
+    SaveToCard();
+    ASSERT_GE(pressed, 0);
+    ASSERT_GE(acknowledged, 0);
+    EXPECT_LE(acknowledged - pressed, 250);
+    EXPECT_LE(watch.WorstLateness(), 250);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Cancelled: nothing on the SD card was changed"});
+    EXPECT_EQ(PlayList(), old);
+}
+
+TEST_F(SlowCard, TheWindowAnswersThroughAFirmwareStore) {
+    std::string package = s.dir / "fw";
+    fs::create_directories(package);
+    for (int i = 0; i < 8; ++i) WriteText(package + "/part" + std::to_string(i) + ".bin", std::string(1 << 20, char('a' + i)));
+    s.settings.WriteString("Device", "Firmware", package);
+    WindowWatch watch;
+    {
+        CDevicePage page(&host, bench);
+        page.InitialUpdate();
+        QTest::mouseClick(Control<QPushButton>(&page, DeviceIds::StoreOnCard), Qt::LeftButton);
+    }
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"8 files saved to SD card"});
+    EXPECT_LE(watch.WorstLateness(), 250);
+    EXPECT_EQ(fs::file_size(card->path() + "/firmware/part7.bin"), 1u << 20);
+}
+
+}  // namespace
