@@ -1,5 +1,4 @@
-# The program's libraries, one per folder of src/ (two where a folder holds both logic and a
-# page: the page library carries the suffix _page). Each declares its sources and the libraries
+# The program's libraries, one per folder of src/. Each declares its sources and the libraries
 # it uses. A source that includes a header of a library it does not use, directly or through
 # the libraries it uses, stops the configuration with the file and line of that include.
 #
@@ -135,20 +134,17 @@ ludrin_library(ludrin_ui
           ui/job_runner.cpp ui/job_runner.h resources/resources.qrc
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::Svg ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_ui PUBLIC ${FREEIMAGE_INCLUDE_DIR})
-ludrin_library(ludrin_device_page SOURCES device/device_page.cpp device/device_page.h
+# The four pages, thin, over the run's data and the logic beneath.
+ludrin_library(ludrin_pages
+  SOURCES pages/device_page.cpp pages/device_page.h pages/parameter_page.cpp
+          pages/parameter_page.h pages/images_page.cpp pages/images_page.h
+          pages/labels_page.cpp pages/labels_page.h
   USES ludrin_ui ludrin_workbench ludrin_firmware)
-ludrin_library(ludrin_params_page SOURCES params/parameter_page.cpp params/parameter_page.h
-  USES ludrin_ui ludrin_workbench)
-ludrin_library(ludrin_slideshow_page SOURCES slideshow/images_page.cpp slideshow/images_page.h
-  USES ludrin_ui ludrin_workbench)
-ludrin_library(ludrin_labels_page SOURCES labels/labels_page.cpp labels/labels_page.h
-  USES ludrin_ui ludrin_workbench)
 ludrin_library(ludrin_app
   SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h
           app/main_frame.cpp app/main_frame.h
           app/screen_placement.cpp app/screen_placement.h app/standard_pages.cpp
           app/standard_pages.h app/tab_ctrl.cpp app/tab_ctrl.h app/vel_app.cpp app/vel_app.h
           app/vel_view.cpp app/vel_view.h app/version_text.cpp app/version_text.h
-  USES ludrin_device_page ludrin_params_page ludrin_slideshow_page ludrin_labels_page
-       ludrin_cli ludrin_platform_qt)
+  USES ludrin_pages ludrin_cli ludrin_platform_qt)
 target_include_directories(ludrin_app PUBLIC ${CMAKE_BINARY_DIR}/generated)

@@ -1,10 +1,10 @@
 #include "app/standard_pages.h"
 
-#include "device/device_page.h"
-#include "labels/labels_page.h"
-#include "params/parameter_page.h"
+#include "pages/device_page.h"
+#include "pages/labels_page.h"
+#include "pages/parameter_page.h"
 #include "resources/strings.h"
-#include "slideshow/images_page.h"
+#include "pages/images_page.h"
 
 namespace {
 template <typename Page>

@@ -2,6 +2,8 @@
 
 #include <FreeImage.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,7 +19,7 @@
 #include "app/vel_view.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_settings_store.h"
-#include "slideshow/images_page.h"
+#include "pages/images_page.h"
 #include "slideshow/picture_batch.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/picture_support.h"
@@ -188,6 +190,34 @@ TEST_F(LongWorkInTheWindow, PageButtonsTakeNoClickDuringAnImport) {
     s.prompt.answers.push_back(PromptAnswer::Ok);
     ClickButton("DeleteImage");
     EXPECT_EQ(bench.slides.Count(), 7u);
+}
+
+// A screen reader presses a button through its accessibility action, past any filter of mouse
+// and keys: while the import runs, the page's buttons are disabled, so the press does nothing.
+TEST_F(LongWorkInTheWindow, AScreenReadersPressDuringAnImportDoesNothing) {
+    std::vector<std::string> paths = SlowPictures(8);
+    ClickTab(2);
+    bool pressAnswered = true, wasEnabled = true;
+    At(700, [&] {
+        SlideLines()->setCurrentRow(0);
+        QPushButton* remove = View()->currentPage()->findChild<QPushButton*>("DeleteImage");
+        wasEnabled = remove->isEnabled();
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(remove);
+        pressAnswered = button && button->actionInterface() &&
+                        button->state().disabled == false;
+        if (button && button->actionInterface())
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    s.dialogs.many.push_back(paths);
+    ClickButton("LoadImages");
+    EXPECT_FALSE(wasEnabled);
+    EXPECT_FALSE(pressAnswered);  // the screen reader is told the button is unavailable
+    EXPECT_TRUE(s.prompt.texts.empty());  // no "Delete image?" question
+    ASSERT_EQ(bench.slides.Count(), 8u);
+    // The buttons answer again once the import has ended, and the focus is where it was.
+    EXPECT_TRUE(View()->currentPage()->findChild<QPushButton*>("DeleteImage")->isEnabled());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "LoadImages");
 }
 
 // A close asked for during an import stops it at the next picture, as Cancel does, and then

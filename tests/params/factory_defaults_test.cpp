@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "params/factory_defaults.h"
-#include "params/parameter_page.h"
+#include "pages/parameter_page.h"
 #include "params/parameter_set.h"
 #include "support/loopback_server.h"
 #include "support/page_fixture.h"

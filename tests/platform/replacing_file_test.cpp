@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
-#include "labels/labels_page.h"
-#include "params/parameter_page.h"
+#include "pages/labels_page.h"
+#include "pages/parameter_page.h"
 #include "platform/replacing_file.h"
 #include "support/page_fixture.h"
 

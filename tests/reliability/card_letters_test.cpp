@@ -6,7 +6,7 @@
 #include "card/drive_tracking.h"
 #include "card/volume_drives.h"
 #include "device/card_poll.h"
-#include "labels/labels_page.h"
+#include "pages/labels_page.h"
 #include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 #include "support/tmpfs_card.h"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "card/volume_drives.h"
-#include "device/device_page.h"
+#include "pages/device_page.h"
 #include "platform/udisks_service.h"
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"

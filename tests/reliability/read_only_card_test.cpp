@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "card/volume_drives.h"
-#include "device/device_page.h"
+#include "pages/device_page.h"
 #include "resources/dialog_tables.h"
 #include "support/fake_disk_service.h"
 #include "support/page_fixture.h"

@@ -14,10 +14,10 @@
 #include <filesystem>
 
 #include "card/volume_drives.h"
-#include "device/device_page.h"
+#include "pages/device_page.h"
 #include "platform/qt_progress.h"
 #include "resources/dialog_tables.h"
-#include "slideshow/images_page.h"
+#include "pages/images_page.h"
 #include "slideshow/slide_list.h"
 #include "support/loop_card.h"
 #include "support/page_fixture.h"

@@ -11,8 +11,8 @@
 
 #include "card/volume_drives.h"
 #include "firmware/firmware_deployment.h"
-#include "labels/labels_page.h"
-#include "params/parameter_page.h"
+#include "pages/labels_page.h"
+#include "pages/parameter_page.h"
 #include "platform/file_calls.h"
 #include "platform/write_protection.h"
 #include "resources/dialog_tables.h"

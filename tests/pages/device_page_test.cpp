@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include <QAbstractItemView>
-#include "device/device_page.h"
+#include "pages/device_page.h"
 #include "device/device_summary.h"
 #include "ui/drop_list.h"
 

@@ -9,7 +9,7 @@
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "device/parameter_records.h"
-#include "params/parameter_page.h"
+#include "pages/parameter_page.h"
 #include "params/parameter_set.h"
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"

@@ -1,4 +1,4 @@
-#include "labels/labels_page.h"
+#include "pages/labels_page.h"
 
 #include <algorithm>
 

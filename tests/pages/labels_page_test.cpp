@@ -3,7 +3,7 @@
 #include <QClipboard>
 
 #include "card/drive_tracking.h"
-#include "labels/labels_page.h"
+#include "pages/labels_page.h"
 #include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 #include "workbench/workbench.h"

@@ -3,7 +3,7 @@
 
 #include <QAbstractItemView>
 
-#include "device/device_page.h"
+#include "pages/device_page.h"
 #include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 #include "ui/drop_list.h"

@@ -1,4 +1,4 @@
-#include "slideshow/images_page.h"
+#include "pages/images_page.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "device/device_page.h"
+#include "pages/device_page.h"
 
 #include <algorithm>
 

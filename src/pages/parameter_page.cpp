@@ -1,4 +1,4 @@
-#include "params/parameter_page.h"
+#include "pages/parameter_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>

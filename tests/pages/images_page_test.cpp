@@ -4,7 +4,7 @@
 #include "platform/qt_progress.h"
 #include "platform/qt_prompt.h"
 #include "resources/dialog_tables.h"
-#include "slideshow/images_page.h"
+#include "pages/images_page.h"
 #include "slideshow/picture_batch.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
