@@ -9,53 +9,18 @@
 #include "pages/labels_page.h"
 #include "pages/parameter_page.h"
 #include "platform/replacing_file.h"
+#include "support/file_call_seam.h"
 #include "support/page_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// What the file system was asked to do, in order, and which step is made to fail.
-struct CallLog {
-    std::vector<std::string> calls;
-    std::string failing;  // "write", "fdatasync", "close", "rename", "fsync" or ""
-};
-CallLog* log_ = nullptr;
-
-bool Fails(const char* call) {
-    log_->calls.push_back(call);
-    if (log_->failing != call) return false;
-    errno = EIO;
-    return true;
-}
-
-void InstallLoggingCalls(CallLog& log) {
-    log_ = &log;
-    FileCalls& calls = CardFileCalls();
-    calls.write = [](int fd, const void* d, size_t n) -> ssize_t {
-        return Fails("write") ? -1 : SystemFileCalls().write(fd, d, n);
-    };
-    calls.fdatasync = [](int fd) {
-        return Fails("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd);
-    };
-    calls.fsync = [](int fd) { return Fails("fsync") ? -1 : SystemFileCalls().fsync(fd); };
-    calls.read = [](int fd, void* d, size_t n) -> ssize_t {
-        return Fails("read") ? -1 : SystemFileCalls().read(fd, d, n);
-    };
-    calls.close = [](int fd) {
-        int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
-        return Fails("close") ? -1 : r;
-    };
-    calls.rename = [](const char* a, const char* b) {
-        return Fails("rename") ? -1 : SystemFileCalls().rename(a, b);
-    };
-}
-
 class ReplacingWrites : public ::testing::Test {
 protected:
     void SetUp() override {
         card = s.AddCard('E');
-        InstallLoggingCalls(log);
+        FileCallSeam::Install();
     }
     void TearDown() override { CardFileCalls() = SystemFileCalls(); }
     std::vector<std::string> CardFiles() {
@@ -66,7 +31,6 @@ protected:
         return names;
     }
     TestServices s;
-    CallLog log;
     std::string card;
 };
 
@@ -75,10 +39,10 @@ TEST_F(ReplacingWrites, BytesAreSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
     // Written, flushed, read back from the card, and only then renamed into place; the
     // directory is synced after the rename.
     auto first = [&](const char* call) {
-        return std::find(log.calls.begin(), log.calls.end(), call) - log.calls.begin();
+        return std::find(FileCallSeam::kinds.begin(), FileCallSeam::kinds.end(), call) - FileCallSeam::kinds.begin();
     };
     auto last = [&](const char* call) {
-        return log.calls.rend() - std::find(log.calls.rbegin(), log.calls.rend(), call) - 1;
+        return FileCallSeam::kinds.rend() - std::find(FileCallSeam::kinds.rbegin(), FileCallSeam::kinds.rend(), call) - 1;
     };
     EXPECT_LT(last("write"), first("fdatasync"));
     EXPECT_LT(first("fdatasync"), first("read"));
@@ -92,7 +56,7 @@ TEST_F(ReplacingWrites, BytesAreSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
 TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
     for (const char* step : {"write", "fdatasync", "close", "read", "rename"}) {
         WriteText(card + "/labels.dat", "old");
-        log.failing = step;
+        FileCallSeam::failKind = step;
         // A card that cannot give the file back has not kept it as far as anyone can tell.
         int expected = std::string(step) == "read" ? WHOLE_FILE_ERR_NOT_KEPT : WHOLE_FILE_ERR_WRITE;
         EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), expected) << step;
@@ -102,7 +66,7 @@ TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
     }
     // The directory sync comes after the rename: the new file is there but not known to be on
     // the medium, so it is still no success.
-    log.failing = "fsync";
+    FileCallSeam::failKind = "fsync";
     EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), -3);
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"});
 }
@@ -166,12 +130,12 @@ TEST_F(SyncFailureOnThePages, StoresReportTheFailureAndKeepTheOldFiles) {
     bench.drive.Choose("E:");
     WriteText(card + "/labels.dat", "old labels");
     WriteText(card + "/velparam.dat", "old parameters");
-    log.failing = "fdatasync";
+    FileCallSeam::failKind = "fdatasync";
     EXPECT_EQ(Store<CLabelsPage>(), std::vector<std::string>{"Could not write to SD card!"});
     EXPECT_EQ(Store<CParameterPage>(), std::vector<std::string>{"Could not write to SD card!"});
     EXPECT_EQ(ReadText(card + "/labels.dat"), "old labels");
     EXPECT_EQ(ReadText(card + "/velparam.dat"), "old parameters");
-    log.failing = "";
+    FileCallSeam::failKind = "";
     EXPECT_EQ(Store<CLabelsPage>(), std::vector<std::string>{"Labels written successfully"});
     EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
 }

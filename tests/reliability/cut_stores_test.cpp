@@ -20,6 +20,7 @@
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "support/file_call_seam.h"
 #include "support/test_services.h"
 #include "support/tmpfs_card.h"
 
@@ -27,49 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The system-call seam with every call counted by kind. At call `cutAt` the process ends on the
-// spot; call `failAt` fails with `failWith`.
-struct Seam {
-    static inline int count = 0, cutAt = 0, failAt = 0, failWith = 0;
-    static inline std::vector<std::string> kinds;
-
-    static bool Step(const char* kind) {
-        ++count;
-        kinds.push_back(kind);
-        if (count == cutAt) _exit(0);
-        if (count != failAt) return false;
-        errno = failWith;
-        return true;
-    }
-    static void Install(int cut, int fail, int error) {
-        count = 0;
-        cutAt = cut;
-        failAt = fail;
-        failWith = error;
-        kinds.clear();
-        FileCalls& c = CardFileCalls();
-        c.open = [](const char* p, int f, mode_t m) {
-            return Step("open") ? -1 : SystemFileCalls().open(p, f, m);
-        };
-        c.write = [](int fd, const void* d, size_t n) -> ssize_t {
-            return Step("write") ? -1 : SystemFileCalls().write(fd, d, n);
-        };
-        c.fdatasync = [](int fd) {
-            return Step("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd);
-        };
-        c.fsync = [](int fd) { return Step("fsync") ? -1 : SystemFileCalls().fsync(fd); };
-        c.close = [](int fd) {
-            int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
-            return Step("close") ? -1 : r;
-        };
-        c.rename = [](const char* a, const char* b) {
-            return Step("rename") ? -1 : SystemFileCalls().rename(a, b);
-        };
-        c.unlink = [](const char* p) { return Step("unlink") ? -1 : SystemFileCalls().unlink(p); };
-        c.syncfs = [](int fd) { return Step("syncfs") ? -1 : SystemFileCalls().syncfs(fd); };
-    }
-    static void Remove() { CardFileCalls() = SystemFileCalls(); }
-};
+using Seam = FileCallSeam;
 
 // Runs `store` in a child process cut short at call `cut`, as the program would be.
 void RunCutAt(int cut, const std::function<void()>& store) {
@@ -81,6 +40,10 @@ void RunCutAt(int cut, const std::function<void()>& store) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    // The store in the child ended at the cut, not before it and not by a crash.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Seam::kCutExit)
+        << "call " << cut << ": " << (WIFEXITED(status) ? "exit " : "signal ")
+        << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
 }
 
 std::vector<std::string> Temporaries(const std::string& dir) {

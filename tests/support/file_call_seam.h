@@ -1,0 +1,60 @@
+#pragma once
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/file_calls.h"
+
+// The card's system calls through the seam of platform/file_calls.h, each counted by kind in
+// order. At call `cutAt` the process ends on the spot, as a pulled card or a crash ends it, with
+// the exit code kCutExit; call `failAt`, and every call of kind `failKind`, fails with
+// `failWith`.
+struct FileCallSeam {
+    static constexpr int kCutExit = 86;
+    static inline int count = 0, cutAt = 0, failAt = 0, failWith = EIO;
+    static inline std::string failKind;
+    static inline std::vector<std::string> kinds;
+
+    static bool Step(const char* kind) {
+        ++count;
+        kinds.push_back(kind);
+        if (count == cutAt) ::_exit(kCutExit);
+        if (count != failAt && failKind != kind) return false;
+        errno = failWith;
+        return true;
+    }
+    static void Install(int cut = 0, int fail = 0, int error = EIO) {
+        count = 0;
+        cutAt = cut;
+        failAt = fail;
+        failWith = error;
+        failKind.clear();
+        kinds.clear();
+        FileCalls& c = CardFileCalls();
+        c.open = [](const char* p, int f, mode_t m) {
+            return Step("open") ? -1 : SystemFileCalls().open(p, f, m);
+        };
+        c.write = [](int fd, const void* d, size_t n) -> ssize_t {
+            return Step("write") ? -1 : SystemFileCalls().write(fd, d, n);
+        };
+        c.read = [](int fd, void* d, size_t n) -> ssize_t {
+            return Step("read") ? -1 : SystemFileCalls().read(fd, d, n);
+        };
+        c.fdatasync = [](int fd) {
+            return Step("fdatasync") ? -1 : SystemFileCalls().fdatasync(fd);
+        };
+        c.fsync = [](int fd) { return Step("fsync") ? -1 : SystemFileCalls().fsync(fd); };
+        c.close = [](int fd) {
+            int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
+            return Step("close") ? -1 : r;
+        };
+        c.rename = [](const char* a, const char* b) {
+            return Step("rename") ? -1 : SystemFileCalls().rename(a, b);
+        };
+        c.unlink = [](const char* p) { return Step("unlink") ? -1 : SystemFileCalls().unlink(p); };
+        c.syncfs = [](int fd) { return Step("syncfs") ? -1 : SystemFileCalls().syncfs(fd); };
+    }
+    static void Remove() { CardFileCalls() = SystemFileCalls(); }
+};
