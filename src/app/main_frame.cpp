@@ -16,6 +16,7 @@
 #include "app/screen_placement.h"
 #include "app/vel_view.h"
 #include "app/version_text.h"
+#include "platform/settings_keys.h"
 #include "platform/progress.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
@@ -24,7 +25,6 @@
 #include "workbench/workbench.h"
 
 namespace {
-const char* kSection = "Main Window";
 
 // The dispenser of the device drawing, drawn by the toolkit's scalable icon engine at each
 // size the desktop asks for, when it asks: drawing all sizes up front cost the start-up 3 ms.
@@ -64,7 +64,7 @@ CMainFrame::CMainFrame(Workbench& bench, CVelView* view)
     : bench_(bench), view_(view ? view : new CVelView(nullptr, bench)) {
     bench_.work.SetOnChange([this](bool running) { OnLongWork(running); });
     SettingsStore& s = *services().settings;
-    showCommand_ = s.ReadInt(kSection, "cmd", 1);
+    showCommand_ = s.ReadInt(kPlacementShow.section, kPlacementShow.entry, 1);
     setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version
     setWindowIcon(ProgramIcon());
     setCentralWidget(view_);
@@ -73,8 +73,10 @@ CMainFrame::CMainFrame(Workbench& bench, CVelView* view)
     // The window's outer top-left corner and its inner size, as they are saved. A size that
     // is missing (the first run) or empty is one that shows every page whole.
     QSize firstRun = FirstRunSize();
-    int w = s.ReadInt(kSection, "w", 0), h = s.ReadInt(kSection, "h", 0);
-    QRect placement(s.ReadInt(kSection, "x", 0), s.ReadInt(kSection, "y", 0),
+    int w = s.ReadInt(kPlacementWidth.section, kPlacementWidth.entry, 0);
+    int h = s.ReadInt(kPlacementHeight.section, kPlacementHeight.entry, 0);
+    QRect placement(s.ReadInt(kPlacementX.section, kPlacementX.entry, 0),
+                    s.ReadInt(kPlacementY.section, kPlacementY.entry, 0),
                     w > 0 ? w : firstRun.width(), h > 0 ? h : firstRun.height());
     placement.moveTopLeft(OntoNearestScreen(placement, ScreenAreas()));
     move(placement.topLeft());
@@ -130,11 +132,11 @@ void CMainFrame::SavePlacement() {
     // Saved as the outer top-left corner (frame included) and the inner size, as restored.
     QPoint frameOffset = normalFrameOffset_.value_or(geometry().topLeft() - pos());
     normal.moveTopLeft(normal.topLeft() - frameOffset);
-    s.WriteInt(kSection, "cmd", command);
-    s.WriteInt(kSection, "x", normal.x());
-    s.WriteInt(kSection, "y", normal.y());
-    s.WriteInt(kSection, "w", normal.width());
-    s.WriteInt(kSection, "h", normal.height());
+    s.WriteInt(kPlacementShow.section, kPlacementShow.entry, command);
+    s.WriteInt(kPlacementX.section, kPlacementX.entry, normal.x());
+    s.WriteInt(kPlacementY.section, kPlacementY.entry, normal.y());
+    s.WriteInt(kPlacementWidth.section, kPlacementWidth.entry, normal.width());
+    s.WriteInt(kPlacementHeight.section, kPlacementHeight.entry, normal.height());
 }
 
 CMainFrame::~CMainFrame() {

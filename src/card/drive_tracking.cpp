@@ -2,13 +2,14 @@
 
 #include <cctype>
 
+#include "platform/settings_keys.h"
 #include "platform/drives.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
 
 namespace {
 
-std::string RememberedDrive() { return services().settings->ReadString("Device", "Drive", ""); }
+std::string RememberedDrive() { return services().settings->ReadString(kChosenDrive.section, kChosenDrive.entry, kChosenDriveDefault); }
 
 // A drive text names an existing drive when its first character is a letter whose bit is set.
 bool DriveExists(const std::string& drive, uint32_t mask) {
@@ -58,7 +59,7 @@ DriveList DriveTracking::ReloadList() {
 
 void DriveTracking::Choose(const std::string& drive) {
     selected_ = drive;
-    services().settings->WriteString("Device", "Drive", drive);
+    services().settings->WriteString(kChosenDrive.section, kChosenDrive.entry, drive);
 }
 
 int CardPollIntervalMs() { return pollIntervalMs; }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/settings_keys.h"
 #include "platform/settings_store.h"
 
 namespace {
-const char* const kSection = "Volumes";
+const char* const kSection = kVolumesSection;
 }
 
 LetterTable ReadLetterTable(SettingsStore& settings) {

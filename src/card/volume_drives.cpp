@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "card/letter_table_settings.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // The letter of the card drive the user chose, which stays its volume's even when no other
 // letter is left for a new one.
 char ChosenLetter(SettingsStore& settings) {
-    std::string drive = settings.ReadString("Device", "Drive", "");
+    std::string drive = settings.ReadString(kChosenDrive.section, kChosenDrive.entry, kChosenDriveDefault);
     return drive.empty() ? 0
                          : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
 }

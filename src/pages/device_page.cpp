@@ -12,6 +12,7 @@
 #include "firmware/firmware_deployment.h"
 #include "firmware/update_check.h"
 #include "ui/job_runner.h"
+#include "platform/settings_keys.h"
 #include "platform/drives.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
@@ -85,7 +86,8 @@ void CDevicePage::InitialUpdate() {
         pollTimer_.start(CardPollIntervalMs(), this);
         FillDriveList();
         packagePath_->setText(QString::fromLocal8Bit(
-            services().settings->ReadString("Device", "Firmware", "").c_str()));
+            services().settings->ReadString(kFirmwarePackage.section, kFirmwarePackage.entry,
+                                            kFirmwarePackageDefault).c_str()));
     }
     FillInformation();
 }
@@ -185,7 +187,7 @@ void CDevicePage::OnBrowse() {
 
 void CDevicePage::OnStoreOnCard() {
     std::string path = packagePath_->text().toLocal8Bit().toStdString();
-    services().settings->WriteString("Device", "Firmware", path);
+    services().settings->WriteString(kFirmwarePackage.section, kFirmwarePackage.entry, path);
     std::string root =
         driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
     LongWorkScope busy(bench_.work);

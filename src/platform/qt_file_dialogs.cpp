@@ -1,3 +1,4 @@
+#include "platform/settings_keys.h"
 #include "platform/qt_file_dialogs.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ QString TranslateFilter(const std::string& filter) {
 
 namespace {
 
-const char* kFolders = "Folders";
+const char* kFolders = kFoldersSection;
 
 // The initial name with its folder: a name that carries a folder keeps it; a bare name goes
 // into the folder last used for files of this kind, else the home folder.
