@@ -297,6 +297,21 @@ TEST_F(Firmware, CopyFailingPartWayLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/app.bin"});
 }
 
+// A file of the package that cannot be read (here one whose every read fails with EIO) is that
+// file's failed copy; the card is fine, so the others are stored.
+TEST_F(Firmware, AnUnreadableFileOfThePackageFailsAloneAndTheRestIsStored) {
+    std::string package = s.dir / "package";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", "app");
+    fs::create_symlink("/proc/self/mem", package + "/bad.bin");  // a regular file no read gets
+    Store(package);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Failed to copy '" + package + "/bad.bin' to 'E:\\firmware\\bad.bin'",
+                            "1 files saved to SD card"}));
+    EXPECT_EQ(ReadText(card + "/firmware/app.bin"), "app");
+    EXPECT_FALSE(fs::exists(card + "/firmware/bad.bin"));
+}
+
 // A card that fills up while the package is staged beside the old one: the staged files go, and
 // the package is written file by file over the old one instead, as a store without room does.
 TEST_F(Firmware, RunningOutOfRoomWhileStagingStoresFileByFile) {
