@@ -179,17 +179,11 @@ void UDisksService::Take(const QDBusMessage& answer) {
         objects = ReadObjects(answer.arguments().at(0).value<QDBusArgument>());
     serving_ = !objects.empty();
     volumes_ = OfferedVolumes(objects, offerLoopDevices_);
+    // A service that does not serve is asked again in the background; the mount table serves
+    // meanwhile, without a word (the program keeps no log).
     if (serving_) {
         askAgain_.stop();
-        toldNotServing_ = false;
         return;
-    }
-    if (!toldNotServing_) {
-        QString why = answer.type() == QDBusMessage::ErrorMessage ? answer.errorMessage()
-                                                                  : QStringLiteral("no objects");
-        qWarning("The disk service does not serve (%s): the cards are taken from the mount table.",
-                 qPrintable(why));
-        toldNotServing_ = true;
     }
     if (!askAgain_.isActive()) askAgain_.start();
 }

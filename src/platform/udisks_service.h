@@ -49,6 +49,5 @@ private:
     std::vector<ServiceVolume> volumes_;
     unsigned readings_ = 0;  // counts the readings sent, so that a late answer is not taken
     bool asking_ = false;    // a reading sent by AskAgain awaits its answer
-    bool toldNotServing_ = false;
     QTimer askAgain_;
 };
