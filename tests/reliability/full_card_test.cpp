@@ -27,15 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Makes the page as the tab host would and clicks its button.
-template <typename Page>
-void ClickOn(Workbench& bench, int button) {
-    QWidget host;
-    Page page(&host, bench);
-    page.InitialUpdate();
-    QTest::mouseClick(Control<QPushButton>(&page, button), Qt::LeftButton);
-}
-
 class RealCard : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Page>
-void ClickOn(Workbench& bench, int button) {
-    QWidget host;
-    Page page(&host, bench);
-    page.InitialUpdate();
-    QTest::mouseClick(Control<QPushButton>(&page, button), Qt::LeftButton);
-}
-
 // A picture unlike every other one of the test: each slide is `shade` plus its number.
 FIBITMAP* Picture(int shade) {
     FIBITMAP* p = FreeImage_Allocate(240, 320, 24);

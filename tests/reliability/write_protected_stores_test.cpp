@@ -25,14 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Page>
-void ClickOn(Workbench& bench, int button) {
-    QWidget host;
-    Page page(&host, bench);
-    page.InitialUpdate();
-    QTest::mouseClick(Control<QPushButton>(&page, button), Qt::LeftButton);
-}
-
 // Every store of the four pages onto the chosen drive, each with its messages.
 std::vector<std::vector<std::string>> StoreEverything(Workbench& bench, TestServices& s,
                                                       const std::string& package) {

@@ -48,3 +48,12 @@ public:
     std::unique_ptr<QWidget> host;
     std::unique_ptr<Page> page;
 };
+
+// Makes the page as the tab host would and clicks its button with the mouse.
+template <typename Page>
+void ClickOn(Workbench& bench, int button) {
+    QWidget host;
+    Page page(&host, bench);
+    page.InitialUpdate();
+    QTest::mouseClick(Control<QPushButton>(&page, button), Qt::LeftButton);
+}
