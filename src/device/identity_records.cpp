@@ -2,80 +2,75 @@
 
 #include "device/record_cursor.h"
 
+namespace {
+
+// Each walk lists a record's fields once, in their order in the record.
+
+struct IdentityWalk {
+    template <typename F, typename Cursor>
+    void operator()(F& f, Cursor& c) const {
+        c.Text(f.deviceCode, 12);
+        c.Text(f.extraText, 12);
+    }
+};
+
+struct SevenByteWalk {
+    template <typename F, typename Cursor>
+    void operator()(F& f, Cursor& c) const {
+        for (auto& v : f.values) c.Byte(v);
+    }
+};
+
+struct CounterWalk {
+    template <typename F, typename Cursor>
+    void operator()(F& f, Cursor& c) const {
+        c.Text(f.softwareVersion, 6);
+        c.Text(f.hardwareVersion, 6);
+        for (auto& part : f.firstUse) c.Byte(part);
+        for (auto* total : {&f.totalRuntime, &f.ambient, &f.chilled, &f.sparkling, &f.hot,
+                            &f.operatingTime})
+            c.Triple(*total);
+    }
+};
+
+struct WordTableWalk {
+    template <typename F, typename Cursor>
+    void operator()(F& f, Cursor& c) const {
+        for (auto& v : f.bytes) c.Byte(v);
+        for (auto& v : f.words) c.Word(v);
+    }
+};
+
+}  // namespace
+
 int DecodeIdentityRecord(DeviceBlock& block, IdentityFields& fields) {
-    uint8_t* record = FindRecord(block, 1);
-    if (!record) return DB_ERR_ABSENT;
-    RecordCursor c(record);
-    c.Text(fields.deviceCode, 12);
-    c.Text(fields.extraText, 12);
-    return DB_OK;
+    return DecodeRecord(block, 1, fields, IdentityWalk{});
 }
 
 int EncodeIdentityRecord(DeviceBlock& block, const IdentityFields& fields) {
-    uint8_t* record = PlaceRecord(block, 1);
-    if (!record) return DB_ERR_SIZE;
-    RecordCursor c(record);
-    c.PutText(fields.deviceCode, 12);
-    c.PutText(fields.extraText, 12);
-    return DB_OK;
+    return EncodeRecord(block, 1, fields, IdentityWalk{});
 }
 
 int DecodeSevenByteRecord(DeviceBlock& block, SevenByteFields& fields) {
-    uint8_t* record = FindRecord(block, 2);
-    if (!record) return DB_ERR_ABSENT;
-    RecordCursor c(record);
-    for (int32_t& v : fields.values) v = static_cast<int32_t>(c.Byte());
-    return DB_OK;
+    return DecodeRecord(block, 2, fields, SevenByteWalk{});
 }
 
 int EncodeSevenByteRecord(DeviceBlock& block, const SevenByteFields& fields) {
-    uint8_t* record = PlaceRecord(block, 2);
-    if (!record) return DB_ERR_SIZE;
-    RecordCursor c(record);
-    for (int32_t v : fields.values) c.PutByte(static_cast<uint32_t>(v));
-    return DB_OK;
+    return EncodeRecord(block, 2, fields, SevenByteWalk{});
 }
 
 int DecodeCounterRecord(DeviceBlock& block, CounterFields& fields) {
-    uint8_t* record = FindRecord(block, 5);
-    if (!record) return DB_ERR_ABSENT;
-    RecordCursor c(record);
-    c.Text(fields.softwareVersion, 6);
-    c.Text(fields.hardwareVersion, 6);
-    for (int32_t& part : fields.firstUse) part = static_cast<int32_t>(c.Byte());
-    for (int32_t* total : {&fields.totalRuntime, &fields.ambient, &fields.chilled,
-                           &fields.sparkling, &fields.hot, &fields.operatingTime})
-        *total = static_cast<int32_t>(c.Triple());
-    return DB_OK;
+    return DecodeRecord(block, 5, fields, CounterWalk{});
 }
 
 int EncodeCounterRecord(DeviceBlock& block, const CounterFields& fields) {
-    uint8_t* record = PlaceRecord(block, 5);
-    if (!record) return DB_ERR_SIZE;
-    RecordCursor c(record);
-    c.PutText(fields.softwareVersion, 6);
-    c.PutText(fields.hardwareVersion, 6);
-    for (int32_t part : fields.firstUse) c.PutByte(static_cast<uint32_t>(part));
-    for (int32_t total : {fields.totalRuntime, fields.ambient, fields.chilled, fields.sparkling,
-                          fields.hot, fields.operatingTime})
-        c.PutTriple(static_cast<uint32_t>(total));
-    return DB_OK;
+    return EncodeRecord(block, 5, fields, CounterWalk{});
 }
 
 int DecodeWordTableRecord(DeviceBlock& block, WordTableFields& fields) {
-    uint8_t* record = FindRecord(block, 6);
-    if (!record) return DB_ERR_ABSENT;
-    RecordCursor c(record);
-    for (int32_t& v : fields.bytes) v = static_cast<int32_t>(c.Byte());
-    for (int32_t& v : fields.words) v = static_cast<int32_t>(c.Word());
-    return DB_OK;
+    return DecodeRecord(block, 6, fields, WordTableWalk{});
 }
 
 int EncodeWordTableRecord(DeviceBlock& block, const WordTableFields& fields) {
-    uint8_t* record = PlaceRecord(block, 6);
-    if (!record) return DB_ERR_SIZE;
-    RecordCursor c(record);
-    for (int32_t v : fields.bytes) c.PutByte(static_cast<uint32_t>(v));
-    for (int32_t v : fields.words) c.PutWord(static_cast<uint32_t>(v));
-    return DB_OK;
+    return EncodeRecord(block, 6, fields, WordTableWalk{});
 }

@@ -4,96 +4,75 @@
 
 namespace {
 
-void ReadTimes(RecordCursor& c, int32_t (&times)[WORKING_TIME_COUNT][2]) {
+// Each walk lists a record's fields once, in their order in the record.
+
+template <typename Times, typename Cursor>
+void WalkTimes(Times& times, Cursor& c) {
     for (auto& pair : times) {
-        pair[0] = static_cast<int32_t>(c.Byte());
-        pair[1] = static_cast<int32_t>(c.Byte());
+        c.Byte(pair[0]);
+        c.Byte(pair[1]);
     }
 }
 
-void WriteTimes(RecordCursor& c, const int32_t (&times)[WORKING_TIME_COUNT][2]) {
-    for (const auto& pair : times) {
-        c.PutByte(static_cast<uint32_t>(pair[0]));
-        c.PutByte(static_cast<uint32_t>(pair[1]));
+struct AltParameterWalk {
+    template <typename F, typename Cursor>
+    void operator()(F& f, Cursor& c) const {
+        WalkTimes(f.workingTimes, c);
+        c.Byte(f.coldTemp);
+        c.Byte(f.hotTemp);
+        c.Byte(f.hotPreTemp);
+        for (auto& v : f.further) c.Byte(v);
+        for (auto& v : f.words) c.Word(v);
     }
-}
+};
+
+struct ParameterWalk {
+    template <typename F, typename Cursor>
+    void operator()(F& f, Cursor& c) const {
+        WalkTimes(f.workingTimes, c);
+        c.Byte(f.CwTemp);
+        c.Byte(f.HwTemp);
+        c.Byte(f.HwPreTemp);
+        c.Word(f.Portion);
+        for (auto* option : {&f.ExtraHot, &f.EcoMode, &f.Co2Cust, &f.PortionCust, &f.TouchTones,
+                             &f.Language, &f.WorkingTimer})
+            c.Byte(*option);
+    }
+};
+
+struct ExtraParameterWalk {
+    template <typename F, typename Cursor>
+    void operator()(F& f, Cursor& c) const {
+        c.Byte(f.ExtraHotTemp);
+        c.Byte(f.EcoModeDelay);
+        for (auto& v : f.extraBytes) c.Byte(v);
+    }
+};
 
 }  // namespace
 
 int DecodeAltParameterRecord(DeviceBlock& block, AltParameterFields& f) {
-    uint8_t* record = FindRecord(block, 3);
-    if (!record) return DB_ERR_ABSENT;
-    RecordCursor c(record);
-    ReadTimes(c, f.workingTimes);
-    f.coldTemp = static_cast<int32_t>(c.Byte());
-    f.hotTemp = static_cast<int32_t>(c.Byte());
-    f.hotPreTemp = static_cast<int32_t>(c.Byte());
-    for (int32_t& v : f.further) v = static_cast<int32_t>(c.Byte());
-    for (int32_t& v : f.words) v = static_cast<int32_t>(c.Word());
-    return DB_OK;
+    return DecodeRecord(block, 3, f, AltParameterWalk{});
 }
 
 int EncodeAltParameterRecord(DeviceBlock& block, const AltParameterFields& f) {
-    uint8_t* record = PlaceRecord(block, 3);
-    if (!record) return DB_ERR_SIZE;
-    RecordCursor c(record);
-    WriteTimes(c, f.workingTimes);
-    c.PutByte(static_cast<uint32_t>(f.coldTemp));
-    c.PutByte(static_cast<uint32_t>(f.hotTemp));
-    c.PutByte(static_cast<uint32_t>(f.hotPreTemp));
-    for (int32_t v : f.further) c.PutByte(static_cast<uint32_t>(v));
-    for (int32_t v : f.words) c.PutWord(static_cast<uint32_t>(v));
-    return DB_OK;
+    return EncodeRecord(block, 3, f, AltParameterWalk{});
 }
 
 int DecodeParameterRecord(DeviceBlock& block, ParameterFields& f) {
-    uint8_t* record = FindRecord(block, 4);
-    if (!record) return DB_ERR_ABSENT;
-    RecordCursor c(record);
-    ReadTimes(c, f.workingTimes);
-    f.CwTemp = static_cast<int32_t>(c.Byte());
-    f.HwTemp = static_cast<int32_t>(c.Byte());
-    f.HwPreTemp = static_cast<int32_t>(c.Byte());
-    f.Portion = static_cast<int32_t>(c.Word());
-    for (int32_t* option : {&f.ExtraHot, &f.EcoMode, &f.Co2Cust, &f.PortionCust, &f.TouchTones,
-                            &f.Language, &f.WorkingTimer})
-        *option = static_cast<int32_t>(c.Byte());
-    return DB_OK;
+    return DecodeRecord(block, 4, f, ParameterWalk{});
 }
 
 int EncodeParameterRecord(DeviceBlock& block, const ParameterFields& f) {
-    uint8_t* record = PlaceRecord(block, 4);
-    if (!record) return DB_ERR_SIZE;
-    RecordCursor c(record);
-    WriteTimes(c, f.workingTimes);
-    c.PutByte(static_cast<uint32_t>(f.CwTemp));
-    c.PutByte(static_cast<uint32_t>(f.HwTemp));
-    c.PutByte(static_cast<uint32_t>(f.HwPreTemp));
-    c.PutWord(static_cast<uint32_t>(f.Portion));
-    for (int32_t option : {f.ExtraHot, f.EcoMode, f.Co2Cust, f.PortionCust, f.TouchTones,
-                           f.Language, f.WorkingTimer})
-        c.PutByte(static_cast<uint32_t>(option));
-    return DB_OK;
+    return EncodeRecord(block, 4, f, ParameterWalk{});
 }
 
 int DecodeExtraParameterRecord(DeviceBlock& block, ExtraParameterFields& f) {
-    uint8_t* record = FindRecord(block, 7);
-    if (!record) return DB_ERR_ABSENT;
-    RecordCursor c(record);
-    f.ExtraHotTemp = static_cast<int32_t>(c.Byte());
-    f.EcoModeDelay = static_cast<int32_t>(c.Byte());
-    for (int32_t& v : f.extraBytes) v = static_cast<int32_t>(c.Byte());
-    return DB_OK;
+    return DecodeRecord(block, 7, f, ExtraParameterWalk{});
 }
 
 int EncodeExtraParameterRecord(DeviceBlock& block, const ExtraParameterFields& f) {
-    uint8_t* record = PlaceRecord(block, 7);
-    if (!record) return DB_ERR_SIZE;
-    RecordCursor c(record);
-    c.PutByte(static_cast<uint32_t>(f.ExtraHotTemp));
-    c.PutByte(static_cast<uint32_t>(f.EcoModeDelay));
-    for (int32_t v : f.extraBytes) c.PutByte(static_cast<uint32_t>(v));
-    return DB_OK;
+    return EncodeRecord(block, 7, f, ExtraParameterWalk{});
 }
 
 void KeepAltParameterRecordInStep(DeviceBlock& block, const ParameterFields& fields) {
