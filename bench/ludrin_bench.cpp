@@ -20,21 +20,21 @@
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/vel_app.h"
 #include "firmware/firmware_deployment.h"
-#include "platform/services.h"
 #include "platform/read_back.h"
+#include "platform/services.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/picture_batch.h"
 #include "slideshow/picture_import.h"

@@ -1,10 +1,10 @@
 #include "app/standard_pages.h"
 
 #include "pages/device_page.h"
+#include "pages/images_page.h"
 #include "pages/labels_page.h"
 #include "pages/parameter_page.h"
 #include "resources/strings.h"
-#include "pages/images_page.h"
 
 namespace {
 template <typename Page>

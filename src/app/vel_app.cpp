@@ -10,8 +10,8 @@
 #include "app/main_frame.h"
 #include "app/vel_view.h"
 #include "card/volume_drives.h"
-#include "platform/qt_file_dialogs.h"
 #include "platform/picture_worker_path.h"
+#include "platform/qt_file_dialogs.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_prompt.h"
 #include "platform/qt_settings_store.h"
@@ -19,7 +19,6 @@
 #include "platform/udisks_service.h"
 #include "slideshow/picture_batch.h"
 #include "workbench/workbench.h"
-
 
 struct CVelApp::Parts {
     QtSettingsStore settings;

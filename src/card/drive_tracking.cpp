@@ -2,14 +2,12 @@
 
 #include <cctype>
 
-#include "platform/settings_keys.h"
 #include "platform/drives.h"
 #include "platform/services.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_store.h"
 
 namespace {
-
-std::string RememberedDrive() { return services().settings->ReadString(kChosenDrive.section, kChosenDrive.entry, kChosenDriveDefault); }
 
 // A drive text names an existing drive when its first character is a letter whose bit is set.
 bool DriveExists(const std::string& drive, uint32_t mask) {
@@ -22,11 +20,15 @@ int pollIntervalMs = 1000;
 
 }  // namespace
 
+std::string RememberedDrive(SettingsStore& settings) {
+    return settings.ReadString(kChosenDrive.section, kChosenDrive.entry, kChosenDriveDefault);
+}
+
 unsigned DriveTracking::Poll() {
     unsigned result = 0;
     uint32_t mask = services().drives->LogicalDriveMask();
     if (selected_.empty()) {
-        std::string remembered = RememberedDrive();
+        std::string remembered = RememberedDrive(*services().settings);
         if (DriveExists(remembered, mask)) {
             selected_ = remembered;
             result = PollDriveRestored;
@@ -43,7 +45,7 @@ unsigned DriveTracking::Poll() {
 }
 
 DriveList DriveTracking::ReloadList() {
-    selected_ = RememberedDrive();
+    selected_ = RememberedDrive(*services().settings);
     DriveList list;
     uint32_t mask = services().drives->ChoosableDriveMask();
     for (int n = 0; n < 26; ++n) {

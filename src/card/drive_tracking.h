@@ -17,6 +17,12 @@ struct DriveList {
     int selected = -1;                      // the entry equal to the selected drive, or -1
 };
 
+class SettingsStore;
+
+// The card drive the user chose last, as remembered for the next run ("E:"), "" for none: the
+// one place that reads it.
+std::string RememberedDrive(SettingsStore& settings);
+
 // The card drive of the run: the selection and the drive whose device.dat was last loaded.
 class DriveTracking {
 public:

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <tuple>
 
+#include "card/drive_tracking.h"
 #include "card/letter_table_settings.h"
-#include "platform/settings_keys.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // The letter of the card drive the user chose, which stays its volume's even when no other
 // letter is left for a new one.
 char ChosenLetter(SettingsStore& settings) {
-    std::string drive = settings.ReadString(kChosenDrive.section, kChosenDrive.entry, kChosenDriveDefault);
+    std::string drive = RememberedDrive(settings);
     return drive.empty() ? 0
                          : static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
 }

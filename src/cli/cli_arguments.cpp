@@ -41,10 +41,11 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
                 size_t before = request.slideshow.size();
                 while (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0)
                     request.slideshow.push_back(arguments[++i]);
-                if (request.slideshow.size() == before) request.error = "option --slideshow needs a path";
+                if (request.slideshow.size() == before)
+                    request.error = "option --slideshow needs a path";
             } else {
                 std::string value = ValueOf(arguments, i, request);
-                (a == "--firmware" ? request.firmware
+                (a == "--firmware"     ? request.firmware
                  : a == "--parameters" ? request.parameters
                                        : request.labels) = value;
             }
@@ -56,7 +57,8 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
         request.error = request.command + " needs --card CARD";
     if (request.error.empty() && request.command == "store" && request.firmware.empty() &&
         request.parameters.empty() && request.slideshow.empty() && request.labels.empty())
-        request.error = "store needs at least one of --firmware, --parameters, --slideshow, --labels";
+        request.error =
+            "store needs at least one of --firmware, --parameters, --slideshow, --labels";
     return request;
 }
 

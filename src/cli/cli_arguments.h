@@ -24,12 +24,12 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments);
 
 // The exit codes of the commands.
 enum CliExit {
-    CLI_OK = 0,              // everything stored and read back
-    CLI_FAILED = 1,          // a store failed
-    CLI_NOT_KEPT = 2,        // the card did not keep what was written
-    CLI_INTERRUPTED = 3,     // stopped by Ctrl+C, as a Cancel does
-    CLI_NO_CARD = 4,         // no such card, or it is write-protected
-    CLI_USAGE = 64,          // the arguments are no request
+    CLI_OK = 0,           // everything stored and read back
+    CLI_FAILED = 1,       // a store failed
+    CLI_NOT_KEPT = 2,     // the card did not keep what was written
+    CLI_INTERRUPTED = 3,  // stopped by Ctrl+C, as a Cancel does
+    CLI_NO_CARD = 4,      // no such card, or it is write-protected
+    CLI_USAGE = 64,       // the arguments are no request
 };
 
 // The commands' part of --help.

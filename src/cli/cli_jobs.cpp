@@ -33,7 +33,8 @@ std::string LabelOf(const std::string& description) {
 }
 
 bool Names(Drives& drives, char letter, const std::string& card) {
-    if (card.size() >= 1 && card.size() <= 2 && std::toupper(static_cast<unsigned char>(card[0])) == letter &&
+    if (card.size() >= 1 && card.size() <= 2 &&
+        std::toupper(static_cast<unsigned char>(card[0])) == letter &&
         (card.size() == 1 || card[1] == ':'))
         return true;
     std::string root = drives.RootOf(letter);
@@ -98,8 +99,8 @@ CliExit ListCards(Drives& drives, CliOutput& out) {
         out.Line(Letter(letter) + "\t" + label + "\t" + where + "\t" +
                      (locked ? "write-protected" : "writable"),
                  "{\"event\":\"card\",\"letter\":" + JsonString(Letter(letter)) +
-                     ",\"label\":" + JsonString(label) + ",\"mountPoint\":" +
-                     (root.empty() ? std::string("null") : JsonString(root)) +
+                     ",\"label\":" + JsonString(label) +
+                     ",\"mountPoint\":" + (root.empty() ? std::string("null") : JsonString(root)) +
                      ",\"writeProtected\":" + (locked ? "true" : "false") + "}");
     }
     return CLI_OK;
@@ -115,8 +116,8 @@ CliExit ShowDeviceData(Drives& drives, const CliRequest& request, CliOutput& out
         return CLI_FAILED;
     }
     RebuildDeviceSummary(summary, block);
-    const char* captions[] = {"Device code", "Software version", "Hardware version", "First use",
-                              "Total runtime", "Total water output"};
+    const char* captions[] = {"Device code", "Software version", "Hardware version",
+                              "First use",   "Total runtime",    "Total water output"};
     for (int i = 0; i < 6; ++i)
         out.Line(std::string(captions[i]) + "\t" + summary.Slot(i),
                  "{\"event\":\"device\",\"field\":" + JsonString(captions[i]) +

@@ -8,10 +8,10 @@
 #include "card/volume_drives.h"
 #include "cli/cli_jobs.h"
 #include "cli/cli_output.h"
+#include "platform/picture_worker_path.h"
 #include "platform/qt_settings_store.h"
 #include "platform/services.h"
 #include "platform/udisks_service.h"
-#include "platform/picture_worker_path.h"
 #include "slideshow/picture_batch.h"
 
 int RunCliCommand(int argc, char** argv) {

@@ -34,12 +34,18 @@ std::string OneLine(const std::string& text) {
 
 int Rank(CliExit e) {
     switch (e) {
-        case CLI_NOT_KEPT: return 5;
-        case CLI_FAILED: return 4;
-        case CLI_NO_CARD: return 3;
-        case CLI_INTERRUPTED: return 2;
-        case CLI_USAGE: return 1;
-        default: return 0;
+        case CLI_NOT_KEPT:
+            return 5;
+        case CLI_FAILED:
+            return 4;
+        case CLI_NO_CARD:
+            return 3;
+        case CLI_INTERRUPTED:
+            return 2;
+        case CLI_USAGE:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -64,8 +70,8 @@ std::string JsonString(const std::string& text) {
 
 CliExit OutcomeOfMessage(const std::string& text) {
     if (text == "Parameters written successfully" || text == "Labels written successfully" ||
-        text == "The SD card can now be removed." ||
-        StartsWith(text, "Saved slideshow to '") || EndsWith(text, " files saved to SD card"))
+        text == "The SD card can now be removed." || StartsWith(text, "Saved slideshow to '") ||
+        EndsWith(text, " files saved to SD card"))
         return CLI_OK;
     if (StartsWith(text, "The SD card did not keep what was written")) return CLI_NOT_KEPT;
     if (text == kCardWriteProtected) return CLI_NO_CARD;

@@ -51,11 +51,16 @@ int DeviceBlockRead(DeviceBlock& block, const std::string& path) {
 
 int DeviceBlockWrite(const DeviceBlock& block, const std::string& path) {
     switch (WriteWholeFile(path, block.bytes, static_cast<size_t>(block.used))) {
-        case WHOLE_FILE_OK: return DB_OK;
-        case WHOLE_FILE_ERR_CREATE: return DB_ERR_OPEN;
-        case WHOLE_FILE_ERR_NOT_KEPT: return DB_ERR_NOT_KEPT;
-        case WHOLE_FILE_ERR_READ_ONLY: return DB_ERR_READ_ONLY;
-        default: return DB_ERR_WRITE;
+        case WHOLE_FILE_OK:
+            return DB_OK;
+        case WHOLE_FILE_ERR_CREATE:
+            return DB_ERR_OPEN;
+        case WHOLE_FILE_ERR_NOT_KEPT:
+            return DB_ERR_NOT_KEPT;
+        case WHOLE_FILE_ERR_READ_ONLY:
+            return DB_ERR_READ_ONLY;
+        default:
+            return DB_ERR_WRITE;
     }
 }
 

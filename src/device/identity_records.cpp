@@ -27,8 +27,8 @@ struct CounterWalk {
         c.Text(f.softwareVersion, 6);
         c.Text(f.hardwareVersion, 6);
         for (auto& part : f.firstUse) c.Byte(part);
-        for (auto* total : {&f.totalRuntime, &f.ambient, &f.chilled, &f.sparkling, &f.hot,
-                            &f.operatingTime})
+        for (auto* total :
+             {&f.totalRuntime, &f.ambient, &f.chilled, &f.sparkling, &f.hot, &f.operatingTime})
             c.Triple(*total);
     }
 };

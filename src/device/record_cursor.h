@@ -46,7 +46,8 @@ public:
 
 private:
     void Put(int32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) *p_++ = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+        for (int i = 0; i < bytes; ++i)
+            *p_++ = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
     }
     uint8_t* p_;
 };

@@ -154,21 +154,25 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         if (ended == Step::CardGone)
             prompt.Show(FailureText(store.Error()));
         else if (!StoppingForClose())
-            prompt.Show(inPlace ? MessageText("Cancelled: %u files were saved to SD card before the "
-                                              "stop, the others were not", kept)
-                                : std::string("Cancelled: nothing on the SD card was changed"));
+            prompt.Show(inPlace
+                            ? MessageText("Cancelled: %u files were saved to SD card before the "
+                                          "stop, the others were not",
+                                          kept)
+                            : std::string("Cancelled: nothing on the SD card was changed"));
         return -1;
     }
     unsigned count = static_cast<unsigned>(store.Count());
-    bool committed =
-        count == 0 ||
-        store.Commit({}, [&](size_t checked) { return progress->Advance(files + checked); });
+    bool committed = count == 0 || store.Commit({}, [&](size_t checked) {
+        return progress->Advance(files + checked);
+    });
     progress.reset();
     if (store.Cancelled()) {
         if (!StoppingForClose())
-            prompt.Show(inPlace ? MessageText("Cancelled: %u files were saved to SD card before the "
-                                              "stop, the others were not", count)
-                                : std::string("Cancelled: nothing on the SD card was changed"));
+            prompt.Show(inPlace
+                            ? MessageText("Cancelled: %u files were saved to SD card before the "
+                                          "stop, the others were not",
+                                          count)
+                            : std::string("Cancelled: nothing on the SD card was changed"));
         return -1;
     }
     if (!committed) {
@@ -189,14 +193,15 @@ struct PackageRoom {
 };
 
 PackageRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& files,
-                    const std::string& cardRoot) {
+                          const std::string& cardRoot) {
     std::string dir = FirmwareDirectory(cardRoot);
     long long unit = AllocationUnitIn(dir);
     PackageRoom room;
     room.needed = unit;  // the directory entries the new names may take
     for (const auto& [name, size] : files) {
         room.needed += RoomFor(size, unit);
-        if (MemberNameIsConfined(name)) room.replaced += RoomTakenBy(FirmwareTargetPath(cardRoot, name), unit);
+        if (MemberNameIsConfined(name))
+            room.replaced += RoomTakenBy(FirmwareTargetPath(cardRoot, name), unit);
     }
     room.free = FreeBytesIn(dir);
     return room;
@@ -213,10 +218,10 @@ bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
     PackageRoom room = PackageRoomOn(files, cardRoot);
     inPlace = !room.FitsBeside();
     if (room.FitsInPlace()) return true;
-    prompt.Show(MessageText("Not enough room on the SD card: the firmware package needs %s; free "
-                            "and taken by the files it replaces: %s. Nothing was changed.",
-                            SizeText(room.needed).c_str(),
-                            SizeText(room.free + room.replaced).c_str()));
+    prompt.Show(
+        MessageText("Not enough room on the SD card: the firmware package needs %s; free "
+                    "and taken by the files it replaces: %s. Nothing was changed.",
+                    SizeText(room.needed).c_str(), SizeText(room.free + room.replaced).c_str()));
     return false;
 }
 
@@ -359,8 +364,7 @@ bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store,
     }
 }
 
-int UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
-                      Prompt& prompt) {
+int UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot, Prompt& prompt) {
     unzFile zip = unzOpen(NativePath(packagePath).c_str());
     if (!zip) {
         prompt.Show(MessageText("Failed to open '%s'", packagePath.c_str()));

@@ -31,12 +31,17 @@ bool SaveLabels(const std::string& path, const LabelSet& labels, const char* fai
         return false;
     }
     switch (WriteLabelsFile(path, EncodeLabels(labels))) {
-        case WHOLE_FILE_OK: break;
-        case WHOLE_FILE_ERR_NOT_KEPT: prompt.Show(NotKeptText({path}, true)); return false;
+        case WHOLE_FILE_OK:
+            break;
+        case WHOLE_FILE_ERR_NOT_KEPT:
+            prompt.Show(NotKeptText({path}, true));
+            return false;
         case WHOLE_FILE_ERR_READ_ONLY:
             prompt.Show(IsCardPath(path) ? kCardWriteProtected : failureText);
             return false;
-        default: prompt.Show(failureText); return false;
+        default:
+            prompt.Show(failureText);
+            return false;
     }
     prompt.Show("Labels written successfully");
     return true;

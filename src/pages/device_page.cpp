@@ -11,18 +11,18 @@
 #include "device/card_poll.h"
 #include "firmware/firmware_deployment.h"
 #include "firmware/update_check.h"
-#include "ui/job_runner.h"
-#include "platform/settings_keys.h"
 #include "platform/drives.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
+#include "platform/settings_keys.h"
 #include "platform/settings_store.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
 #include "ui/drop_list.h"
 #include "ui/file_drop.h"
+#include "ui/job_runner.h"
 #include "ui/page_exchange.h"
 #include "workbench/workbench.h"
 
@@ -85,9 +85,12 @@ void CDevicePage::InitialUpdate() {
     if (!pollTimer_.isActive()) {
         pollTimer_.start(CardPollIntervalMs(), this);
         FillDriveList();
-        packagePath_->setText(QString::fromLocal8Bit(
-            services().settings->ReadString(kFirmwarePackage.section, kFirmwarePackage.entry,
-                                            kFirmwarePackageDefault).c_str()));
+        packagePath_->setText(
+            QString::fromLocal8Bit(services()
+                                       .settings
+                                       ->ReadString(kFirmwarePackage.section,
+                                                    kFirmwarePackage.entry, kFirmwarePackageDefault)
+                                       .c_str()));
     }
     FillInformation();
 }

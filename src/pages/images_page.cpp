@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
 
-#include "ui/job_runner.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/message_text.h"
@@ -22,6 +21,7 @@
 #include "slideshow/slideshow_files.h"
 #include "ui/dialog_builder.h"
 #include "ui/file_drop.h"
+#include "ui/job_runner.h"
 #include "ui/qt_bitmap.h"
 #include "workbench/workbench.h"
 
@@ -226,9 +226,7 @@ void CImagesPage::OnSaveToPc() {
     if (!path) return;
     LongWorkScope busy(bench_.work);
     RunJob(
-        [&](Prompt& prompt) {
-            WriteSlideshow(bench_.slides, *path, SlideshowTarget::Pc, prompt);
-        },
+        [&](Prompt& prompt) { WriteSlideshow(bench_.slides, *path, SlideshowTarget::Pc, prompt); },
         UserPrompt());
 }
 

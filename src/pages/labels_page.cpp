@@ -7,11 +7,11 @@
 #include <QValidator>
 
 #include "labels/labels_actions.h"
-#include "ui/job_runner.h"
 #include "platform/file_dialogs.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
+#include "ui/job_runner.h"
 #include "workbench/workbench.h"
 
 namespace {

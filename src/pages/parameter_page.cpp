@@ -11,13 +11,13 @@
 #include "device/card_poll.h"
 #include "params/factory_defaults.h"
 #include "params/parameter_files.h"
-#include "ui/job_runner.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 #include "resources/dialog_tables.h"
 #include "ui/dialog_builder.h"
+#include "ui/job_runner.h"
 #include "ui/page_exchange.h"
 #include "workbench/workbench.h"
 
@@ -256,8 +256,8 @@ void CParameterPage::OnLoadFromCard() {
     bool loaded = false;
     RunJob(
         [&](Prompt& prompt) {
-            loaded = LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, path,
-                                    prompt);
+            loaded =
+                LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, path, prompt);
         },
         UserPrompt());
     if (loaded) Show();

@@ -25,10 +25,18 @@ bool StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const st
         return false;
     }
     switch (StoreParameters(block, set, path)) {
-        case DB_OK: prompt.Show("Parameters written successfully"); return true;
-        case DB_ERR_NOT_KEPT: prompt.Show(NotKeptText({path}, true)); return false;
-        case DB_ERR_READ_ONLY: prompt.Show(kCardWriteProtected); return false;
-        default: prompt.Show("Could not write to SD card!"); return false;
+        case DB_OK:
+            prompt.Show("Parameters written successfully");
+            return true;
+        case DB_ERR_NOT_KEPT:
+            prompt.Show(NotKeptText({path}, true));
+            return false;
+        case DB_ERR_READ_ONLY:
+            prompt.Show(kCardWriteProtected);
+            return false;
+        default:
+            prompt.Show("Could not write to SD card!");
+            return false;
     }
 }
 

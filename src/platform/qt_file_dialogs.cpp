@@ -1,5 +1,5 @@
-#include "platform/settings_keys.h"
 #include "platform/qt_file_dialogs.h"
+#include "platform/settings_keys.h"
 
 #include <QDir>
 #include <QFileDialog>

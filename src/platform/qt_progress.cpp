@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <limits>
 
 #include "resources/strings.h"

@@ -83,8 +83,9 @@ std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchange
     } else {
         for (const std::string& f : files) what += (what.empty() ? "'" : ", '") + f + "'";
     }
-    return MessageText("The SD card did not keep what was written (%s): it gave other bytes back.\n",
-                       what.c_str()) +
+    return MessageText(
+               "The SD card did not keep what was written (%s): it gave other bytes back.\n",
+               what.c_str()) +
            (cardUnchanged ? "Nothing on the SD card was changed. The card may be failing."
                           : "The SD card may be failing; store onto it again or use another card.");
 }

@@ -115,7 +115,8 @@ bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
             return Fail();
         }
         const Staged& s = staged_[i];
-        if (IsCardPath(s.shown) && ReadBackFromDevice(s.temporary, s.written) != ReadBackResult::Kept)
+        if (IsCardPath(s.shown) &&
+            ReadBackFromDevice(s.temporary, s.written) != ReadBackResult::Kept)
             notKept_.push_back(s.shown);
     }
     if (checked) checked(staged_.size());

@@ -16,8 +16,8 @@
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
-#include "platform/read_back.h"
 #include "platform/prompt.h"
+#include "platform/read_back.h"
 #include "platform/replacing_file.h"
 #include "platform/staged_files.h"
 #include "platform/write_protection.h"
@@ -82,7 +82,8 @@ Room SlideshowRoom(const SlideList& slides, const std::string& playListPath,
     room.free = FreeBytesIn(dir);
     room.replaced = RoomTakenBy(playListPath, unit);
     if (target == SlideshowTarget::Card) {
-        for (const DirectoryEntry& e : PicturesIn(dir)) room.replaced += RoomTakenBy(e.fullPath, unit);
+        for (const DirectoryEntry& e : PicturesIn(dir))
+            room.replaced += RoomTakenBy(e.fullPath, unit);
     } else {
         for (unsigned i = 0; i < slides.Count(); ++i)
             room.replaced += RoomTakenBy(dir + PictureFileName(i), unit);
@@ -97,10 +98,10 @@ std::string SizeText(long long bytes) {
 std::string NoRoomText(const Room& room, SlideshowTarget target, const std::string& dir) {
     std::string where = target == SlideshowTarget::Card ? std::string("on the SD card")
                                                         : MessageText("in '%s'", dir.c_str());
-    return MessageText("Not enough room %s: the slideshow needs %s; free and taken by the old "
-                       "slideshow: %s. Nothing was changed.",
-                       where.c_str(), SizeText(room.needed).c_str(),
-                       SizeText(room.free + room.replaced).c_str());
+    return MessageText(
+        "Not enough room %s: the slideshow needs %s; free and taken by the old "
+        "slideshow: %s. Nothing was changed.",
+        where.c_str(), SizeText(room.needed).c_str(), SizeText(room.free + room.replaced).c_str());
 }
 
 enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
@@ -173,7 +174,8 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
                 prompt.Show(NotKeptText({picturePath}, false));
                 return false;
             }
-            if (result == WHOLE_FILE_ERR_READ_ONLY || (result != WHOLE_FILE_OK && CardIsGone(errno, dir))) {
+            if (result == WHOLE_FILE_ERR_READ_ONLY ||
+                (result != WHOLE_FILE_OK && CardIsGone(errno, dir))) {
                 prompt.Show(FailureText(result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
                 return false;
             }
@@ -188,8 +190,9 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     }
     int listResult = WriteWholeFile(playListPath, lines.data(), lines.size());
     if (listResult != WHOLE_FILE_OK) {
-        prompt.Show(listResult == WHOLE_FILE_ERR_NOT_KEPT ? NotKeptText({playListPath}, false)
-                    : FailureText(listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
+        prompt.Show(listResult == WHOLE_FILE_ERR_NOT_KEPT
+                        ? NotKeptText({playListPath}, false)
+                        : FailureText(listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
         return false;
     }
     if (cancelled) {

@@ -17,9 +17,9 @@
 
 #include "app/main_frame.h"
 #include "app/vel_view.h"
+#include "pages/images_page.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_settings_store.h"
-#include "pages/images_page.h"
 #include "slideshow/picture_batch.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/picture_support.h"
@@ -203,15 +203,14 @@ TEST_F(LongWorkInTheWindow, AScreenReadersPressDuringAnImportDoesNothing) {
         QPushButton* remove = View()->currentPage()->findChild<QPushButton*>("DeleteImage");
         wasEnabled = remove->isEnabled();
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(remove);
-        pressAnswered = button && button->actionInterface() &&
-                        button->state().disabled == false;
+        pressAnswered = button && button->actionInterface() && button->state().disabled == false;
         if (button && button->actionInterface())
             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     });
     s.dialogs.many.push_back(paths);
     ClickButton("LoadImages");
     EXPECT_FALSE(wasEnabled);
-    EXPECT_FALSE(pressAnswered);  // the screen reader is told the button is unavailable
+    EXPECT_FALSE(pressAnswered);          // the screen reader is told the button is unavailable
     EXPECT_TRUE(s.prompt.texts.empty());  // no "Delete image?" question
     ASSERT_EQ(bench.slides.Count(), 8u);
     // The buttons answer again once the import has ended, and the focus is where it was.

@@ -42,7 +42,7 @@ struct ProgramRun {
 // Runs the program with the arguments, HOME of its own and no display. With `interruptAfter`,
 // Ctrl+C reaches it once that many lines of standard output have come.
 ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& home,
-           int interruptAfter = -1) {
+                  int interruptAfter = -1) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     pid_t child = ::fork();
@@ -67,7 +67,8 @@ ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& 
     ProgramRun run;
     std::thread errors([&] {
         char buffer[4096];
-        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, size_t(n));
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            run.err.append(buffer, size_t(n));
     });
     char buffer[4096];
     int lines = 0;
@@ -146,9 +147,9 @@ protected:
         }
     }
     std::vector<std::string> StoreAll() {
-        std::vector<std::string> a{"store", "--card", card->path(), "--firmware", package,
-                                   "--parameters", s.dir / "set.par", "--labels", s.dir / "set.lab",
-                                   "--slideshow"};
+        std::vector<std::string> a{
+            "store",        "--card",          card->path(), "--firmware",      package,
+            "--parameters", s.dir / "set.par", "--labels",   s.dir / "set.lab", "--slideshow"};
         a.insert(a.end(), pictures.begin(), pictures.end());
         return a;
     }
@@ -224,7 +225,8 @@ TEST_F(CommandLine, StoreWritesWhatThePagesWrite) {
                              "pictures/pict0000.bmp", "pictures/pict0002.bmp", "labels.dat"})
         EXPECT_EQ(Bytes(card->path() + "/" + file), Bytes(pages + "/" + file)) << file;
     // The play lists name the same pictures from the same sources.
-    EXPECT_EQ(ReadText(card->path() + "/pictures/slidshow.txt"), ReadText(pages + "/pictures/slidshow.txt"));
+    EXPECT_EQ(ReadText(card->path() + "/pictures/slidshow.txt"),
+              ReadText(pages + "/pictures/slidshow.txt"));
     EXPECT_EQ(Bytes(card->path() + "/labels.dat")[4], 0x80);
 }
 
@@ -236,9 +238,13 @@ TEST_F(CommandLine, EveryExitCodeHasItsCase) {
         int exit;
         const char* message;  // the start of the message on standard error
     } cases[] = {
-        {"no such card", {"store", "--card", "/media/none", "--labels", "x"}, 4,
+        {"no such card",
+         {"store", "--card", "/media/none", "--labels", "x"},
+         4,
          "No card drive '/media/none'"},
-        {"a failing file", {"store", "--card", card->path(), "--labels", s.dir / "bad.lab"}, 1,
+        {"a failing file",
+         {"store", "--card", card->path(), "--labels", s.dir / "bad.lab"},
+         1,
          "Wrong labels file!"},
         {"no parts", {"store", "--card", card->path()}, 64, "ludrin: store needs"},
         {"an unknown option", {"cards", "--frobnicate"}, 64, "ludrin: unknown argument"},

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include <QAbstractItemView>
-#include "pages/device_page.h"
 #include "device/device_summary.h"
+#include "pages/device_page.h"
 #include "ui/drop_list.h"
 
 #include "card/volume_drives.h"

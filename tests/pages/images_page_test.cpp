@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "card/drive_tracking.h"
+#include "pages/images_page.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_prompt.h"
 #include "resources/dialog_tables.h"
-#include "pages/images_page.h"
 #include "slideshow/picture_batch.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"

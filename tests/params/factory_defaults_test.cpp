@@ -14,8 +14,8 @@
 #include <ctime>
 #include <thread>
 
-#include "params/factory_defaults.h"
 #include "pages/parameter_page.h"
+#include "params/factory_defaults.h"
 #include "params/parameter_set.h"
 #include "support/loopback_server.h"
 #include "support/page_fixture.h"

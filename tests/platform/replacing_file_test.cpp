@@ -39,10 +39,12 @@ TEST_F(ReplacingWrites, BytesAreSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
     // Written, flushed, read back from the card, and only then renamed into place; the
     // directory is synced after the rename.
     auto first = [&](const char* call) {
-        return std::find(FileCallSeam::kinds.begin(), FileCallSeam::kinds.end(), call) - FileCallSeam::kinds.begin();
+        return std::find(FileCallSeam::kinds.begin(), FileCallSeam::kinds.end(), call) -
+               FileCallSeam::kinds.begin();
     };
     auto last = [&](const char* call) {
-        return FileCallSeam::kinds.rend() - std::find(FileCallSeam::kinds.rbegin(), FileCallSeam::kinds.rend(), call) - 1;
+        return FileCallSeam::kinds.rend() -
+               std::find(FileCallSeam::kinds.rbegin(), FileCallSeam::kinds.rend(), call) - 1;
     };
     EXPECT_LT(last("write"), first("fdatasync"));
     EXPECT_LT(first("fdatasync"), first("read"));

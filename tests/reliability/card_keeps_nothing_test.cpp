@@ -126,7 +126,10 @@ TEST_F(CardKeepsNothing, EveryStoreSaysSoAndNeverThatItSaved) {
         std::function<void()> store;
         std::string named;  // what the message names
     } cases[] = {
-        {"labels", [&] { SaveLabels("E:\\labels.dat", bench.labels, "Could not write to SD card!", s.prompt); },
+        {"labels",
+         [&] {
+             SaveLabels("E:\\labels.dat", bench.labels, "Could not write to SD card!", s.prompt);
+         },
          "'E:\\labels.dat'"},
         {"parameters",
          [&] { StoreParametersOnCard(bench.deviceBlock, bench.parameters, "E:", s.prompt); },

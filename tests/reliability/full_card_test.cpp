@@ -90,7 +90,9 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     EXPECT_FALSE(AnySuccess(slideshow));
     // A store that cannot fit is refused before anything is written, saying how much it needs.
     ASSERT_EQ(slideshow.size(), 1u);
-    EXPECT_EQ(slideshow[0].rfind("Not enough room on the SD card: the slideshow needs 0.2\u00a0MB; free and taken by the old slideshow: ", 0),
+    EXPECT_EQ(slideshow[0].rfind("Not enough room on the SD card: the slideshow needs 0.2\u00a0MB; "
+                                 "free and taken by the old slideshow: ",
+                                 0),
               0u)
         << slideshow[0];
 
@@ -98,9 +100,9 @@ TEST_F(RealCard, FullCardEndsEveryStoreInItsFailureMessage) {
     std::vector<std::string> firmware = Messages();
     EXPECT_FALSE(AnySuccess(firmware));
     ASSERT_EQ(firmware.size(), 1u);
-    EXPECT_TRUE(firmware[0].rfind("Not enough room on the SD card: the firmware package needs ", 0) ==
-                    0 ||
-                firmware[0].rfind("Failed to create directory", 0) == 0)
+    EXPECT_TRUE(
+        firmware[0].rfind("Not enough room on the SD card: the firmware package needs ", 0) == 0 ||
+        firmware[0].rfind("Failed to create directory", 0) == 0)
         << firmware[0];
 }
 
@@ -136,7 +138,8 @@ TEST_F(RealCard, FullCardPartWayLeavesThePreviousFilesWhole) {
     StoreFirmwarePackage(package, drive, s.prompt);
     std::vector<std::string> firmware = Messages();
     ASSERT_EQ(firmware.size(), 1u);
-    EXPECT_EQ(firmware[0].rfind("Not enough room on the SD card: the firmware package needs 0.1\u00a0MB; ", 0),
+    EXPECT_EQ(firmware[0].rfind(
+                  "Not enough room on the SD card: the firmware package needs 0.1\u00a0MB; ", 0),
               0u)
         << firmware[0];
     EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));

@@ -79,7 +79,8 @@ TEST_F(BlockCard, ACardThatKeepsNothingIsNeverReportedAsSaved) {
     WriteText(card.path() + "/labels.dat", "old labels");
     ::sync();
     card.Forget();
-    for (int i = 0; i < 3; ++i) bench.slides.Append(MakeDisplayText("a.jpg"), OwnedPicture(Picture(i)));
+    for (int i = 0; i < 3; ++i)
+        bench.slides.Append(MakeDisplayText("a.jpg"), OwnedPicture(Picture(i)));
     std::string package = s.dir / "fw";
     MakePackage(package, 4, 100000, 'f');
 
@@ -109,14 +110,16 @@ TEST_F(BlockCard, AnHonestCardIsReadBackFromItsDevice) {
     LoopCard card(LoopCard::Format::Ext4, 64 << 20);
     if (!card.ready()) GTEST_SKIP() << "no loop device here; skipped";
     Use(card);
-    for (int i = 0; i < 10; ++i) bench.slides.Append(MakeDisplayText("a.jpg"), OwnedPicture(Picture(i)));
+    for (int i = 0; i < 10; ++i)
+        bench.slides.Append(MakeDisplayText("a.jpg"), OwnedPicture(Picture(i)));
     std::string package = s.dir / "fw";
     MakePackage(package, 8, 1 << 20, 'g');
     unsigned long long before = card.SectorsRead();
     EXPECT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     StoreFirmwarePackage(package, drive, s.prompt);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Saved slideshow to '" + drive + "\\pictures\\'",
-                                                    "8 files saved to SD card"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Saved slideshow to '" + drive + "\\pictures\\'",
+                                        "8 files saved to SD card"}));
     unsigned long long stored = 10 * 230454ull + (8ull << 20);
     EXPECT_GE((card.SectorsRead() - before) * 512, stored);
 }
@@ -138,11 +141,13 @@ TEST_P(SmallCards, SlideshowEndsWholeOldOrWholeNew) {
     LoopCard card(c.format, c.size);
     if (!card.ready()) GTEST_SKIP() << "no loop device or mkfs here; skipped";
     Use(card);
-    for (int i = 0; i < c.oldSlides; ++i) bench.slides.Append(MakeDisplayText("old.jpg"), OwnedPicture(Picture(i)));
+    for (int i = 0; i < c.oldSlides; ++i)
+        bench.slides.Append(MakeDisplayText("old.jpg"), OwnedPicture(Picture(i)));
     ASSERT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt)) << s.prompt.texts.back();
     std::string oldList = ReadText(card.path() + "/pictures/slidshow.txt");
     bench.slides.Clear();
-    for (int i = 0; i < c.newSlides; ++i) bench.slides.Append(MakeDisplayText("new.jpg"), OwnedPicture(Picture(100 + i)));
+    for (int i = 0; i < c.newSlides; ++i)
+        bench.slides.Append(MakeDisplayText("new.jpg"), OwnedPicture(Picture(100 + i)));
     Messages();
     bool saved = SaveSlideshowToCard(bench.slides, bench.drive, s.prompt);
     std::vector<std::string> messages = Messages();

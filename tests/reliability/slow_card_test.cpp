@@ -15,9 +15,9 @@
 
 #include "card/volume_drives.h"
 #include "pages/device_page.h"
+#include "pages/images_page.h"
 #include "platform/qt_progress.h"
 #include "resources/dialog_tables.h"
-#include "pages/images_page.h"
 #include "slideshow/slide_list.h"
 #include "support/loop_card.h"
 #include "support/page_fixture.h"
@@ -60,7 +60,8 @@ private:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QProgressDialog*>(w);
             if (!dialog || !dialog->isVisible()) continue;
-            if (values_.empty() || values_.back() != dialog->value()) values_.push_back(dialog->value());
+            if (values_.empty() || values_.back() != dialog->value())
+                values_.push_back(dialog->value());
             if (onTick_) onTick_(dialog, now);
         }
     }
@@ -75,8 +76,8 @@ class SlowCard : public ::testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "not root: the slow-card tests are skipped";
-        card = std::make_unique<LoopCard>(LoopCard::Format::Ext4, 64 << 20, /*lying=*/true,
-                                          kCardPace);
+        card =
+            std::make_unique<LoopCard>(LoopCard::Format::Ext4, 64 << 20, /*lying=*/true, kCardPace);
         if (!card->ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
         services().drives = &drives;
         drive = card->Drive(drives);
@@ -128,7 +129,8 @@ TEST_F(SlowCard, TheWindowAnswersThroughASaveAndAStall) {
     });
     SaveToCard();
     card->Resume();
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Saved slideshow to '" + drive + "\\pictures\\'"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Saved slideshow to '" + drive + "\\pictures\\'"});
     EXPECT_TRUE(stalled);
     EXPECT_LE(watch.WorstLateness(), 250);
     EXPECT_GE(watch.DialogValues().size(), 2u);  // the dialog moved
@@ -156,14 +158,17 @@ TEST_F(SlowCard, CancelIsAcknowledgedAtOnceAndTheOldSlideshowStays) {
     ASSERT_GE(acknowledged, 0);
     EXPECT_LE(acknowledged - pressed, 250);
     EXPECT_LE(watch.WorstLateness(), 250);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Cancelled: nothing on the SD card was changed"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Cancelled: nothing on the SD card was changed"});
     EXPECT_EQ(PlayList(), old);
 }
 
 TEST_F(SlowCard, TheWindowAnswersThroughAFirmwareStore) {
     std::string package = s.dir / "fw";
     fs::create_directories(package);
-    for (int i = 0; i < 8; ++i) WriteText(package + "/part" + std::to_string(i) + ".bin", std::string(1 << 20, char('a' + i)));
+    for (int i = 0; i < 8; ++i)
+        WriteText(package + "/part" + std::to_string(i) + ".bin",
+                  std::string(1 << 20, char('a' + i)));
     s.settings.WriteString("Device", "Firmware", package);
     WindowWatch watch;
     {

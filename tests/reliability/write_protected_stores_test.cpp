@@ -57,7 +57,8 @@ protected:
     void SetUp() override {
         card = s.AddCard('E');
         bench.drive.Choose("E:");
-        bench.slides.Append(MakeDisplayText("a.jpg"), OwnedPicture(FreeImage_Allocate(240, 320, 24)));
+        bench.slides.Append(MakeDisplayText("a.jpg"),
+                            OwnedPicture(FreeImage_Allocate(240, 320, 24)));
         package = s.dir / "fw";
         fs::create_directories(package);
         WriteText(package + "/app.bin", "firmware");
@@ -100,8 +101,8 @@ TEST_F(Protected, AFolderThatTakesNoNewFilesGetsOneMessage) {
     EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
     s.prompt.texts.clear();
-    EXPECT_FALSE(WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc,
-                                s.prompt));
+    EXPECT_FALSE(
+        WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
 }
 

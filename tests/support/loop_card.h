@@ -52,7 +52,8 @@ public:
         device_ = Output("losetup -f --show " + image + " 2>/dev/null");
         if (device_.empty()) return;
         std::string mkfs = std::string("mkfs.ext4 -q -F -E nodiscard,lazy_itable_init=0 ") +
-                           (format == Format::Ext4 ? "-b 4096 " : "-O bigalloc -C 32768 ") + device_;
+                           (format == Format::Ext4 ? "-b 4096 " : "-O bigalloc -C 32768 ") +
+                           device_;
         if (std::system((mkfs + " >/dev/null 2>&1").c_str()) != 0) return;
         mounted_ = ::mount(device_.c_str(), mountPoint_.c_str(), "ext4", 0, nullptr) == 0;
     }
