@@ -56,6 +56,10 @@ void QtProgress::ShowStopping() {
     if (!dialog_) return;
     dialog_->setLabelText(QCoreApplication::translate("QtProgress", "Stopping..."));
     if (QPushButton* cancel = dialog_->findChild<QPushButton*>()) cancel->setEnabled(false);
+    // Escape hides the dialog as it cancels; it comes back to say that the work is stopping.
+    QTimer::singleShot(0, dialog_, [this] {
+        if (dialog_ && !dialog_->isVisible()) dialog_->show();
+    });
 }
 
 void QtProgress::RequestStop() {
