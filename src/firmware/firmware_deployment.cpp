@@ -42,15 +42,7 @@ std::string CouldNotWrite(const std::string& target) {
 // Where a store into the card's firmware directories stands after a file.
 enum class Step { Next, Stop, CardGone, OutOfRoom };
 
-bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
-
 std::string FirmwareDirectory(const std::string& cardRoot) { return cardRoot + "\\firmware"; }
-
-// What a store that could not go on says: a card that refuses writes as read-only says so.
-std::string FailureText(int error) {
-    return error == EROFS ? std::string(kCardWriteProtected)
-                          : std::string("Could not write to SD card!");
-}
 
 // Stages one file through `stage`; a file that cannot be written gets `failure` shown,
 // and a card that is gone ends the store.
@@ -142,6 +134,15 @@ std::unique_ptr<ProgressScope> StoreProgress(size_t files) {
     return std::make_unique<ProgressScope>(kStoringLabel, 2 * files);
 }
 
+// What a cancelled store says: nothing changed when it was staged; how far it got in place.
+std::string CancelledText(bool inPlace, unsigned stored) {
+    return inPlace ? MessageText(
+                         "Cancelled: %u files were saved to SD card before the stop, the "
+                         "others were not",
+                         stored)
+                   : std::string("Cancelled: nothing on the SD card was changed");
+}
+
 // Ends a store: switches what was staged in and returns how many files it holds, or, after a
 // cancel or a card that went away, says so. -1 when nothing was switched. The progress ends
 // before the closing messages.
@@ -152,13 +153,9 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         unsigned kept = inPlace ? static_cast<unsigned>(store.Count()) : 0;
         store.Abandon();
         if (ended == Step::CardGone)
-            prompt.Show(FailureText(store.Error()));
+            prompt.Show(CardWriteFailureText(store.Error()));
         else if (!StoppingForClose())
-            prompt.Show(inPlace
-                            ? MessageText("Cancelled: %u files were saved to SD card before the "
-                                          "stop, the others were not",
-                                          kept)
-                            : std::string("Cancelled: nothing on the SD card was changed"));
+            prompt.Show(CancelledText(inPlace, kept));
         return -1;
     }
     unsigned count = static_cast<unsigned>(store.Count());
@@ -167,36 +164,22 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     });
     progress.reset();
     if (store.Cancelled()) {
-        if (!StoppingForClose())
-            prompt.Show(inPlace
-                            ? MessageText("Cancelled: %u files were saved to SD card before the "
-                                          "stop, the others were not",
-                                          count)
-                            : std::string("Cancelled: nothing on the SD card was changed"));
+        if (!StoppingForClose()) prompt.Show(CancelledText(inPlace, count));
         return -1;
     }
     if (!committed) {
         prompt.Show(!store.NotKept().empty() ? NotKeptText(store.NotKept(), !inPlace)
-                                             : FailureText(store.Error()));
+                                             : CardWriteFailureText(store.Error()));
         return -1;
     }
     return static_cast<int>(count);
 }
 
-// The room a package needs on the card and the room it can have there.
-struct PackageRoom {
-    long long needed = 0;
-    long long free = -1;
-    long long replaced = 0;
-    bool FitsBeside() const { return free < 0 || free >= needed; }
-    bool FitsInPlace() const { return free < 0 || free + replaced >= needed; }
-};
-
-PackageRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& files,
-                          const std::string& cardRoot) {
+StoreRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& files,
+                        const std::string& cardRoot) {
     std::string dir = FirmwareDirectory(cardRoot);
     long long unit = AllocationUnitIn(dir);
-    PackageRoom room;
+    StoreRoom room;
     room.needed = unit;  // the directory entries the new names may take
     for (const auto& [name, size] : files) {
         room.needed += RoomFor(size, unit);
@@ -207,21 +190,17 @@ PackageRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& 
     return room;
 }
 
-std::string SizeText(long long bytes) {
-    return MessageText("%.1f\u00a0MB", static_cast<double>(bytes) / 1048576.0);
-}
-
 // False, with the message shown, when the package cannot fit on the card even in place of the
 // files it replaces; `inPlace` when it fits only so.
 bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
                const std::string& cardRoot, bool& inPlace, Prompt& prompt) {
-    PackageRoom room = PackageRoomOn(files, cardRoot);
+    StoreRoom room = PackageRoomOn(files, cardRoot);
     inPlace = !room.FitsBeside();
     if (room.FitsInPlace()) return true;
     prompt.Show(
         MessageText("Not enough room on the SD card: the firmware package needs %s; free "
                     "and taken by the files it replaces: %s. Nothing was changed.",
-                    SizeText(room.needed).c_str(), SizeText(room.free + room.replaced).c_str()));
+                    RoomText(room.needed).c_str(), RoomText(room.free + room.replaced).c_str()));
     return false;
 }
 

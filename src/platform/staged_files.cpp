@@ -15,6 +15,7 @@
 
 #include "platform/file_calls.h"
 #include "platform/files.h"
+#include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/read_back.h"
 
@@ -185,6 +186,12 @@ long long FreeBytesIn(const std::string& directory) {
     if (native.empty() || ::statvfs(native.c_str(), &fs) != 0) return -1;
     return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
 }
+
+std::string RoomText(long long bytes) {
+    return MessageText("%.1f\u00a0MB", static_cast<double>(bytes) / 1048576.0);
+}
+
+bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
 
 long long AllocationUnitIn(const std::string& directory) {
     struct statvfs fs {};

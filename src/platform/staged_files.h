@@ -93,6 +93,21 @@ long long FreeBytesIn(const std::string& directory);
 // The file system's allocation unit (its cluster or block) at `directory`; 4096 when unknown.
 long long AllocationUnitIn(const std::string& directory);
 
+// The room a store needs and the room it can have, in whole allocation units.
+struct StoreRoom {
+    long long needed = 0;    // the new files
+    long long free = -1;     // -1 when unknown
+    long long replaced = 0;  // what the store removes or overwrites of the old files
+    bool FitsBeside() const { return free < 0 || free >= needed; }
+    bool FitsInPlace() const { return free < 0 || free + replaced >= needed; }
+};
+
+// A room for the user to read: "12.3 MB".
+std::string RoomText(long long bytes);
+
+// True for the errors of a medium without room.
+bool IsOutOfRoom(int error);
+
 // The room a file of `size` bytes takes: whole allocation units.
 long long RoomFor(long long size, long long unit);
 

@@ -2,18 +2,22 @@
 
 #include <sys/statvfs.h>
 
-#include <cctype>
+#include <cerrno>
 
 #include "platform/drives.h"
 #include "platform/paths.h"
+#include "platform/read_back.h"
 #include "platform/services.h"
 
 const char* const kCardWriteProtected =
     "The SD card is write-protected: nothing was written. Slide its lock switch to unlock it.";
 
+std::string CardWriteFailureText(int error) {
+    return error == EROFS ? std::string(kCardWriteProtected) : "Could not write to SD card!";
+}
+
 bool IsWriteProtected(const std::string& path) {
-    bool hasDrive =
-        path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    bool hasDrive = IsCardPath(path);
     Drives* drives = CurrentDrives();
     if (hasDrive && drives && drives->IsWriteProtected(path[0])) return true;
     std::string native = NativePath(path);

@@ -9,3 +9,7 @@ extern const char* const kCardWriteProtected;
 // takes no writes: its drive is known to be write-protected, or its file system is mounted
 // read-only.
 bool IsWriteProtected(const std::string& path);
+
+// What a store onto the card says when it cannot go on for `error`: a card that refuses writes as
+// read-only says so, any other failure "Could not write to SD card!".
+std::string CardWriteFailureText(int error);

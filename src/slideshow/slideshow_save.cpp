@@ -28,17 +28,9 @@
 namespace {
 
 constexpr long long kPictureFileBytes = 54 + SLIDE_WIDTH * SLIDE_HEIGHT * 3;
-const char* const kNotWritten = "Could not write to SD card!";
 
 bool IsBmpName(const std::string& name) {
     return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".bmp") == 0;
-}
-
-bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
-
-// What a store that could not go on says: a card that refuses writes as read-only says so.
-std::string FailureText(int error) {
-    return error == EROFS ? std::string(kCardWriteProtected) : std::string(kNotWritten);
 }
 
 // The *.bmp files of the directory.
@@ -59,23 +51,14 @@ std::string ListLine(const SlideList& slides, unsigned i) {
     return PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
 }
 
-// The room a save needs and the room it has, in whole allocation units of the medium.
-struct Room {
-    long long needed = 0;    // the new pictures and play list
-    long long free = -1;     // -1 when unknown
-    long long replaced = 0;  // what the save removes or overwrites of the old slideshow
-    bool FitsBeside() const { return free < 0 || free >= needed; }
-    bool FitsInPlace() const { return free < 0 || free + replaced >= needed; }
-};
-
-Room SlideshowRoom(const SlideList& slides, const std::string& playListPath,
-                   SlideshowTarget target) {
+StoreRoom SlideshowRoom(const SlideList& slides, const std::string& playListPath,
+                        SlideshowTarget target) {
     std::string dir = DirectoryPart(playListPath);
     long long unit = AllocationUnitIn(dir);
     long long listBytes = 8;
     for (unsigned i = 0; i < slides.Count(); ++i)
         listBytes += static_cast<long long>(ListLine(slides, i).size());
-    Room room;
+    StoreRoom room;
     // One unit more for the directory entries the new names may take.
     room.needed = static_cast<long long>(slides.Count()) * RoomFor(kPictureFileBytes, unit) +
                   RoomFor(listBytes, unit) + unit;
@@ -91,17 +74,13 @@ Room SlideshowRoom(const SlideList& slides, const std::string& playListPath,
     return room;
 }
 
-std::string SizeText(long long bytes) {
-    return MessageText("%.1f\u00a0MB", static_cast<double>(bytes) / 1048576.0);
-}
-
-std::string NoRoomText(const Room& room, SlideshowTarget target, const std::string& dir) {
+std::string NoRoomText(const StoreRoom& room, SlideshowTarget target, const std::string& dir) {
     std::string where = target == SlideshowTarget::Card ? std::string("on the SD card")
                                                         : MessageText("in '%s'", dir.c_str());
     return MessageText(
         "Not enough room %s: the slideshow needs %s; free and taken by the old "
         "slideshow: %s. Nothing was changed.",
-        where.c_str(), SizeText(room.needed).c_str(), SizeText(room.free + room.replaced).c_str());
+        where.c_str(), RoomText(room.needed).c_str(), RoomText(room.free + room.replaced).c_str());
 }
 
 enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
@@ -152,7 +131,7 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
                   Prompt& prompt) {
     std::string dir = DirectoryPart(playListPath);
     if (!ClearOldSlideshow(playListPath, target)) {
-        prompt.Show(FailureText(errno));
+        prompt.Show(CardWriteFailureText(errno));
         return false;
     }
     std::string lines = "Time=5\r\n";
@@ -176,7 +155,8 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
             }
             if (result == WHOLE_FILE_ERR_READ_ONLY ||
                 (result != WHOLE_FILE_OK && CardIsGone(errno, dir))) {
-                prompt.Show(FailureText(result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
+                prompt.Show(
+                    CardWriteFailureText(result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
                 return false;
             }
             if (result != WHOLE_FILE_OK) {
@@ -190,9 +170,10 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     }
     int listResult = WriteWholeFile(playListPath, lines.data(), lines.size());
     if (listResult != WHOLE_FILE_OK) {
-        prompt.Show(listResult == WHOLE_FILE_ERR_NOT_KEPT
-                        ? NotKeptText({playListPath}, false)
-                        : FailureText(listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
+        prompt.Show(
+            listResult == WHOLE_FILE_ERR_NOT_KEPT
+                ? NotKeptText({playListPath}, false)
+                : CardWriteFailureText(listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
         return false;
     }
     if (cancelled) {
@@ -237,7 +218,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
         case Staging::CardGone:
             store.Abandon();
             progress.reset();
-            prompt.Show(FailureText(store.Error()));
+            prompt.Show(CardWriteFailureText(store.Error()));
             return false;
         case Staging::SomeFailed:
         case Staging::AllWritten:
@@ -265,7 +246,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
             return false;
         }
         prompt.Show(!store.NotKept().empty() ? NotKeptText(store.NotKept(), true)
-                                             : FailureText(store.Error()));
+                                             : CardWriteFailureText(store.Error()));
         return false;
     }
     if (!allWritten) return false;
@@ -285,14 +266,14 @@ bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
                     SlideshowTarget target, Prompt& prompt) {
     std::string dir = DirectoryPart(playListPath);
     if (!CanWriteInto(dir)) {
-        prompt.Show(FailureText(errno));
+        prompt.Show(CardWriteFailureText(errno));
         return false;
     }
     RemoveLeftoverTemporaries(dir);
     // The new slideshow is written beside the old one and switched in at the end; only when
     // the medium cannot hold both is the old one's room reused, and a slideshow that would not
     // fit even then is refused before anything is touched.
-    Room room = SlideshowRoom(slides, playListPath, target);
+    StoreRoom room = SlideshowRoom(slides, playListPath, target);
     if (!room.FitsInPlace()) {
         prompt.Show(NoRoomText(room, target, dir));
         return false;
