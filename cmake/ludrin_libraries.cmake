@@ -138,7 +138,8 @@ target_include_directories(ludrin_ui PUBLIC ${FREEIMAGE_INCLUDE_DIR})
 ludrin_library(ludrin_pages
   SOURCES pages/device_page.cpp pages/device_page.h pages/parameter_page.cpp
           pages/parameter_page.h pages/images_page.cpp pages/images_page.h
-          pages/labels_page.cpp pages/labels_page.h
+          pages/labels_page.cpp pages/labels_page.h pages/card_poll_apart.cpp
+          pages/card_poll_apart.h
   USES ludrin_ui ludrin_workbench ludrin_firmware)
 ludrin_library(ludrin_app
   SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h

@@ -26,7 +26,7 @@ std::string RememberedDrive(SettingsStore& settings) {
 
 unsigned DriveTracking::Poll() {
     unsigned result = 0;
-    uint32_t mask = services().drives->LogicalDriveMask();
+    uint32_t mask = CurrentDrives()->LogicalDriveMask();
     if (selected_.empty()) {
         std::string remembered = RememberedDrive(*services().settings);
         if (DriveExists(remembered, mask)) {
@@ -47,14 +47,14 @@ unsigned DriveTracking::Poll() {
 DriveList DriveTracking::ReloadList() {
     selected_ = RememberedDrive(*services().settings);
     DriveList list;
-    uint32_t mask = services().drives->ChoosableDriveMask();
+    uint32_t mask = CurrentDrives()->ChoosableDriveMask();
     for (int n = 0; n < 26; ++n) {
         if (!((mask >> n) & 1u)) continue;
         std::string entry{static_cast<char>('A' + n), ':'};
         if (list.selected < 0 && entry == selected_)
             list.selected = static_cast<int>(list.entries.size());
         list.entries.push_back(entry);
-        list.descriptions.push_back(services().drives->DescriptionOf(entry[0]));
+        list.descriptions.push_back(CurrentDrives()->DescriptionOf(entry[0]));
     }
     return list;
 }

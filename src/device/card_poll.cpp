@@ -5,14 +5,15 @@
 
 unsigned PollCardDrive(DriveTracking& drive, DeviceBlock& block, DeviceSummary& summary) {
     unsigned result = drive.Poll();
-    if (result & PollDriveChanged) {
-        const std::string& selected = drive.SelectedDrive();
-        ClearDeviceSummary(summary);
-        if (!selected.empty())
-            DeviceBlockRead(block, selected + "\\device.dat");
-        else
-            DeviceBlockReset(block);
-        RebuildDeviceSummary(summary, block);
-    }
+    if (result & PollDriveChanged) ReloadDeviceData(drive.SelectedDrive(), block, summary);
     return result;
+}
+
+void ReloadDeviceData(const std::string& drive, DeviceBlock& block, DeviceSummary& summary) {
+    ClearDeviceSummary(summary);
+    if (!drive.empty())
+        DeviceBlockRead(block, drive + "\\device.dat");
+    else
+        DeviceBlockReset(block);
+    RebuildDeviceSummary(summary, block);
 }

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "device/card_poll.h"
 #include "firmware/firmware_deployment.h"
 #include "firmware/update_check.h"
+#include "pages/card_poll_apart.h"
 #include "platform/drives.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
@@ -162,7 +162,7 @@ void CDevicePage::ApplyPoll(unsigned flags) {
 void CDevicePage::timerEvent(QTimerEvent* event) {
     // A job may be working on the card meanwhile; the poll waits for the next second.
     if (event->timerId() != pollTimer_.timerId() || bench_.work.Running()) return;
-    ApplyPoll(PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary));
+    ApplyPoll(PollCardApart(bench_));
 }
 
 void CDevicePage::OnEject() {
@@ -176,7 +176,7 @@ void CDevicePage::OnEject() {
     }
     // Gone, as if pulled: the poll deselects it and empties the information.
     FillDriveList();
-    ApplyPoll(PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary));
+    ApplyPoll(PollCardApart(bench_));
     UserPrompt().Show("The SD card can now be removed.");
 }
 

@@ -156,9 +156,15 @@ void CImagesPage::ImportFiles(const std::vector<std::string>& paths) {
     Workbench& bench = bench_;
     LongWorkScope busy(bench.work);
     QPointer<CImagesPage> page(this);
-    ImportSlides(bench.slides, paths, UserPrompt(), [page] {
-        if (page) page->ShowAddedSlide();
-    });
+    RunJob(
+        [&](Prompt& prompt) {
+            ImportSlides(bench.slides, paths, prompt, [page] {
+                OnWindowThread([page] {
+                    if (page) page->ShowAddedSlide();
+                });
+            });
+        },
+        UserPrompt());
 }
 
 void CImagesPage::OnDelete() {
@@ -213,7 +219,15 @@ void CImagesPage::OnLoadSlideshow() {
         page->EnableSaveButtons();
         page->list_->repaint();
     };
-    if (!ReadSlideshow(bench.slides, *path, UserPrompt(), cleared, appended) || !page) return;
+    bool read = false;
+    RunJob(
+        [&](Prompt& prompt) {
+            read = ReadSlideshow(
+                bench.slides, *path, prompt, [&] { OnWindowThread(cleared); },
+                [&] { OnWindowThread(appended); });
+        },
+        UserPrompt());
+    if (!read || !page) return;
     QSignalBlocker block(list_);
     if (list_->count() > 0) list_->setCurrentRow(0);
     block.unblock();

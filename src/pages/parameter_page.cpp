@@ -1,5 +1,7 @@
 #include "pages/parameter_page.h"
 
+#include <QPointer>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -8,7 +10,7 @@
 #include <QPushButton>
 #include <QTimerEvent>
 
-#include "device/card_poll.h"
+#include "pages/card_poll_apart.h"
 #include "params/factory_defaults.h"
 #include "params/parameter_files.h"
 #include "platform/file_dialogs.h"
@@ -221,8 +223,7 @@ bool CParameterPage::eventFilter(QObject* watched, QEvent* event) {
 
 void CParameterPage::timerEvent(QTimerEvent* event) {
     // A job may be working on the block meanwhile; the poll waits for the next second.
-    if (event->timerId() == pollTimer_.timerId() && !bench_.work.Running())
-        PollCardDrive(bench_.drive, bench_.deviceBlock, bench_.summary);
+    if (event->timerId() == pollTimer_.timerId() && !bench_.work.Running()) PollCardApart(bench_);
 }
 
 bool CParameterPage::NoDriveSelected() {
@@ -272,5 +273,16 @@ void CParameterPage::OnLoadFromPc() {
 
 void CParameterPage::OnCheckFactorySettings() {
     LongWorkScope busy(bench_.work);
-    CheckFactorySettings(bench_.parameters, UserPrompt(), [this] { Show(); });
+    // The download runs apart from the window; the fields are filled on the window's thread.
+    QPointer<CParameterPage> page(this);
+    ParameterSet& parameters = bench_.parameters;
+    RunJob(
+        [&](Prompt& prompt) {
+            CheckFactorySettings(parameters, prompt, [page] {
+                OnWindowThread([page] {
+                    if (page) page->Show();
+                });
+            });
+        },
+        UserPrompt());
 }

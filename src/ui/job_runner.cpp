@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QThread>
 #include <memory>
 #include <thread>
 
@@ -11,13 +12,15 @@
 #include "platform/prompt.h"
 #include "platform/services.h"
 
-namespace {
-
-// Runs `call` on the window's thread and waits for it.
-template <typename Call>
-void OnWindowThread(Call call) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), call, Qt::BlockingQueuedConnection);
+void OnWindowThread(const std::function<void()>& call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread())
+        call();
+    else
+        QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
 }
+
+namespace {
 
 class CrossThreadPrompt : public Prompt {
 public:

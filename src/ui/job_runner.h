@@ -10,3 +10,8 @@ class Prompt;
 // goes to the window's progress dialog, whose Cancel (or a close of the window) stops it at its
 // next step. The work sees the drives as they were when it began. Returns when it has ended.
 void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt);
+
+// Runs `call` on the window's thread and waits for it: how a job shows what it has done so far
+// (a slide that joined the list, fields filled from a download). Called on the window's thread
+// it simply runs `call`.
+void OnWindowThread(const std::function<void()>& call);

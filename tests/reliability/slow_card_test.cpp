@@ -1,13 +1,14 @@
-// Stores onto a slow card that also stalls, through the real pages and the real progress dialog,
-// as root: the window's thread keeps answering (a timer on it never runs late by more than a
-// quarter second), the dialog moves, Cancel is acknowledged at once, and the card ends with the
-// old set or the new set whole.
+// Stores onto and reads from a slow card that also stalls, through the real pages and the real
+// progress dialog, as root: the window's thread keeps answering (a timer on it never runs late by
+// more than a quarter second), the dialog moves, Cancel is acknowledged at once, and the card ends
+// with the old set or the new set whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <FreeImage.h>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "platform/qt_progress.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
+#include "support/device_file.h"
 #include "support/loop_card.h"
 #include "support/page_fixture.h"
 
@@ -49,7 +51,12 @@ public:
         last_ = 0;
         timer_.start();
     }
-    qint64 WorstLateness() const { return worst_; }
+    // The worst lateness so far, once the timer has ticked again: a block at the very end of
+    // the work counts too.
+    qint64 WorstLateness() {
+        QTest::qWait(120);
+        return worst_;
+    }
     std::vector<int> DialogValues() const { return values_; }
 
 private:
@@ -179,6 +186,38 @@ TEST_F(SlowCard, TheWindowAnswersThroughAFirmwareStore) {
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"8 files saved to SD card"});
     EXPECT_LE(watch.WorstLateness(), 250);
     EXPECT_EQ(fs::file_size(card->path() + "/firmware/part7.bin"), 1u << 20);
+}
+
+TEST_F(SlowCard, TheWindowAnswersWhileTheDeviceDataComesFromAStalledCard) {
+    WriteBytes(card->path() + "/device.dat", DeviceFileBytes("DEV-4711"));
+    LoopCard::DropCaches();
+    card->Stall();
+    QTimer::singleShot(1500, [&] { card->Resume(); });
+    WindowWatch watch;
+    CDevicePage page(&host, bench);
+    page.InitialUpdate();
+    auto* code = Control<QLabel>(&page, DeviceIds::DeviceCode);
+    QTRY_COMPARE_WITH_TIMEOUT(code->text(), QString("DEV-4711"), 12000);
+    EXPECT_LE(watch.WorstLateness(), 250);
+}
+
+TEST_F(SlowCard, TheWindowAnswersWhileASlideshowLoadsFromAStalledCard) {
+    Slides(6, 50);
+    SaveToCard();
+    s.prompt.texts.clear();
+    bench.slides.Clear();
+    LoopCard::DropCaches();
+    card->Stall();
+    QTimer::singleShot(1500, [&] { card->Resume(); });
+    s.dialogs.answers.push_back(card->path() + "/pictures/slidshow.txt");
+    WindowWatch watch;
+    CImagesPage page(&host, bench);
+    page.InitialUpdate();
+    QTest::mouseClick(Control<QPushButton>(&page, ImagesIds::LoadSlideshow), Qt::LeftButton);
+    EXPECT_TRUE(s.prompt.texts.empty()) << s.prompt.texts.front();
+    EXPECT_EQ(bench.slides.Count(), 6u);
+    EXPECT_EQ(Control<QListWidget>(&page, ImagesIds::SlideList)->count(), 6);
+    EXPECT_LE(watch.WorstLateness(), 250);
 }
 
 }  // namespace

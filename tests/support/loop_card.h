@@ -73,9 +73,15 @@ public:
     const std::string& path() const { return mountPoint_; }
     // From now on the card acknowledges every write and keeps none.
     void Forget() { std::ofstream(work_ + "/control/forget"); }
-    // The card holds every write (up to 10 s) until Resume.
+    // The card holds every read and write (up to 10 s) until Resume.
     void Stall() { std::ofstream(work_ + "/control/stall"); }
     void Resume() { std::filesystem::remove(work_ + "/control/stall"); }
+    // Forgets what the kernel cached of every file system, so that the next reads of the card's
+    // files reach its device.
+    static void DropCaches() {
+        ::sync();
+        std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+    }
     // The sectors the device has read so far (from its statistics).
     unsigned long long SectorsRead() const {
         std::ifstream stat("/sys/block/" + std::filesystem::path(device_).filename().string() +

@@ -6,7 +6,7 @@ Serves one file, card.img, from memory on a FUSE mount of its own (direct_io, so
 between the loop device and this process caches it). While the file `forget` exists in the
 control directory, every write is acknowledged in full and nothing of it is kept. With
 BYTES_PER_SECOND, writes take the time a card of that pace takes; while the file `stall`
-exists, a write waits (at most 10 s).
+exists, a read or a write waits (at most 10 s).
 
     lying_card.py MOUNT_POINT SIZE_IN_BYTES CONTROL_DIR [BYTES_PER_SECOND]
 """
@@ -44,16 +44,20 @@ class LyingCard(Operations):
             raise FuseOSError(errno.ENOENT)
         return 0
 
+    def wait_while_stalled(self):
+        waited = 0.0
+        while os.path.exists(self.stall) and waited < 10.0:
+            time.sleep(0.05)
+            waited += 0.05
+
     def read(self, path, size, offset, fh):
+        self.wait_while_stalled()
         return bytes(self.image[offset:offset + size])
 
     def write(self, path, data, offset, fh):
         if offset + len(data) > len(self.image):
             raise FuseOSError(errno.ENOSPC)
-        waited = 0.0
-        while os.path.exists(self.stall) and waited < 10.0:
-            time.sleep(0.05)
-            waited += 0.05
+        self.wait_while_stalled()
         if self.pace:
             time.sleep(len(data) / self.pace)
         if not os.path.exists(self.forget):
