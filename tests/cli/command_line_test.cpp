@@ -1,7 +1,8 @@
 // The command line's commands, run as a user runs them: the built program without a display,
 // on real card volumes (tmpfs under /media, and the block-device card that keeps nothing), its
 // standard error and JSON lines read back, its exit code checked; and what it stores compared
-// byte for byte with what the pages' stores write.
+// byte for byte with what the pages' stores write. Also over the real disk service, with a card
+// nobody mounted in what looks like a USB reader.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -25,6 +26,7 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/device_file.h"
+#include "support/disk_service_stack.h"
 #include "support/loop_card.h"
 #include "support/test_services.h"
 #include "support/tmpfs_card.h"
@@ -40,9 +42,10 @@ struct ProgramRun {
 };
 
 // Runs the program with the arguments, HOME of its own and no display. With `interruptAfter`,
-// Ctrl+C reaches it once that many lines of standard output have come.
+// Ctrl+C reaches it once that many lines of standard output have come. Without `diskService`
+// it finds no system bus and reads the mount table.
 ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& home,
-                  int interruptAfter = -1) {
+                  int interruptAfter = -1, bool diskService = false) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     pid_t child = ::fork();
@@ -55,7 +58,7 @@ ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& 
         ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent", 1);  // the mount table
+        if (!diskService) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent", 1);
         std::vector<char*> argv{const_cast<char*>(LUDRIN_PROGRAM)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -295,6 +298,52 @@ TEST(CommandLineOnALyingCard, ACardThatKeepsNothingExitsWithTwo) {
     ProgramRun run = Ludrin({"store", "--card", card.path(), "--labels", s.dir / "set.lab"}, home);
     EXPECT_EQ(run.exit, 2) << run.err;
     EXPECT_EQ(run.err.rfind("The SD card did not keep what was written", 0), 0u) << run.err;
+}
+
+// A card in a USB reader that nobody mounted, found by its label through the real disk service:
+// listed as not mounted, mounted by the first command that needs it, stored on and ejected.
+TEST(CommandLineWithTheDiskService, FindsMountsStoresOnAndEjectsACardByItsLabel) {
+    DiskServiceStack stack;
+    std::string whyNot = stack.Start();
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+    TestServices s;
+    std::string home = s.dir / "home";
+    fs::create_directories(home);
+    std::vector<uint8_t> device = DeviceFileBytes("USB-0815");
+    std::string image = MakeCardImage(s.dir / "usb-card.img", "VELCARD",
+                                      {{"device.dat", std::string(device.begin(), device.end())}});
+    ASSERT_FALSE(image.empty());
+    ServiceLoop loop(image);
+    ASSERT_FALSE(loop.device().empty()) << loop.setUpOutput();
+
+    ProgramRun cards;
+    for (int i = 0; i < 30; ++i) {
+        cards = Ludrin({"cards"}, home, -1, true);
+        if (cards.out.find("\tVELCARD\tnot mounted\twritable\n") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(cards.out.find("\tVELCARD\tnot mounted\twritable\n"), std::string::npos)
+        << cards.out << cards.err;
+
+    ProgramRun shown = Ludrin({"device", "--card", "VELCARD"}, home, -1, true);
+    EXPECT_EQ(shown.exit, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Device code\tUSB-0815\n"), std::string::npos) << shown.out;
+
+    LabelSet labels = DefaultLabels();
+    labels[3] = "Wasser";
+    ASSERT_EQ(WriteLabelsFile(s.dir / "set.lab", EncodeLabels(labels)), 0);
+    ProgramRun stored =
+        Ludrin({"store", "--card", "VELCARD", "--labels", s.dir / "set.lab"}, home, -1, true);
+    EXPECT_EQ(stored.exit, 0) << stored.err;
+    EXPECT_EQ(stored.err, "Labels written successfully\n");
+    std::string mountPoint = CommandOutput("findmnt -n -o TARGET " + loop.device());
+    ASSERT_FALSE(mountPoint.empty());
+    mountPoint.pop_back();
+    EXPECT_EQ(Bytes(mountPoint + "/labels.dat"), Bytes(s.dir / "set.lab"));
+
+    ProgramRun ejected = Ludrin({"eject", "--card", "VELCARD"}, home, -1, true);
+    EXPECT_EQ(ejected.exit, 0) << ejected.err;
+    EXPECT_EQ(CommandOutput("findmnt -n -o TARGET " + loop.device()), "");
 }
 
 }  // namespace

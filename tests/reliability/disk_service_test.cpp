@@ -20,90 +20,13 @@
 #include "platform/udisks_service.h"
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"
+#include "support/disk_service_stack.h"
 #include "support/page_fixture.h"
 #include "ui/drop_list.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kUdisksd = "/usr/libexec/udisks2/udisksd";
-constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
-constexpr const char* kUdevd = "/lib/systemd/systemd-udevd";
-
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-        pclose(out);
-    }
-    return text;
-}
-
-pid_t Spawn(std::vector<std::string> args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        freopen("/dev/null", "w", stdout);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-bool WaitForName(const char* name) {
-    return std::system(("gdbus wait --system --timeout 15 " + std::string(name)).c_str()) == 0;
-}
-
-// The system's bus and disk service, started here when no system bus runs.
-class DiskServiceStack {
-public:
-    // Why the stack cannot be had, or "" once it runs.
-    std::string Start() {
-        if (geteuid() != 0) return "not root: the disk service cannot be started";
-        for (const char* program : {kUdisksd, kPolkitd, kUdevd, "/usr/bin/udisksctl"})
-            if (access(program, X_OK) != 0) return std::string(program) + " is not installed";
-        struct stat socket {};
-        if (::stat("/run/dbus/system_bus_socket", &socket) == 0) {
-            // A system bus runs already: tested against only when it has the service.
-            if (std::system("gdbus wait --system --timeout 2 org.freedesktop.UDisks2") == 0)
-                return "";
-            return "a system bus runs here without the disk service";
-        }
-        fs::create_directories("/run/dbus");
-        std::string pid = Output("dbus-daemon --system --fork --print-pid 1");
-        busPid_ = std::atoi(pid.c_str());
-        if (busPid_ <= 0) return "the system bus did not start";
-        if (std::system((std::string(kUdevd) + " --daemon >/dev/null 2>&1").c_str()) == 0)
-            udevPid_ = std::atoi(Output("pidof systemd-udevd").c_str());
-        std::system("udevadm trigger --subsystem-match=block && udevadm settle");
-        polkitPid_ = Spawn({kPolkitd, "--no-debug"});
-        if (!WaitForName("org.freedesktop.PolicyKit1"))
-            return "the authority service did not start";
-        udisksPid_ = Spawn({kUdisksd, "--no-debug"});
-        if (!WaitForName("org.freedesktop.UDisks2")) return "the disk service did not start";
-        return "";
-    }
-    ~DiskServiceStack() {
-        for (pid_t pid : {udisksPid_, polkitPid_}) {
-            if (pid <= 0) continue;
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        for (pid_t pid : {udevPid_, busPid_})
-            if (pid > 0) kill(pid, SIGTERM);
-        if (busPid_ > 0) {
-            fs::remove("/run/dbus/pid");
-            fs::remove("/run/dbus/system_bus_socket");
-        }
-    }
-
-private:
-    pid_t busPid_ = 0, udevPid_ = 0, polkitPid_ = 0, udisksPid_ = 0;
-};
 
 class RealDiskService : public ::testing::Test, public PageFixture<CDevicePage> {
 protected:
@@ -118,33 +41,23 @@ protected:
         service = UDisksService::Connect(/*offerLoopDevices=*/true);
         ASSERT_NE(service, nullptr);
     }
-    void TearDown() override {
-        if (!loop.empty())
-            std::system(("udisksctl loop-delete --no-user-interaction -b " + loop).c_str());
-    }
+    void TearDown() override { loop.reset(); }
     // A card image labelled as the dispenser's cards are, holding a device.dat.
     std::string MakeCardImage() {
-        std::string content = s.dir / "content";
-        fs::create_directories(content);
-        WriteBytes(content + "/device.dat", DeviceFileBytes("LOOP-0042"));
-        std::string image = s.dir / "card.img";
-        std::system(("truncate -s 16M " + image + " && mkfs.ext4 -q -L LUDRINCARD -d " + content +
-                     " " + image)
-                        .c_str());
-        return image;
+        auto bytes = DeviceFileBytes("LOOP-0042");
+        return ::MakeCardImage(s.dir / "card.img", "LUDRINCARD",
+                               {{"device.dat", std::string(bytes.begin(), bytes.end())}});
     }
     // Sets up a loop device over the image (after the client started: the service's signal
     // brings it, nobody polls) and waits until the service offers it; "" when it did not.
     std::string OfferedLoop(const std::string& image, const std::string& options = "") {
-        setUpOutput =
-            Output("udisksctl loop-setup --no-user-interaction " + options + " -f " + image);
-        size_t at = setUpOutput.find("/dev/loop");
-        if (at == std::string::npos) return "";
-        loop = setUpOutput.substr(at, setUpOutput.find_first_of(". \n", at) - at);
+        loop = std::make_unique<ServiceLoop>(image, options);
+        setUpOutput = loop->setUpOutput();
+        if (loop->device().empty()) return "";
         for (int i = 0; i < 50; ++i) {
             QTest::qWait(20);
             for (const ServiceVolume& v : service->Volumes())
-                if (v.device == loop) return loop;
+                if (v.device == loop->device()) return loop->device();
         }
         return "";
     }
@@ -165,7 +78,7 @@ protected:
     static inline std::unique_ptr<DiskServiceStack> stack;
     static inline std::string whyNot;  // why the stack cannot be had, "" when it runs
     std::unique_ptr<UDisksService> service;
-    std::string loop;
+    std::unique_ptr<ServiceLoop> loop;
     std::string setUpOutput;  // what the loop device's set-up said
 };
 
