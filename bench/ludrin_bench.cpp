@@ -10,6 +10,8 @@
 //                                      with "card", OUT_DIR is a card drive and what is written
 //                                      is read back from its device, as on the card
 //   read-back DIR                      times reading every file of DIR back from its device (ms)
+//   every-card PACKAGE CARD_DIR...     the package onto every card at once, as the Cards page
+//                                      writes them, each read back (ms)
 //   window T0 [IN N]                   the main window, optionally with N slides of IN loaded;
 //                                      prints the ms from T0 (CLOCK_MONOTONIC, ns) to the window
 //                                      shown, then exits
@@ -29,9 +31,12 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/vel_app.h"
+#include "batch/card_batch.h"
+#include "batch/card_set.h"
 #include "firmware/firmware_deployment.h"
 #include "platform/read_back.h"
 #include "platform/services.h"
@@ -127,6 +132,39 @@ int Unzip(const char* package, const char* card) {
     return failures ? 1 : 0;
 }
 
+// The cards' lines are not shown: the batch is timed alone.
+struct NoView : CardBatchView {
+    void CardAdded(size_t, const CardLine&) override {}
+    void CardChanged(size_t, const CardLine&) override {}
+    void CardMessage(size_t, const CardLine&, const std::string&) override {}
+    void CardEnded(size_t, const CardLine&) override {}
+};
+
+int EveryCard(int argc, char** argv) {
+    QuietServices();
+    for (int i = 3; i < argc; ++i) drives.roots[char('E' + i - 3)] = argv[i];
+    CardSet set;
+    set.firmware = argv[2];
+    PreparedSet prepared;
+    if (!PrepareSet(set, prepared, prompt)) return 1;
+    NoView view;
+    std::string record = std::filesystem::temp_directory_path() / "ludrin-bench-cards.csv";
+    auto start = std::chrono::steady_clock::now();
+    CardBatch batch(prepared, drives, view, record);
+    batch.Step();
+    batch.TakeNoNewCards();
+    while (batch.Busy()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        batch.Step();
+    }
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove(record);
+    if (batch.Worst() != STORE_OK || batch.Lines().size() != size_t(argc - 3)) return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
 int Slideshow(const char* in, int count, const char* outDir, bool card) {
     QuietServices();
     drives.roots['E'] = outDir;
@@ -205,6 +243,7 @@ int main(int argc, char** argv) {
     if (job == "slideshow" && (argc == 5 || argc == 6))
         return Slideshow(argv[2], std::atoi(argv[3]), argv[4], argc == 6);
     if (job == "read-back" && argc == 3) return ReadBack(argv[2]);
+    if (job == "every-card" && argc >= 4) return EveryCard(argc, argv);
     if (job == "window" && (argc == 3 || argc == 5)) return Window(argc, argv);
     std::fprintf(stderr, "usage: see the comment at the top of bench/ludrin_bench.cpp\n");
     return 2;

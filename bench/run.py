@@ -135,6 +135,72 @@ class LoopCard:
             os.remove(self.image)
 
 
+class PacedCard(LoopCard):
+    """A loop-device card whose image lives on the tests' FUSE store, which takes writes at a
+    fixed pace, as an old card does; None without root or python3-fusepy."""
+
+    def __init__(self, work, name, pace, size_mb=64):
+        self.work = fresh(work, name)
+        self.store_dir = fresh(self.work, "store")
+        control = fresh(self.work, "control")
+        self.store = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(ROOT, "tests", "support", "lying_card.py"),
+             self.store_dir, str(size_mb << 20), control, str(pace)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        image = os.path.join(self.store_dir, "card.img")
+        for _ in range(100):
+            if os.path.exists(image):
+                break
+            time.sleep(0.05)
+        self.image = image
+        self.mount = os.path.join(self.work, "mount")
+        os.makedirs(self.mount, exist_ok=True)
+        self.device = None
+        try:
+            self.device = subprocess.check_output(["losetup", "-f", "--show", image], text=True).strip()
+            subprocess.check_call(["mkfs.ext4", "-q", "-F", "-E", "nodiscard,lazy_itable_init=0",
+                                   self.device], stdout=subprocess.DEVNULL)
+            subprocess.check_call(["mount", self.device, self.mount])
+        except (OSError, subprocess.CalledProcessError):
+            self.close()
+
+    def close(self):
+        subprocess.call(["umount", self.mount], stderr=subprocess.DEVNULL)
+        if self.device:
+            subprocess.call(["losetup", "-d", self.device])
+        self.device = None
+        subprocess.call(["umount", "-l", self.store_dir], stderr=subprocess.DEVNULL)
+        self.store.terminate()
+        self.store.wait()
+
+
+def every_card(work):
+    """Four slow cards written at once against one: each card is a loop device whose image takes
+    writes at 8 MB/s, so that the time is the cards' and not the processor's."""
+    if os.geteuid() != 0 or not os.path.exists("/dev/fuse"):
+        print("four cards at once: skipped (needs root and FUSE)")
+        return
+    package = os.path.join(work, "cards-package.zip")
+    if not os.path.exists(package):
+        run([BENCH, "make-package", package, "16", str(8 * 1024 * 1024)])
+    cards = [PacedCard(work, f"paced{i}", 8 << 20) for i in range(4)]
+    try:
+        if any(c.device is None for c in cards):
+            print("four cards at once: skipped (no loop device over FUSE here)")
+            return
+        one, four = [], []
+        for _ in range(ROUNDS):
+            roots = [c.fresh("card") for c in cards]
+            one.append(float(run([BENCH, "every-card", package, roots[0]])[2]))
+            roots = [c.fresh("card") for c in cards]
+            four.append(float(run([BENCH, "every-card", package] + roots)[2]))
+        line("four cards at once, 8 MB each", statistics.median(four), "one card",
+             statistics.median(one), "ms", 1.3)
+    finally:
+        for c in cards:
+            c.close()
+
+
 def firmware_unpack(work, card):
     package = os.path.join(work, "package.zip")
     if not os.path.exists(package):
@@ -227,6 +293,7 @@ def main():
         slideshow_save(work, photo, card)
     finally:
         card.close()
+    every_card(work)
     small = os.path.join(work, "small.jpg")  # the 100-slide case measures slides, not one big decode
     if not os.path.exists(small):
         run([BENCH, "make-photo", "1024", "768", "9", small])

@@ -55,7 +55,7 @@ ludrin_library(ludrin_platform
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
           platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
           platform/progress.h platform/prompt.h platform/long_work.h
-          platform/replacing_file.cpp platform/replacing_file.h platform/write_protection.cpp platform/write_protection.h platform/drive_snapshot.cpp platform/drive_snapshot.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/content_digest.cpp platform/content_digest.h platform/read_back.cpp platform/read_back.h platform/services.cpp platform/settings_keys.h
+          platform/replacing_file.cpp platform/replacing_file.h platform/write_protection.cpp platform/write_protection.h platform/drive_snapshot.cpp platform/drive_snapshot.h platform/card_lock.cpp platform/card_lock.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/content_digest.cpp platform/content_digest.h platform/read_back.cpp platform/read_back.h platform/services.cpp platform/settings_keys.h
           platform/services.h platform/settings_store.h)
 ludrin_library(ludrin_card
   SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp
@@ -94,6 +94,13 @@ ludrin_library(ludrin_labels
           labels/labels_file.cpp labels/labels_file.h
   USES ludrin_card ludrin_platform)
 
+# One set onto many cards at once: the jobs, their lines and the record.
+ludrin_library(ludrin_batch
+  SOURCES batch/store_outcome.cpp batch/store_outcome.h batch/card_set.cpp batch/card_set.h
+          batch/card_record.cpp batch/card_record.h batch/card_sink.cpp batch/card_sink.h
+          batch/card_job.cpp batch/card_job.h batch/card_batch.cpp batch/card_batch.h
+  USES ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
+       ludrin_platform)
 # The run's data, handed to the pages.
 ludrin_library(ludrin_workbench SOURCES workbench/workbench.cpp workbench/workbench.h
   USES ludrin_card ludrin_device ludrin_params ludrin_slideshow ludrin_labels ludrin_platform)
@@ -125,8 +132,9 @@ ludrin_library(ludrin_platform_qt
 ludrin_library(ludrin_cli
   SOURCES cli/cli_arguments.cpp cli/cli_arguments.h cli/cli_jobs.cpp cli/cli_jobs.h
           cli/cli_main.cpp cli/cli_main.h cli/cli_output.cpp cli/cli_output.h
-  USES ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
-       ludrin_platform ludrin_platform_qt)
+          cli/cli_every_card.cpp cli/cli_every_card.h
+  USES ludrin_batch ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device
+       ludrin_card ludrin_platform ludrin_platform_qt)
 ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp
           ui/file_drop.h ui/page.cpp ui/page.h
@@ -139,8 +147,8 @@ ludrin_library(ludrin_pages
   SOURCES pages/device_page.cpp pages/device_page.h pages/parameter_page.cpp
           pages/parameter_page.h pages/images_page.cpp pages/images_page.h
           pages/labels_page.cpp pages/labels_page.h pages/card_poll_apart.cpp
-          pages/card_poll_apart.h
-  USES ludrin_ui ludrin_workbench ludrin_firmware)
+          pages/card_poll_apart.h pages/cards_page.cpp pages/cards_page.h
+  USES ludrin_ui ludrin_workbench ludrin_firmware ludrin_batch)
 ludrin_library(ludrin_app
   SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h
           app/main_frame.cpp app/main_frame.h

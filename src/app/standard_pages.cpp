@@ -1,5 +1,6 @@
 #include "app/standard_pages.h"
 
+#include "pages/cards_page.h"
 #include "pages/device_page.h"
 #include "pages/images_page.h"
 #include "pages/labels_page.h"
@@ -19,6 +20,7 @@ const std::vector<PageKind>& StandardPages() {
         {IDS_TAB_PARAMETER, ParameterPageDialog, Make<CParameterPage>},
         {IDS_TAB_IMAGES, ImagesPageDialog, Make<CImagesPage>},
         {IDS_TAB_LABELS, LabelsPageDialog, Make<CLabelsPage>},
+        {IDS_TAB_CARDS, CardsPageDialog, Make<CCardsPage>},
     };
     return pages;
 }

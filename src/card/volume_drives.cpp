@@ -50,6 +50,7 @@ std::vector<MountedVolume> ServiceVolumes(DiskService& service,
         v.label = s.label;
         v.serviceObject = s.object;
         v.drive = s.drive;
+        v.reader = s.reader;
         v.canPowerOff = s.canPowerOff;
         v.readOnly = s.readOnly || MountedReadOnly(mounted, s.mountPoint);
         cards.push_back(v);
@@ -83,7 +84,7 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     std::vector<const MountedVolume*> cards;
     for (const MountedVolume& v : volumes) {
         if (v.mountPoint == "/") {
-            drives.push_back({'C', "/", "/", "", "", false, v.readOnly});
+            drives.push_back({'C', "/", "/", "", "", false, v.readOnly, v.uuid, v.device});
             present.push_back(v.readOnly ? "/ ro" : "/");
             continue;
         }
@@ -104,8 +105,8 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         const MountedVolume& v = *cards[i];
         std::string what = v.label.empty() ? v.mountPoint : v.label;
         if (v.mountPoint.empty()) what = (v.label.empty() ? v.device : v.label) + ", not mounted";
-        drives.push_back(
-            {letters[i], v.mountPoint, what, v.serviceObject, v.drive, v.canPowerOff, v.readOnly});
+        drives.push_back({letters[i], v.mountPoint, what, v.serviceObject, v.drive, v.canPowerOff,
+                          v.readOnly, v.uuid, v.reader.empty() ? v.device : v.reader});
     }
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
@@ -120,6 +121,16 @@ const VolumeDrives::Drive* VolumeDrives::Find(char letter) {
     for (const Drive& d : Current())
         if (d.letter == letter) return &d;
     return nullptr;
+}
+
+std::string VolumeDrives::VolumeUuidOf(char letter) {
+    const Drive* d = Find(letter);
+    return d ? d->uuid : "";
+}
+
+std::string VolumeDrives::ReaderOf(char letter) {
+    const Drive* d = Find(letter);
+    return d ? d->reader : "";
 }
 
 uint32_t VolumeDrives::LogicalDriveMask() {

@@ -38,6 +38,8 @@ public:
     bool MakeReady(char letter, std::string& error) override;
     // Mounted read-only, or a medium the disk service says takes no writes.
     bool IsWriteProtected(char letter) override;
+    std::string VolumeUuidOf(char letter) override;
+    std::string ReaderOf(char letter) override;
     bool CanEject(char letter) override;
     bool Eject(char letter, std::string& error) override;
 
@@ -50,6 +52,8 @@ private:
         std::string serviceDrive;
         bool canPowerOff = false;
         bool readOnly = false;
+        std::string uuid;
+        std::string reader;  // the service's name for the reader, else the device
     };
     const std::vector<Drive>& Current();
     const Drive* Find(char letter);

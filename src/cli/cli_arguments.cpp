@@ -34,6 +34,10 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
         const std::string& a = arguments[i];
         if (a == "--json" && request.command != "eject") {
             request.json = true;
+        } else if (a == "--every-card" && request.command == "store") {
+            request.everyCard = true;
+        } else if (a == "--wait" && request.command == "store") {
+            request.wait = true;
         } else if (a == "--card" && TakesCard(request.command)) {
             request.card = ValueOf(arguments, i, request);
         } else if (IsStorePart(a) && request.command == "store") {
@@ -53,8 +57,15 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
             request.error = "unknown argument '" + a + "' for " + request.command;
         }
     }
-    if (request.error.empty() && TakesCard(request.command) && request.card.empty())
-        request.error = request.command + " needs --card CARD";
+    if (request.error.empty() && request.everyCard && !request.card.empty())
+        request.error = "store takes --card CARD or --every-card, not both";
+    if (request.error.empty() && request.wait && !request.everyCard)
+        request.error = "--wait goes with --every-card";
+    if (request.error.empty() && TakesCard(request.command) && request.card.empty() &&
+        !request.everyCard)
+        request.error =
+            request.command + (request.command == "store" ? " needs --card CARD or --every-card"
+                                                          : " needs --card CARD");
     if (request.error.empty() && request.command == "store" && request.firmware.empty() &&
         request.parameters.empty() && request.slideshow.empty() && request.labels.empty())
         request.error =
@@ -73,6 +84,13 @@ std::string CliUsageText() {
            "                                   each part given, in this order, stored as its\n"
            "                                   page's button stores it; --slideshow takes a\n"
            "                                   folder holding a saved slideshow, or pictures\n"
+           "  ludrin store --every-card [--wait] [the parts as above] [--json]\n"
+           "                                   the same set onto every card present at once\n"
+           "                                   (with --wait also onto every card inserted\n"
+           "                                   until Ctrl+C), each read back, ejected where\n"
+           "                                   the disk service can, and recorded in\n"
+           "                                   ~/.local/share/ludrin/cards.csv; one result\n"
+           "                                   line a card; the exit code is the worst card's\n"
            "  ludrin eject --card CARD         unmounts the card and powers its reader off\n"
            "CARD is a letter (\"E:\"), a mount point or a volume label; a card nobody mounted is\n"
            "mounted through the desktop's disk service. Messages go to standard error, one a\n"
@@ -80,5 +98,5 @@ std::string CliUsageText() {
            "message, each part's result). Ctrl+C stops at the next step, as Cancel does.\n"
            "Exit codes: 0 everything stored and read back; 1 a store failed; 2 the card did\n"
            "not keep what was written; 3 interrupted; 4 no such card, or write-protected;\n"
-           "64 a usage error.\n";
+           "64 a usage error. With --every-card, messages and JSON events name their card.\n";
 }

@@ -7,11 +7,14 @@
 //   ludrin device --card CARD [--json]
 //   ludrin store --card CARD [--firmware PACKAGE] [--parameters FILE.par]
 //                [--slideshow PATH...] [--labels FILE] [--json]
+//   ludrin store --every-card [--wait] [the parts] [--json]
 //   ludrin eject --card CARD
 struct CliRequest {
     std::string command;  // "cards", "device", "store" or "eject"
     std::string card;     // a letter ("E:"), a mount point or a volume label
     bool json = false;
+    bool everyCard = false;  // store: onto every card present (--every-card)
+    bool wait = false;       // and onto every card inserted until Ctrl+C (--wait)
     std::string firmware, parameters, labels;
     std::vector<std::string> slideshow;
     std::string error;  // why the arguments are no request; "" when they are one

@@ -1,9 +1,8 @@
 #include "cli/cli_jobs.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
+#include "batch/card_set.h"
 #include "cli/cli_output.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
@@ -48,25 +47,6 @@ CliExit Job(CliOutput& out, const char* name, Work work) {
     out.BeginJob(name);
     work();
     return out.EndJob();
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The slides of every --slideshow path: a folder of a saved slideshow is loaded as "Load
-// slideshow from PC" does; picture files are imported as "Load image(s) from PC" does.
-void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, CliOutput& out) {
-    std::vector<std::string> pictures;
-    for (const std::string& path : paths) {
-        if (IsDirectory(path)) {
-            ReadSlideshow(slides, WithoutTrailingSlash(path) + "/slidshow.txt", out, [] {});
-        } else {
-            pictures.push_back(path);
-        }
-    }
-    if (!pictures.empty()) ImportSlides(slides, pictures, out, [] {});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "card/volume_drives.h"
+#include "cli/cli_every_card.h"
 #include "cli/cli_jobs.h"
 #include "cli/cli_output.h"
 #include "platform/picture_worker_path.h"
@@ -40,7 +41,9 @@ int RunCliCommand(int argc, char** argv) {
     CliExit exit = CLI_USAGE;
     if (request.command == "cards") exit = ListCards(*drives, out);
     if (request.command == "device") exit = ShowDeviceData(*drives, request, out);
-    if (request.command == "store") exit = StoreOnCard(*drives, request, out);
+    if (request.command == "store")
+        exit = request.everyCard ? StoreOnEveryCard(*drives, request, out)
+                                 : StoreOnCard(*drives, request, out);
     if (request.command == "eject") exit = EjectCard(*drives, request, out);
     s = Services();
     return exit;

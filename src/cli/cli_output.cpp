@@ -2,8 +2,8 @@
 
 #include <csignal>
 
+#include "batch/store_outcome.h"
 #include "platform/message_text.h"
-#include "platform/write_protection.h"
 
 namespace {
 
@@ -11,14 +11,8 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+}  // namespace
 
-bool EndsWith(const std::string& text, const char* suffix) {
-    std::string s(suffix);
-    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
-}
-
-// A message of several lines on one line.
 std::string OneLine(const std::string& text) {
     std::string line;
     for (char c : text) {
@@ -31,25 +25,6 @@ std::string OneLine(const std::string& text) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
-
-int Rank(CliExit e) {
-    switch (e) {
-        case CLI_NOT_KEPT:
-            return 5;
-        case CLI_FAILED:
-            return 4;
-        case CLI_NO_CARD:
-            return 3;
-        case CLI_INTERRUPTED:
-            return 2;
-        case CLI_USAGE:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -68,18 +43,13 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-CliExit OutcomeOfMessage(const std::string& text) {
-    if (text == "Parameters written successfully" || text == "Labels written successfully" ||
-        text == "The SD card can now be removed." || StartsWith(text, "Saved slideshow to '") ||
-        EndsWith(text, " files saved to SD card"))
-        return CLI_OK;
-    if (StartsWith(text, "The SD card did not keep what was written")) return CLI_NOT_KEPT;
-    if (text == kCardWriteProtected) return CLI_NO_CARD;
-    if (StartsWith(text, "Cancelled: ")) return CLI_INTERRUPTED;
-    return CLI_FAILED;
+CliExit Worse(CliExit a, CliExit b) {
+    // A usage error is worse than success only.
+    if (a == CLI_USAGE) return b == CLI_OK ? a : b;
+    if (b == CLI_USAGE) return a == CLI_OK ? b : a;
+    return static_cast<CliExit>(
+        ::Worse(static_cast<StoreOutcome>(a), static_cast<StoreOutcome>(b)));
 }
-
-CliExit Worse(CliExit a, CliExit b) { return Rank(b) > Rank(a) ? b : a; }
 
 void CliOutput::BeginJob(const std::string& job) {
     job_ = job;
@@ -103,7 +73,8 @@ PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
                     JsonString(line).c_str());
         std::fflush(stdout);
     }
-    if (buttons == PromptButtons::Ok) outcome_ = Worse(outcome_, OutcomeOfMessage(text));
+    if (buttons == PromptButtons::Ok)
+        outcome_ = Worse(outcome_, static_cast<CliExit>(OutcomeOfMessage(text)));
     return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
                ? PromptAnswer::No
                : PromptAnswer::Ok;

@@ -42,11 +42,11 @@ private:
     size_t lastDone_ = static_cast<size_t>(-1);  // what the last progress event said
 };
 
+// A message of several lines on one line.
+std::string OneLine(const std::string& text);
+
 // The text as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
-
-// Which outcome a message of a store tells: CLI_OK for its success texts.
-CliExit OutcomeOfMessage(const std::string& text);
 
 // The worse of two outcomes: the card not keeping what was written, then a failed store, then
 // no card, then an interruption.

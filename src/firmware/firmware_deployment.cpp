@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/card_lock.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
@@ -261,6 +262,12 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
     }
     if (!cardRoot.empty() && IsWriteProtected(FirmwareDirectory(cardRoot))) {
         prompt.Show(kCardWriteProtected);
+        return;
+    }
+    // One store at a time onto the card, in this program and in any other.
+    CardLock cardLock(CardRootOf(cardRoot + "\\"));
+    if (!cardLock.Held()) {
+        prompt.Show(kCardLockStopped);
         return;
     }
     // Folders this store makes go again when it stores nothing, so that a refused or failed

@@ -2,6 +2,7 @@
 
 #include "card/drive_tracking.h"
 #include "labels/cp1252.h"
+#include "platform/card_lock.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/read_back.h"
@@ -28,6 +29,12 @@ bool SaveLabels(const std::string& path, const LabelSet& labels, const char* fai
                 Prompt& prompt) {
     if (IsCardPath(path) && IsWriteProtected(path)) {
         prompt.Show(kCardWriteProtected);
+        return false;
+    }
+    // One store at a time onto the card, in this program and in any other.
+    CardLock cardLock(CardRootOf(path));
+    if (!cardLock.Held()) {
+        prompt.Show(kCardLockStopped);
         return false;
     }
     switch (WriteLabelsFile(path, EncodeLabels(labels))) {

@@ -5,6 +5,7 @@
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
+#include "platform/card_lock.h"
 #include "platform/prompt.h"
 #include "platform/read_back.h"
 #include "platform/write_protection.h"
@@ -22,6 +23,12 @@ bool StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const st
     std::string path = cardRoot + "\\velparam.dat";
     if (IsWriteProtected(path)) {
         prompt.Show(kCardWriteProtected);
+        return false;
+    }
+    // One store at a time onto the card, in this program and in any other.
+    CardLock cardLock(CardRootOf(path));
+    if (!cardLock.Held()) {
+        prompt.Show(kCardLockStopped);
         return false;
     }
     switch (StoreParameters(block, set, path)) {

@@ -13,6 +13,7 @@ struct ServiceVolume {
     std::string drive;       // the service's name for the drive that holds it; "" when none
     bool canPowerOff = false;
     bool readOnly = false;  // the medium takes no writes (a card whose lock switch is set)
+    std::string reader = {};  // the drive's maker, model and serial number; "" when none
 };
 
 // The desktop's disk service: the file systems a user may mount, and mounting, unmounting and

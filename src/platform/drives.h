@@ -30,6 +30,17 @@ public:
     }
     // Whether the drive can be ejected from here, and ejecting it: its file system unmounted and,
     // where its drive allows, the drive powered off. False with the reason when it stays.
+    // The file system UUID of the drive's volume, "" when it has none or nothing is known.
+    virtual std::string VolumeUuidOf(char letter) {
+        (void)letter;
+        return "";
+    }
+    // Which reader holds the drive's medium, so that two readers can be told apart: the drive's
+    // maker, model and serial number as the desktop's disk service knows them, else the device.
+    virtual std::string ReaderOf(char letter) {
+        (void)letter;
+        return "";
+    }
     virtual bool CanEject(char letter) {
         (void)letter;
         return false;

@@ -15,6 +15,7 @@ struct MountedVolume {
     // holds it ("" when not from there), and whether it can power that drive off.
     std::string serviceObject = {};
     std::string drive = {};
+    std::string reader = {};  // the drive's maker, model and serial number
     bool canPowerOff = false;
     // Mounted read-only (the mount table's "ro"), or, from the disk service, a medium that takes
     // no writes, as a card whose lock switch is set.

@@ -109,7 +109,14 @@ std::vector<ServiceVolume> OfferedVolumes(const Objects& objects, bool offerLoop
         QString drive = ObjectPath(block.value("Drive"));
         if (drive != "/" && objects.count(drive) && objects.at(drive).count(kDrive)) {
             v.drive = drive.toStdString();
-            v.canPowerOff = objects.at(drive).at(kDrive).value("CanPowerOff").toBool();
+            const QVariantMap& holder = objects.at(drive).at(kDrive);
+            v.canPowerOff = holder.value("CanPowerOff").toBool();
+            QStringList names;
+            for (const char* key : {"Vendor", "Model", "Serial"}) {
+                QString name = holder.value(key).toString().trimmed();
+                if (!name.isEmpty()) names << name;
+            }
+            v.reader = names.join(' ').toStdString();
         }
         volumes.push_back(v);
     }

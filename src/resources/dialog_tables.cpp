@@ -179,6 +179,38 @@ const DialogSpec& LabelsPageDialog() {
     return d;
 }
 
+const DialogSpec& CardsPageDialog() {
+    static const DialogSpec d{
+        491,
+        401,
+        {
+            {0, K::GroupBox, "Set for every card", 7, 7, 477, 90},
+            {0, K::Label, "Firmware package:", 15, 23, 70, 10},
+            {1401, K::Edit, "", 90, 21, 328, 13, StyleNone, "Firmware package"},
+            {1402, K::Button, "Browse...", 424, 20, 52, 14, StyleNone,
+             "Browse for the firmware package"},
+            {0, K::Label, "Parameter file:", 15, 40, 70, 10},
+            {1403, K::Edit, "", 90, 38, 328, 13, StyleNone, "Parameter file"},
+            {1404, K::Button, "Browse...", 424, 37, 52, 14, StyleNone,
+             "Browse for the parameter file"},
+            {0, K::Label, "Slideshow:", 15, 57, 70, 10},
+            {1405, K::Edit, "", 90, 55, 328, 13, StyleNone, "Slideshow"},
+            {1406, K::Button, "Browse...", 424, 54, 52, 14, StyleNone, "Browse for the slideshow"},
+            {0, K::Label, "Labels file:", 15, 74, 70, 10},
+            {1407, K::Edit, "", 90, 72, 328, 13, StyleNone, "Labels file"},
+            {1408, K::Button, "Browse...", 424, 71, 52, 14, StyleNone,
+             "Browse for the labels file"},
+            {1409, K::Button, "Write every card", 7, 104, 90, 14},
+            {1410, K::Button, "Retry failed", 103, 104, 70, 14},
+            {1411, K::Button, "Stop", 179, 104, 60, 14},
+            {1412, K::Button, "Open record folder", 394, 104, 90, 14},
+            {1414, K::Label, "", 7, 123, 477, 10},
+            {1413, K::Table, "Reader\nLabel\nDevice code\nProgress\nResult", 7, 136, 477, 258,
+             StyleNone, "Cards"},
+        }};
+    return d;
+}
+
 namespace {
 
 struct NamedControl {
@@ -191,6 +223,7 @@ const NamedControl kDeviceNames[] = {LUDRIN_DEVICE_CONTROLS(LUDRIN_NAMED_CONTROL
 const NamedControl kParameterNames[] = {LUDRIN_PARAMETER_CONTROLS(LUDRIN_NAMED_CONTROL)};
 const NamedControl kImagesNames[] = {LUDRIN_IMAGES_CONTROLS(LUDRIN_NAMED_CONTROL)};
 const NamedControl kLabelsNames[] = {LUDRIN_LABELS_CONTROLS(LUDRIN_NAMED_CONTROL)};
+const NamedControl kCardsNames[] = {LUDRIN_CARDS_CONTROLS(LUDRIN_NAMED_CONTROL)};
 #undef LUDRIN_NAMED_CONTROL
 
 template <size_t N>
@@ -209,6 +242,7 @@ std::string ControlName(const DialogSpec& dialog, int id) {
     const char* name = nullptr;
     if (&dialog == &DevicePageDialog()) name = FindName(kDeviceNames, id);
     if (&dialog == &ImagesPageDialog()) name = FindName(kImagesNames, id);
+    if (&dialog == &CardsPageDialog()) name = FindName(kCardsNames, id);
     if (&dialog == &ParameterPageDialog()) {
         name = FindName(kParameterNames, id);
         int t = id - ParameterIds::FirstWorkingTime;

@@ -15,6 +15,7 @@ enum class ControlKind {
     Button,
     CheckBox,
     Picture,  // a screen picture; `text` names its resource
+    Table,    // rows of read-only cells; `text` holds the column captions separated by '\n'
 };
 
 enum ControlStyle : unsigned {
@@ -104,6 +105,22 @@ struct DialogSpec {
     X(LoadFromCard, 1315)         \
     X(StoreOnCard, 1312)
 
+#define LUDRIN_CARDS_CONTROLS(X) \
+    X(FirmwarePath, 1401)        \
+    X(BrowseFirmware, 1402)      \
+    X(ParametersPath, 1403)      \
+    X(BrowseParameters, 1404)    \
+    X(SlideshowPaths, 1405)      \
+    X(BrowseSlideshow, 1406)     \
+    X(LabelsPath, 1407)          \
+    X(BrowseLabels, 1408)        \
+    X(WriteEveryCard, 1409)      \
+    X(RetryFailed, 1410)         \
+    X(Stop, 1411)                \
+    X(OpenRecordFolder, 1412)    \
+    X(CardTable, 1413)           \
+    X(Status, 1414)
+
 // clang-format on
 
 #define LUDRIN_CONTROL_ID(name, number) name = number,
@@ -129,6 +146,13 @@ enum : int { LUDRIN_LABELS_CONTROLS(LUDRIN_CONTROL_ID) };
 constexpr int FirstLabel = 1376;
 }  // namespace LabelsIds
 
+namespace CardsIds {
+enum : int { LUDRIN_CARDS_CONTROLS(LUDRIN_CONTROL_ID) };
+// The table's columns.
+enum Column : int { Reader, Label, DeviceCode, Progress, Result };
+}  // namespace CardsIds
+
+const DialogSpec& CardsPageDialog();
 const DialogSpec& DevicePageDialog();     // 171
 const DialogSpec& ParameterPageDialog();  // 172
 const DialogSpec& ImagesPageDialog();     // 173

@@ -7,3 +7,4 @@ constexpr const char* IDS_TAB_PARAMETER = "Parameter";          // 130
 constexpr const char* IDS_TAB_IMAGES = "Images";                // 131
 constexpr const char* IDS_DELETE_IMAGE = "Delete image '%s'?";  // 132
 constexpr const char* IDS_TAB_LABELS = "Labels";                // 133
+constexpr const char* IDS_TAB_CARDS = "Cards";

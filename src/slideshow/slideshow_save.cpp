@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "card/drive_tracking.h"
+#include "platform/card_lock.h"
 #include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
@@ -295,6 +296,12 @@ bool SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot, P
     std::string dir = cardRoot + "\\pictures";
     if (IsWriteProtected(dir)) {
         prompt.Show(kCardWriteProtected);
+        return false;
+    }
+    // One store at a time onto the card, in this program and in any other.
+    CardLock cardLock(CardRootOf(dir));
+    if (!cardLock.Held()) {
+        prompt.Show(kCardLockStopped);
         return false;
     }
     bool made = !DirectoryExists(dir);

@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QTableWidget>
 
 // The screen pictures are compiled into the program's static UI library, whose resources
 // must be registered by hand.
@@ -64,6 +66,16 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
             return new QPushButton(text, page);
         case ControlKind::CheckBox:
             return new QCheckBox(text, page);
+        case ControlKind::Table: {
+            QStringList captions = text.split('\n');
+            auto* table = new QTableWidget(0, static_cast<int>(captions.size()), page);
+            table->setHorizontalHeaderLabels(captions);
+            table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            table->setSelectionBehavior(QAbstractItemView::SelectRows);
+            table->verticalHeader()->hide();
+            table->horizontalHeader()->setStretchLastSection(true);
+            return table;
+        }
         case ControlKind::Picture: {
             auto* l = new QLabel(page);
             QSvgRenderer svg(text);

@@ -106,8 +106,10 @@ TEST_F(Keyboard, CtrlTabAndCtrlPageKeysSwitchPagesAsAClickDoes) {
         {Qt::Key_Tab, Qt::ControlModifier, 1},
         {Qt::Key_PageDown, Qt::ControlModifier, 2},
         {Qt::Key_PageDown, Qt::ControlModifier, 3},
+        {Qt::Key_PageDown, Qt::ControlModifier, 4},
         {Qt::Key_Tab, Qt::ControlModifier, 0},  // round to the first
-        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 4},
+        {Qt::Key_PageUp, Qt::ControlModifier, 3},
         {Qt::Key_PageUp, Qt::ControlModifier, 2},
     };
     for (const Step& step : steps) {

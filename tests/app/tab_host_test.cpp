@@ -59,11 +59,12 @@ protected:
 
 TEST_F(TabHost, StartsOnTheDevicePage) {
     auto view = MakeView();
-    EXPECT_EQ(view->tabs()->bar()->count(), 4);
+    EXPECT_EQ(view->tabs()->bar()->count(), 5);
     EXPECT_EQ(view->tabs()->bar()->tabText(0), "Device");
     EXPECT_EQ(view->tabs()->bar()->tabText(1), "Parameter");
     EXPECT_EQ(view->tabs()->bar()->tabText(2), "Images");
     EXPECT_EQ(view->tabs()->bar()->tabText(3), "Labels");
+    EXPECT_EQ(view->tabs()->bar()->tabText(4), "Cards");
     EXPECT_EQ(view->currentIndex(), 0);
     EXPECT_NE(dynamic_cast<CDevicePage*>(view->currentPage()), nullptr);
 }

@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kUdisksd = "/usr/libexec/udisks2/udisksd";
 constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
 constexpr const char* kUdevd = "/lib/systemd/systemd-udevd";
-// Loop devices over "usb-card*" images are no system devices, as a card in a USB reader is not.
+// Loop devices over images with "usb-card" in their path are no system devices, as a card in a
+// USB reader is not.
 constexpr const char* kReaderRule = "/run/udev/rules.d/90-ludrin-test-usb-card.rules";
 
 pid_t Spawn(std::vector<std::string> args) {
@@ -40,7 +41,7 @@ bool WaitForName(const char* name) {
 void InstallReaderRule() {
     fs::create_directories(fs::path(kReaderRule).parent_path());
     std::ofstream(kReaderRule) << "SUBSYSTEM==\"block\", KERNEL==\"loop*\", "
-                                  "ATTR{loop/backing_file}==\"*/usb-card*\", "
+                                  "ATTR{loop/backing_file}==\"*usb-card*\", "
                                   "ENV{UDISKS_SYSTEM}=\"0\"\n";
     std::system("udevadm control --reload >/dev/null 2>&1");
 }
@@ -104,7 +105,7 @@ ServiceLoop::ServiceLoop(const std::string& image, const std::string& options) {
     size_t at = output_.find("/dev/loop");
     if (at == std::string::npos) return;
     device_ = output_.substr(at, output_.find_first_of(". \n", at) - at);
-    std::system("udevadm settle");
+    std::system("udevadm settle --timeout=10");
 }
 
 ServiceLoop::~ServiceLoop() {

@@ -11,9 +11,9 @@ std::string CommandOutput(const std::string& command);
 
 class DiskServiceStack {
 public:
-    // Why the stack cannot be had, or "" once it runs. Loop devices over image files whose name
-    // begins with "usb-card" are then offered as cards in USB readers are (udev marks them as no
-    // system devices); others stay system devices, which the service does not offer.
+    // Why the stack cannot be had, or "" once it runs. Loop devices over image files with
+    // "usb-card" in their path are then offered as cards in USB readers are (udev marks them as
+    // no system devices); others stay system devices, which the service does not offer.
     std::string Start();
     ~DiskServiceStack();
 

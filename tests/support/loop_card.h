@@ -28,10 +28,13 @@ public:
 
     // `lying`: the image lives on the test's FUSE file system (see Forget, Stall); with
     // `bytesPerSecond` there, writes reach it at that pace.
-    LoopCard(Format format, long long sizeBytes, bool lying = false, long long bytesPerSecond = 0) {
+    // `inUsbReader`: the desktop's disk service offers it as a card in a USB reader (see
+    // support/disk_service_stack.h).
+    LoopCard(Format format, long long sizeBytes, bool lying = false, long long bytesPerSecond = 0,
+             bool inUsbReader = false) {
         static int serial = 0;
         std::string id = std::to_string(getpid()) + "-" + std::to_string(serial++);
-        work_ = "/tmp/ludrin-loop-" + id;
+        work_ = (inUsbReader ? "/tmp/ludrin-usb-card-" : "/tmp/ludrin-loop-") + id;
         mountPoint_ = "/media/ludrin-test-loop-" + id;
         std::filesystem::create_directories(work_ + "/control");
         std::filesystem::create_directories(mountPoint_);
@@ -59,7 +62,16 @@ public:
     }
     ~LoopCard() {
         if (mounted_) ::umount2(mountPoint_.c_str(), 0);
-        if (!device_.empty()) std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+        if (!device_.empty()) {
+            // Wherever else it was mounted meanwhile (the disk service mounts a card it ejected
+            // when it is chosen again), it goes before its device does.
+            std::system(("umount -A " + device_ + " 2>/dev/null").c_str());
+            std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+            std::string backing = "/sys/block/" + std::filesystem::path(device_).filename().string() +
+                                  "/loop/backing_file";
+            for (int i = 0; i < 100 && std::filesystem::exists(backing); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (store_ > 0) {
             std::system(("umount -l " + work_ + "/fuse 2>/dev/null").c_str());
             ::kill(store_, SIGTERM);
@@ -71,8 +83,10 @@ public:
     }
     bool ready() const { return mounted_; }
     const std::string& path() const { return mountPoint_; }
-    // From now on the card acknowledges every write and keeps none.
+    // From now on the card acknowledges every write and keeps none; Keep ends that.
     void Forget() { std::ofstream(work_ + "/control/forget"); }
+    void Keep() { std::filesystem::remove(work_ + "/control/forget"); }
+    const std::string& device() const { return device_; }
     // The card holds every read and write (up to 10 s) until Resume.
     void Stall() { std::ofstream(work_ + "/control/stall"); }
     void Resume() { std::filesystem::remove(work_ + "/control/stall"); }

@@ -1,0 +1,246 @@
+#include "batch/card_batch.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "batch/card_job.h"
+#include "batch/card_set.h"
+#include "batch/card_sink.h"
+#include "platform/drive_snapshot.h"
+#include "platform/drives.h"
+#include "platform/message_text.h"
+#include "platform/services.h"
+
+struct CardBatch::Job {
+    std::string key;  // what tells the card apart while it is present
+    std::unique_ptr<CardSink> sink;
+    std::unique_ptr<DriveSnapshot> drives;
+    std::thread thread;
+    bool running = false;
+};
+
+namespace {
+
+std::string Letter(char letter) { return std::string{letter, ':'}; }
+
+// The label part of a drive's description ("SDCARD, not mounted" is the card SDCARD).
+std::string LabelOf(const std::string& description) {
+    return description.substr(0, description.find(", "));
+}
+
+// The same card while it stays in its reader: its letter, its volume and its reader. (Not its
+// description: a card without a label is described by where it is mounted, which an eject
+// changes.)
+std::string KeyOf(Drives& drives, char letter) {
+    return Letter(letter) + "\n" + drives.VolumeUuidOf(letter) + "\n" + drives.ReaderOf(letter);
+}
+
+bool Present(Drives& drives, char letter) {
+    return (drives.ChoosableDriveMask() >> (letter - 'A')) & 1u;
+}
+
+CardResult ResultOf(StoreOutcome outcome) {
+    switch (outcome) {
+        case STORE_OK:
+            return CardResult::Written;
+        case STORE_NOT_KEPT:
+            return CardResult::NotKept;
+        case STORE_NO_CARD:
+            return CardResult::WriteProtected;
+        case STORE_STOPPED:
+            return CardResult::Stopped;
+        default:
+            return CardResult::Failed;
+    }
+}
+
+}  // namespace
+
+std::string ResultText(const CardLine& line) {
+    switch (line.result) {
+        case CardResult::Writing:
+            return "writing";
+        case CardResult::Written:
+            return "written and read back";
+        case CardResult::Failed:
+            return "failed: " + line.message;
+        case CardResult::NotKept:
+            return "not kept: " + line.message;
+        case CardResult::WriteProtected:
+            return "write-protected";
+        case CardResult::Removed:
+            return "removed";
+        case CardResult::Stopped:
+            return "stopped";
+    }
+    return "";
+}
+
+CardBatch::CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
+                     std::string recordPath)
+    : set_(set), drives_(drives), view_(view), recordPath_(std::move(recordPath)) {}
+
+CardBatch::~CardBatch() {
+    for (auto& job : jobs_) {
+        if (job->sink) job->sink->RequestStop();
+        if (job->thread.joinable()) job->thread.join();
+    }
+}
+
+void CardBatch::Step() {
+    for (size_t i = 0; i < jobs_.size(); ++i) {
+        Job& job = *jobs_[i];
+        if (!job.running) continue;
+        CardSink::Reading reading = job.sink->Read();
+        CardLine& line = lines_[i];
+        bool moved = line.step != reading.step || line.done != reading.done ||
+                     line.total != reading.total || line.deviceCode != reading.deviceCode;
+        line.step = reading.step;
+        line.done = reading.done;
+        line.total = reading.total;
+        line.deviceCode = reading.deviceCode;
+        if (moved) view_.CardChanged(i, line);
+        for (const std::string& text : reading.messages) view_.CardMessage(i, line, text);
+        if (reading.finished) {
+            line.message = reading.firstFailure;
+            line.outcome = reading.outcome;
+            Finish(i);
+        }
+    }
+    // Cards that went away are forgotten; cards that came are taken.
+    known_.erase(std::remove_if(known_.begin(), known_.end(),
+                                [&](const std::string& key) {
+                                    char letter = key[0];
+                                    return !Present(drives_, letter) ||
+                                           KeyOf(drives_, letter) != key;
+                                }),
+                 known_.end());
+    if (!taking_) return;
+    uint32_t mask = drives_.ChoosableDriveMask();
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        if (!((mask >> (letter - 'A')) & 1u)) continue;
+        std::string key = KeyOf(drives_, letter);
+        if (std::find(known_.begin(), known_.end(), key) == known_.end()) Take(letter, key);
+    }
+}
+
+void CardBatch::Take(char letter, const std::string& key) {
+    known_.push_back(key);
+    CardLine line;
+    line.card = Letter(letter);
+    line.reader = drives_.ReaderOf(letter);
+    line.label = LabelOf(drives_.DescriptionOf(letter));
+    lines_.push_back(line);
+    jobs_.push_back(std::make_unique<Job>());
+    jobs_.back()->key = key;
+    size_t index = lines_.size() - 1;
+    view_.CardAdded(index, lines_[index]);
+    std::string error;
+    if (!drives_.MakeReady(letter, error)) {
+        std::string text =
+            MessageText("The card %s could not be mounted: %s", line.card.c_str(), error.c_str());
+        lines_[index].message = text;
+        lines_[index].outcome = STORE_FAILED;
+        lines_[index].result = CardResult::Failed;
+        view_.CardMessage(index, lines_[index], text);
+        view_.CardEnded(index, lines_[index]);
+        Record(lines_[index]);
+        return;
+    }
+    Launch(index);
+}
+
+void CardBatch::Launch(size_t index) {
+    Job& job = *jobs_[index];
+    CardLine& line = lines_[index];
+    line.result = CardResult::Writing;
+    line.message.clear();
+    line.outcome = STORE_OK;
+    line.step.clear();
+    line.done = line.total = 0;
+    job.sink = std::make_unique<CardSink>();
+    job.drives = std::make_unique<DriveSnapshot>(drives_);
+    job.running = true;
+    CardSink* sink = job.sink.get();
+    DriveSnapshot* drives = job.drives.get();
+    const PreparedSet& set = set_;
+    std::string card = line.card;
+    job.thread = std::thread([sink, drives, &set, card] {
+        ThreadSeams seams(drives, sink);
+        WriteSetOnCard(set, card, *sink);
+    });
+}
+
+void CardBatch::Finish(size_t index) {
+    Job& job = *jobs_[index];
+    job.thread.join();
+    job.running = false;
+    CardLine& line = lines_[index];
+    char letter = line.card[0];
+    bool gone = !Present(drives_, letter) || KeyOf(drives_, letter) != job.key;
+    line.result = gone && line.outcome != STORE_OK ? CardResult::Removed : ResultOf(line.outcome);
+    if (line.result == CardResult::Written && !gone && drives_.CanEject(letter)) {
+        std::string error;
+        if (!drives_.Eject(letter, error)) {
+            std::string text = "The SD card could not be ejected:\n" + error;
+            view_.CardMessage(index, line, text);
+        }
+    }
+    view_.CardEnded(index, line);
+    Record(line);
+}
+
+void CardBatch::Record(const CardLine& line) {
+    CardRecordLine record;
+    record.time = RecordTimeNow();
+    record.volumeUuid = drives_.VolumeUuidOf(line.card[0]);
+    record.label = line.label;
+    record.deviceCode = line.deviceCode;
+    record.firmware = set_.firmwareText;
+    record.parameters = set_.parametersText;
+    record.slideshow = set_.slideshowText;
+    record.labels = set_.labelsText;
+    record.result = ResultText(line);
+    std::string error = AppendCardRecord(recordPath_, record);
+    if (!error.empty()) {
+        size_t index = static_cast<size_t>(&line - lines_.data());
+        view_.CardMessage(index, line,
+                          MessageText("The record '%s' could not be written: %s",
+                                      recordPath_.c_str(), error.c_str()));
+    }
+}
+
+void CardBatch::Stop() {
+    taking_ = false;
+    for (auto& job : jobs_)
+        if (job->running) job->sink->RequestStop();
+}
+
+void CardBatch::RetryFailed() {
+    taking_ = true;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        CardLine& line = lines_[i];
+        bool failed = line.result == CardResult::Failed || line.result == CardResult::NotKept ||
+                      line.result == CardResult::Stopped ||
+                      line.result == CardResult::WriteProtected;
+        char letter = line.card[0];
+        if (!failed || jobs_[i]->running || !Present(drives_, letter) ||
+            KeyOf(drives_, letter) != jobs_[i]->key)
+            continue;
+        std::string error;
+        if (!drives_.MakeReady(letter, error)) continue;
+        Launch(i);
+        view_.CardChanged(i, line);
+    }
+}
+
+bool CardBatch::Busy() const {
+    return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& job) { return job->running; });
+}
+
+StoreOutcome CardBatch::Worst() const {
+    StoreOutcome worst = STORE_OK;
+    for (const CardLine& line : lines_)
+        if (line.result != CardResult::Writing) worst = Worse(worst, line.outcome);
+    return worst;
+}

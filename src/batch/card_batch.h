@@ -1,0 +1,86 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/card_record.h"
+#include "batch/store_outcome.h"
+
+class Drives;
+struct PreparedSet;
+
+// How a card's writing ended, or that it still runs.
+enum class CardResult { Writing, Written, Failed, NotKept, WriteProtected, Removed, Stopped };
+
+// One card of a batch, as the Cards page's table and the command line show it.
+struct CardLine {
+    std::string card;  // its drive, "E:"
+    std::string reader, label, deviceCode;
+    std::string step;  // the work under way
+    size_t done = 0, total = 0;
+    CardResult result = CardResult::Writing;
+    std::string message;  // the first message that told of no success
+    StoreOutcome outcome = STORE_OK;
+};
+
+// "written and read back", "failed: <message>", "not kept: <message>", "write-protected",
+// "removed", "stopped", "writing".
+std::string ResultText(const CardLine& line);
+
+// Told on the batch's own thread as its cards come, move and end.
+class CardBatchView {
+public:
+    virtual ~CardBatchView() = default;
+    virtual void CardAdded(size_t index, const CardLine& line) = 0;
+    virtual void CardChanged(size_t index, const CardLine& line) = 0;  // progress, a new step
+    virtual void CardMessage(size_t index, const CardLine& line, const std::string& text) = 0;
+    virtual void CardEnded(size_t index, const CardLine& line) = 0;
+};
+
+// One set onto many cards at once, each card by a job on a thread of its own, so that a slow or
+// failing card never holds up the others. Driven from one thread (the window's, or the command
+// line's), which calls Step often; the drives are only used there.
+class CardBatch {
+public:
+    CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
+              std::string recordPath = CardRecordPath());
+    ~CardBatch();  // stops every job and waits for it to end
+    CardBatch(const CardBatch&) = delete;
+    CardBatch& operator=(const CardBatch&) = delete;
+
+    // Starts a job for every card present that the batch has not taken yet (while it takes
+    // cards) and ends the jobs that finished: the card ejected where the drives can, a line
+    // appended to the record. A card that went away is forgotten: inserted again, it is a new card.
+    void Step();
+    // Takes no more cards, and asks every job to stop at its next step: each card keeps its old
+    // or its new set whole.
+    void Stop();
+    // Writes the cards again whose writing failed, was not kept or was stopped, when they are
+    // still there; takes cards again.
+    void RetryFailed();
+    // From now on cards inserted are not taken (the command line without --wait, after its first
+    // step).
+    void TakeNoNewCards() { taking_ = false; }
+
+    bool Busy() const;  // a job runs
+    bool Taking() const { return taking_; }
+    const std::vector<CardLine>& Lines() const { return lines_; }
+    // The worst outcome of the cards that ended.
+    StoreOutcome Worst() const;
+
+private:
+    struct Job;
+    void Take(char letter, const std::string& key);
+    void Launch(size_t index);
+    void Finish(size_t index);
+    void Record(const CardLine& line);
+
+    const PreparedSet& set_;
+    Drives& drives_;
+    CardBatchView& view_;
+    std::string recordPath_;
+    bool taking_ = true;
+    std::vector<CardLine> lines_;
+    std::vector<std::unique_ptr<Job>> jobs_;  // one per line
+    std::vector<std::string> known_;          // the cards present that the batch took
+};

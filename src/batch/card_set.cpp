@@ -1,0 +1,86 @@
+#include "batch/card_set.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "device/device_summary.h"
+#include "labels/labels_actions.h"
+#include "params/parameter_files.h"
+#include "platform/message_text.h"
+#include "platform/prompt.h"
+#include "slideshow/ordered_import.h"
+#include "slideshow/slideshow_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The bytes of a file, or of every file in a folder and below.
+unsigned long long SizeOf(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        auto size = fs::file_size(path, ec);
+        return ec ? 0 : size;
+    }
+    unsigned long long total = 0;
+    for (auto it = fs::recursive_directory_iterator(path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) total += it->file_size(ec);
+    return total;
+}
+
+std::string PartText(const std::string& path) {
+    if (path.empty()) return "";
+    std::string name = fs::path(WithoutTrailingSlash(path)).filename().string();
+    return MessageText("%s (%llu bytes)", name.c_str(), SizeOf(path));
+}
+
+}  // namespace
+
+void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt) {
+    std::vector<std::string> pictures;
+    for (const std::string& path : paths) {
+        if (IsDirectory(path))
+            ReadSlideshow(slides, WithoutTrailingSlash(path) + "/slidshow.txt", prompt, [] {});
+        else
+            pictures.push_back(path);
+    }
+    if (!pictures.empty()) ImportSlides(slides, pictures, prompt, [] {});
+}
+
+bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
+    prepared.set = set;
+    if (!set.parameters.empty()) {
+        DeviceSummary summary;
+        if (!LoadParameters(prepared.block, prepared.parameters, summary, set.parameters, prompt))
+            return false;
+    }
+    if (!set.labels.empty()) {
+        prepared.labels = DefaultLabels();
+        if (!LoadLabels(set.labels, prepared.labels, prompt)) return false;
+    }
+    if (!set.slideshow.empty()) {
+        CollectSlides(set.slideshow, prepared.slides, prompt);
+        if (prepared.slides.Count() == 0) {
+            prompt.Show("No slides to save");
+            return false;
+        }
+    }
+    prepared.firmwareText = PartText(set.firmware);
+    prepared.parametersText = PartText(set.parameters);
+    prepared.labelsText = PartText(set.labels);
+    for (const std::string& path : set.slideshow)
+        prepared.slideshowText += (prepared.slideshowText.empty() ? "" : " + ") + PartText(path);
+    return true;
+}

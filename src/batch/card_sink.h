@@ -1,0 +1,42 @@
+#pragma once
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "batch/store_outcome.h"
+#include "platform/progress.h"
+#include "platform/prompt.h"
+
+// Where one card's job speaks: its messages and progress are kept for the batch, which reads
+// them on its own thread (a card's line, never a message box). Questions are answered as a
+// careful user would with nobody at the screen: keep what is there (No), or go on (Ok). A stop
+// asked by the batch stops the job at its next step, as Cancel does.
+class CardSink : public Prompt, public Progress {
+public:
+    PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
+    void Begin(const std::string& label, size_t total) override;
+    bool Advance(size_t done) override;
+    void End() override {}
+
+    void SetDeviceCode(const std::string& code);
+    // The job has ended; set last by the job's thread.
+    void Finish();
+
+    // What the job has told so far. `messages` are those since the last reading.
+    struct Reading {
+        std::string step;  // the label of the work under way
+        size_t done = 0, total = 0;
+        std::string deviceCode;
+        std::vector<std::string> messages;
+        std::string firstFailure;  // the first message that tells of no success
+        StoreOutcome outcome = STORE_OK;
+        bool finished = false;
+    };
+    Reading Read();
+    // The worst outcome its messages told so far.
+    StoreOutcome Outcome();
+
+private:
+    std::mutex mutex_;
+    Reading state_;
+};

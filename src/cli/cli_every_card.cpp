@@ -1,0 +1,78 @@
+#include "cli/cli_every_card.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "batch/card_batch.h"
+#include "batch/card_set.h"
+#include "cli/cli_output.h"
+
+namespace {
+
+constexpr auto kStepInterval = std::chrono::milliseconds(100);
+
+// Each card's messages and result on standard error, "E: SDCARD: text"; with --json the same
+// as events that carry the card.
+class CardLines : public CardBatchView {
+public:
+    explicit CardLines(bool json) : json_(json) {}
+    void CardAdded(size_t, const CardLine&) override {}
+    void CardChanged(size_t, const CardLine& line) override {
+        if (json_ && line.total > 0)
+            Event(line, "\"event\":\"progress\",\"step\":" + JsonString(line.step) + ",\"done\":" +
+                            std::to_string(line.done) + ",\"total\":" + std::to_string(line.total));
+    }
+    void CardMessage(size_t, const CardLine& line, const std::string& text) override {
+        Say(line, OneLine(text));
+        if (json_) Event(line, "\"event\":\"message\",\"text\":" + JsonString(OneLine(text)));
+    }
+    void CardEnded(size_t, const CardLine& line) override {
+        Say(line, ResultText(line));
+        if (json_)
+            Event(line, std::string("\"event\":\"result\",\"ok\":") +
+                            (line.result == CardResult::Written ? "true" : "false") +
+                            ",\"code\":" + std::to_string(line.outcome) +
+                            ",\"deviceCode\":" + JsonString(line.deviceCode) +
+                            ",\"result\":" + JsonString(ResultText(line)));
+    }
+
+private:
+    static void Say(const CardLine& line, const std::string& text) {
+        std::fprintf(stderr, "%s %s: %s\n", line.card.c_str(), line.label.c_str(), text.c_str());
+    }
+    static void Event(const CardLine& line, const std::string& fields) {
+        std::printf("{%s,\"card\":%s,\"label\":%s,\"reader\":%s}\n", fields.c_str(),
+                    JsonString(line.card).c_str(), JsonString(line.label).c_str(),
+                    JsonString(line.reader).c_str());
+        std::fflush(stdout);
+    }
+    bool json_;
+};
+
+}  // namespace
+
+CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& out) {
+    CardSet set{request.firmware, request.parameters, request.slideshow, request.labels};
+    PreparedSet prepared;
+    out.BeginJob("prepare");
+    bool ready = PrepareSet(set, prepared, out);
+    CliExit prepareExit = out.EndJob();
+    if (!ready || CliOutput::Interrupted()) return Worse(prepareExit, CLI_FAILED);
+    CardLines lines(request.json);
+    CardBatch batch(prepared, drives, lines);
+    batch.Step();
+    if (!request.wait) batch.TakeNoNewCards();
+    while (batch.Busy() || (request.wait && batch.Taking())) {
+        if (CliOutput::Interrupted()) batch.Stop();
+        QCoreApplication::processEvents();  // the disk service's news of cards
+        std::this_thread::sleep_for(kStepInterval);
+        batch.Step();
+    }
+    if (batch.Lines().empty()) {
+        out.Ask("No card drive", PromptButtons::Ok);
+        return CLI_NO_CARD;
+    }
+    return static_cast<CliExit>(batch.Worst());
+}

@@ -1,0 +1,260 @@
+#include "pages/cards_page.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimerEvent>
+#include <filesystem>
+
+#include "batch/card_record.h"
+#include "batch/card_set.h"
+#include "platform/file_dialogs.h"
+#include "platform/long_work.h"
+#include "platform/message_text.h"
+#include "platform/prompt.h"
+#include "platform/services.h"
+#include "resources/dialog_tables.h"
+#include "slideshow/picture_import.h"
+#include "ui/dialog_builder.h"
+#include "ui/job_runner.h"
+#include "workbench/workbench.h"
+
+namespace {
+
+constexpr int kStepMs = 100;
+const char* const kPathSeparator = "; ";
+
+std::string Native(const QLineEdit* field) {
+    return field->text().trimmed().toLocal8Bit().toStdString();
+}
+
+QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+std::vector<std::string> SlideshowPaths(const QLineEdit* field) {
+    std::vector<std::string> paths;
+    for (const QString& part : field->text().split(';', Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty()) paths.push_back(part.trimmed().toLocal8Bit().toStdString());
+    return paths;
+}
+
+void Browse(QLineEdit* field, const char* filter, const char* extension, const char* folder) {
+    auto chosen = services().dialogs->OpenOne({filter, extension, Native(field), folder});
+    if (chosen) field->setText(Local(*chosen));
+}
+
+}  // namespace
+
+CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
+    BuildDialog(this, CardsPageDialog());
+    firmware_ = Control<QLineEdit>(this, CardsIds::FirmwarePath);
+    parameters_ = Control<QLineEdit>(this, CardsIds::ParametersPath);
+    slideshow_ = Control<QLineEdit>(this, CardsIds::SlideshowPaths);
+    labels_ = Control<QLineEdit>(this, CardsIds::LabelsPath);
+    write_ = Control<QPushButton>(this, CardsIds::WriteEveryCard);
+    retry_ = Control<QPushButton>(this, CardsIds::RetryFailed);
+    stop_ = Control<QPushButton>(this, CardsIds::Stop);
+    table_ = Control<QTableWidget>(this, CardsIds::CardTable);
+    status_ = Control<QLabel>(this, CardsIds::Status);
+    auto on = [this](int id, void (CCardsPage::*handler)()) {
+        connect(Control<QPushButton>(this, id), &QPushButton::clicked, this, handler);
+    };
+    on(CardsIds::BrowseFirmware, &CCardsPage::OnBrowseFirmware);
+    on(CardsIds::BrowseParameters, &CCardsPage::OnBrowseParameters);
+    on(CardsIds::BrowseSlideshow, &CCardsPage::OnBrowseSlideshow);
+    on(CardsIds::BrowseLabels, &CCardsPage::OnBrowseLabels);
+    on(CardsIds::WriteEveryCard, &CCardsPage::OnWriteEveryCard);
+    on(CardsIds::RetryFailed, &CCardsPage::OnRetryFailed);
+    on(CardsIds::Stop, &CCardsPage::OnStop);
+    on(CardsIds::OpenRecordFolder, &CCardsPage::OnOpenRecordFolder);
+    table_->setColumnWidth(CardsIds::Reader, 150);
+    table_->setColumnWidth(CardsIds::Label, 110);
+    table_->setColumnWidth(CardsIds::DeviceCode, 100);
+    table_->setColumnWidth(CardsIds::Progress, 110);
+}
+
+CCardsPage::~CCardsPage() = default;  // the batch stops its jobs and waits for them
+
+void CCardsPage::InitialUpdate() {
+    status_->setText("Choose the set, insert the cards, then \"Write every card\".");
+    EnableButtons();
+}
+
+bool CCardsPage::SaveAndValidate() {
+    if (!batch_ || !batch_->Busy()) return true;
+    UserPrompt().Show(
+        "The cards are being written: press Stop and wait until every card's "
+        "line shows its result.");
+    return false;
+}
+
+void CCardsPage::OnBrowseFirmware() {
+    Browse(firmware_, "Firmware files (*.zip)|*.zip||", "zip", "Firmware");
+}
+
+void CCardsPage::OnBrowseParameters() {
+    Browse(parameters_, "Parameter files|*.par|All files|*.*||", "par", "Parameters");
+}
+
+void CCardsPage::OnBrowseLabels() {
+    Browse(labels_, "Label files|*.dat|All files|*.*||", "labels", "Labels");
+}
+
+void CCardsPage::OnBrowseSlideshow() {
+    // A saved slideshow is chosen by its play list and stands for its folder; pictures for
+    // themselves.
+    std::string filter =
+        "Slideshow or pictures|*.txt;*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff|" +
+        ImageFileFilter();
+    std::vector<std::string> chosen =
+        services().dialogs->OpenMany({filter, "txt", "slidshow.txt", "Slideshow"});
+    if (chosen.empty()) return;
+    QStringList paths;
+    for (const std::string& path : chosen) {
+        std::filesystem::path p(path);
+        bool playList = p.extension() == ".txt";
+        paths << Local(playList ? p.parent_path().string() : path);
+    }
+    paths.removeDuplicates();
+    slideshow_->setText(paths.join(kPathSeparator));
+}
+
+void CCardsPage::OnWriteEveryCard() {
+    CardSet set{Native(firmware_), Native(parameters_), SlideshowPaths(slideshow_),
+                Native(labels_)};
+    if (set.Empty()) {
+        UserPrompt().Show(
+            "Choose at least one part of the set: a firmware package, a parameter "
+            "file, a slideshow or a labels file.");
+        return;
+    }
+    auto prepared = std::make_unique<PreparedSet>();
+    bool ready = false;
+    {
+        LongWorkScope busy(bench_.work);
+        RunJob([&](Prompt& prompt) { ready = PrepareSet(set, *prepared, prompt); }, UserPrompt());
+    }
+    if (!ready) return;
+    batch_.reset();
+    table_->setRowCount(0);
+    prepared_ = std::move(prepared);
+    CardBatchView& view = *this;
+    batch_ = std::make_unique<CardBatch>(*prepared_, *services().drives, view);
+    Step();
+}
+
+void CCardsPage::OnRetryFailed() {
+    if (!batch_) return;
+    batch_->RetryFailed();
+    Step();
+}
+
+void CCardsPage::OnStop() {
+    if (batch_) batch_->Stop();
+    Step();
+}
+
+void CCardsPage::OnOpenRecordFolder() {
+    std::string folder = std::filesystem::path(CardRecordPath()).parent_path().string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!services().openUrl("file://" + folder))
+        UserPrompt().Show("The folder could not be opened:\n" + folder);
+}
+
+void CCardsPage::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == stepTimer_.timerId()) Step();
+}
+
+void CCardsPage::Step() {
+    if (!batch_) return;
+    batch_->Step();
+    if (batch_->Busy() || batch_->Taking()) {
+        if (!stepTimer_.isActive()) stepTimer_.start(kStepMs, this);
+    } else {
+        stepTimer_.stop();
+    }
+    EnableButtons();
+    ShowStatus();
+}
+
+void CCardsPage::EnableButtons() {
+    bool running = batch_ && (batch_->Busy() || batch_->Taking());
+    bool anyFailed = false;
+    if (batch_)
+        for (const CardLine& line : batch_->Lines())
+            anyFailed |= line.result != CardResult::Written && line.result != CardResult::Writing &&
+                         line.result != CardResult::Removed;
+    write_->setEnabled(!running);
+    retry_->setEnabled(batch_ && !batch_->Busy() && anyFailed);
+    stop_->setEnabled(running);
+    for (QWidget* w : {static_cast<QWidget*>(firmware_), static_cast<QWidget*>(parameters_),
+                       static_cast<QWidget*>(slideshow_), static_cast<QWidget*>(labels_)})
+        w->setEnabled(!running);
+    for (int id : {CardsIds::BrowseFirmware, CardsIds::BrowseParameters, CardsIds::BrowseSlideshow,
+                   CardsIds::BrowseLabels})
+        Control<QPushButton>(this, id)->setEnabled(!running);
+}
+
+void CCardsPage::ShowStatus() {
+    unsigned written = 0, failed = 0, writing = 0;
+    for (const CardLine& line : batch_->Lines()) {
+        if (line.result == CardResult::Written)
+            ++written;
+        else if (line.result == CardResult::Writing)
+            ++writing;
+        else
+            ++failed;
+    }
+    std::string text = MessageText("%u written and read back, %u not, %u being written.", written,
+                                   failed, writing);
+    if (batch_->Taking()) text += " Every card inserted is written until Stop.";
+    status_->setText(Local(text));
+}
+
+void CCardsPage::CardAdded(size_t index, const CardLine& line) {
+    int row = static_cast<int>(index);
+    table_->insertRow(row);
+    std::string reader = line.reader.empty() ? line.card : line.card + "  " + line.reader;
+    table_->setItem(row, CardsIds::Reader, new QTableWidgetItem(Local(reader)));
+    table_->setItem(row, CardsIds::Label, new QTableWidgetItem(Local(line.label)));
+    table_->setItem(row, CardsIds::DeviceCode, new QTableWidgetItem(""));
+    auto* bar = new QProgressBar(table_);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    bar->setAccessibleName(Local("Progress of " + line.card));
+    table_->setCellWidget(row, CardsIds::Progress, bar);
+    table_->setItem(row, CardsIds::Result, new QTableWidgetItem(Local(ResultText(line))));
+}
+
+void CCardsPage::CardChanged(size_t index, const CardLine& line) {
+    int row = static_cast<int>(index);
+    table_->item(row, CardsIds::DeviceCode)->setText(Local(line.deviceCode));
+    auto* bar = static_cast<QProgressBar*>(table_->cellWidget(row, CardsIds::Progress));
+    bar->setRange(0, static_cast<int>(std::max<size_t>(line.total, 1)));
+    bar->setValue(static_cast<int>(line.done));
+    bar->setToolTip(Local(line.step));
+    if (line.result == CardResult::Writing)
+        table_->item(row, CardsIds::Result)
+            ->setText(Local(line.step.empty() ? "writing" : line.step));
+}
+
+void CCardsPage::CardMessage(size_t index, const CardLine& line, const std::string& text) {
+    (void)line;
+    QTableWidgetItem* result = table_->item(static_cast<int>(index), CardsIds::Result);
+    QString all = result->toolTip();
+    result->setToolTip(all.isEmpty() ? Local(text) : all + "\n" + Local(text));
+    result->setText(Local(text).replace('\n', ' '));
+}
+
+void CCardsPage::CardEnded(size_t index, const CardLine& line) {
+    CardChanged(index, line);
+    int row = static_cast<int>(index);
+    auto* bar = static_cast<QProgressBar*>(table_->cellWidget(row, CardsIds::Progress));
+    if (line.result == CardResult::Written) bar->setValue(bar->maximum());
+    QString text = Local(ResultText(line)).replace('\n', ' ');
+    QTableWidgetItem* result = table_->item(row, CardsIds::Result);
+    result->setText(text);
+    result->setToolTip(result->toolTip().isEmpty() ? text : result->toolTip());
+}

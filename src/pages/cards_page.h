@@ -1,0 +1,57 @@
+#pragma once
+#include <QBasicTimer>
+#include <memory>
+
+#include "batch/card_batch.h"
+#include "ui/page.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+struct PreparedSet;
+struct Workbench;
+
+// The "Cards" tab: one set (firmware package, parameter file, slideshow, labels file, any of
+// them left out) onto every card present and every card inserted until Stop, many at once, each
+// card on a line of the table with its own progress and result. Messages of the cards go to
+// their lines, never into message boxes.
+class CCardsPage : public CPage, private CardBatchView {
+    Q_OBJECT
+public:
+    CCardsPage(QWidget* parent, Workbench& bench);
+    ~CCardsPage() override;
+    void InitialUpdate() override;
+    // Refused while cards are being written: the jobs stop first.
+    bool SaveAndValidate() override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void OnBrowseFirmware();
+    void OnBrowseParameters();
+    void OnBrowseSlideshow();
+    void OnBrowseLabels();
+    void OnWriteEveryCard();
+    void OnRetryFailed();
+    void OnStop();
+    void OnOpenRecordFolder();
+    void Step();
+    void EnableButtons();
+    void ShowStatus();
+
+    void CardAdded(size_t index, const CardLine& line) override;
+    void CardChanged(size_t index, const CardLine& line) override;
+    void CardMessage(size_t index, const CardLine& line, const std::string& text) override;
+    void CardEnded(size_t index, const CardLine& line) override;
+
+    Workbench& bench_;
+    QLineEdit *firmware_, *parameters_, *slideshow_, *labels_;
+    QPushButton *write_, *retry_, *stop_;
+    QTableWidget* table_;
+    QLabel* status_;
+    std::unique_ptr<PreparedSet> prepared_;
+    std::unique_ptr<CardBatch> batch_;
+    QBasicTimer stepTimer_;
+};

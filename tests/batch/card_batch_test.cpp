@@ -1,0 +1,217 @@
+// One set onto many cards at once, over card folders of the test: every card gets the set or
+// its one failure, a card inserted while the batch takes cards is written, a card written is
+// not written again while it stays, Retry writes only the cards that failed, and the record
+// gets one whole line per card.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "batch/card_batch.h"
+#include "batch/card_record.h"
+#include "batch/card_set.h"
+#include "labels/labels_file.h"
+#include "support/device_file.h"
+#include "support/test_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(Bytes(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// What the batch told, as the page's table would show it.
+struct RecordedView : CardBatchView {
+    void CardAdded(size_t, const CardLine& line) override { added.push_back(line.card); }
+    void CardChanged(size_t, const CardLine&) override {}
+    void CardMessage(size_t, const CardLine& line, const std::string& text) override {
+        messages.push_back(line.card + " " + text);
+    }
+    void CardEnded(size_t, const CardLine& line) override {
+        ended.push_back(line.card + " " + ResultText(line));
+    }
+    std::vector<std::string> added, messages, ended;
+};
+
+class ManyCards : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LabelSet labels = DefaultLabels();
+        labels[0] = "Batch";
+        ASSERT_EQ(WriteLabelsFile(s.dir / "set.lab", EncodeLabels(labels)), 0);
+        set.labels = s.dir / "set.lab";
+        record = s.dir / "data/ludrin/cards.csv";
+    }
+    std::string Card(char letter, const std::string& deviceCode = "") {
+        std::string root = s.AddCard(letter);
+        s.drives.descriptions[letter] = std::string("CARD") + letter;
+        if (!deviceCode.empty()) WriteBytes(root + "/device.dat", DeviceFileBytes(deviceCode));
+        return root;
+    }
+    void Prepare() { ASSERT_TRUE(PrepareSet(set, prepared, s.prompt)); }
+    // Steps the batch as the page's timer does until no job runs.
+    void RunToEnd(CardBatch& batch) {
+        batch.Step();
+        for (int i = 0; i < 1000 && batch.Busy(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            batch.Step();
+        }
+        ASSERT_FALSE(batch.Busy());
+    }
+    TestServices s;
+    CardSet set;
+    PreparedSet prepared;
+    RecordedView view;
+    std::string record;
+};
+
+TEST_F(ManyCards, EveryCardGetsTheSetOrItsOneFailureAndALineInTheRecord) {
+    std::string e = Card('E', "DEV-0001");
+    std::string f = Card('F', "DEV-0002");
+    std::string g = Card('G');
+    s.drives.writeProtected.insert('F');
+    Prepare();
+    CardBatch batch(prepared, s.drives, view, record);
+    RunToEnd(batch);
+
+    EXPECT_EQ(Bytes(e + "/labels.dat"), Bytes(set.labels));
+    EXPECT_EQ(Bytes(g + "/labels.dat"), Bytes(set.labels));
+    EXPECT_FALSE(fs::exists(f + "/labels.dat"));
+    std::sort(view.ended.begin(), view.ended.end());
+    EXPECT_EQ(view.ended,
+              (std::vector<std::string>{"E: written and read back", "F: write-protected",
+                                        "G: written and read back"}));
+    EXPECT_EQ(batch.Worst(), STORE_NO_CARD);
+    EXPECT_TRUE(s.prompt.texts.empty());  // nothing went into a message box
+
+    std::vector<std::string> lines = Lines(record);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result");
+    std::sort(lines.begin() + 1, lines.end(), [](const std::string& a, const std::string& b) {
+        return a.substr(a.find(",CARD")) < b.substr(b.find(",CARD"));
+    });
+    const char* ends[] = {",CARDE,DEV-0001,,,,set.lab (244 bytes),written and read back",
+                          ",CARDF,DEV-0002,,,,set.lab (244 bytes),write-protected",
+                          ",CARDG,no device data,,,,set.lab (244 bytes),written and read back"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string& line = lines[size_t(i) + 1];
+        EXPECT_EQ(line.substr(line.find(",CARD")), ends[i]) << line;
+    }
+}
+
+TEST_F(ManyCards, ACardInsertedIsWrittenOnceWhileItStaysAndAgainWhenInsertedAgain) {
+    Card('E', "DEV-0001");
+    Prepare();
+    CardBatch batch(prepared, s.drives, view, record);
+    RunToEnd(batch);
+    std::string f = Card('F', "DEV-0002");
+    RunToEnd(batch);  // F came while the batch takes cards
+    RunToEnd(batch);  // nothing new: E and F are not written again
+    EXPECT_EQ(view.added, (std::vector<std::string>{"E:", "F:"}));
+    EXPECT_EQ(Bytes(f + "/labels.dat"), Bytes(set.labels));
+    EXPECT_EQ(Lines(record).size(), 3u);
+
+    s.drives.roots.erase('F');  // pulled
+    batch.Step();
+    fs::remove(f + "/labels.dat");
+    s.drives.roots['F'] = f;  // and inserted again
+    RunToEnd(batch);
+    EXPECT_EQ(view.added, (std::vector<std::string>{"E:", "F:", "F:"}));
+    EXPECT_EQ(Bytes(f + "/labels.dat"), Bytes(set.labels));
+
+    batch.TakeNoNewCards();
+    Card('G');
+    RunToEnd(batch);
+    EXPECT_EQ(view.added.size(), 3u);  // G came after the batch stopped taking cards
+}
+
+TEST_F(ManyCards, RetryWritesOnlyTheCardsThatFailed) {
+    std::string e = Card('E', "DEV-0001");
+    std::string f = Card('F', "DEV-0002");
+    s.drives.writeProtected.insert('F');
+    Prepare();
+    CardBatch batch(prepared, s.drives, view, record);
+    RunToEnd(batch);
+    ASSERT_FALSE(fs::exists(f + "/labels.dat"));
+    fs::remove(e + "/labels.dat");
+    s.drives.writeProtected.clear();  // the lock switch slid back
+    batch.RetryFailed();
+    RunToEnd(batch);
+    EXPECT_EQ(Bytes(f + "/labels.dat"), Bytes(set.labels));
+    EXPECT_FALSE(fs::exists(e + "/labels.dat"));  // E was written already: not again
+    EXPECT_EQ(batch.Worst(), STORE_OK);
+    EXPECT_EQ(Lines(record).size(), 4u);  // E, F refused, F written
+    EXPECT_NE(Lines(record).back().find("CARDF,DEV-0002"), std::string::npos);
+}
+
+TEST_F(ManyCards, ASetThatCannotBeReadWritesNoCard) {
+    std::string e = Card('E');
+    WriteText(s.dir / "bad.lab", "no labels");
+    set.labels = s.dir / "bad.lab";
+    EXPECT_FALSE(PrepareSet(set, prepared, s.prompt));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Wrong labels file!"});
+    EXPECT_TRUE(fs::is_empty(e));
+}
+
+TEST(CardRecord, FieldsAreQuotedWhereTheyMustBe) {
+    struct Case {
+        std::vector<std::string> fields;
+        std::string line;
+    } cases[] = {
+        {{"a", "b"}, "a,b\n"},
+        {{"one, two", "say \"hi\""}, "\"one, two\",\"say \"\"hi\"\"\"\n"},
+        {{"line\nbreak", ""}, "\"line\nbreak\",\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CsvLine(c.fields), c.line);
+}
+
+// Two programs appending at once: every line whole, one header.
+TEST(CardRecord, AppendsOfTwoProgramsAtOnceNeverInterleave) {
+    TestServices s;
+    std::string path = s.dir / "cards.csv";
+    constexpr int kEach = 300;
+    std::string longText(3000, 'x');
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        if (children[c] == 0) {
+            CardRecordLine line;
+            line.label = std::string(1, char('A' + c));
+            line.slideshow = longText;
+            line.result = "written and read back";
+            for (int i = 0; i < kEach; ++i)
+                if (!AppendCardRecord(path, line).empty()) _exit(1);
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), size_t(1 + 2 * kEach));
+    EXPECT_EQ(lines[0].rfind("time,", 0), 0u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        ASSERT_TRUE(lines[i] == ",,A,,,," + longText + ",,written and read back" ||
+                    lines[i] == ",,B,,,," + longText + ",,written and read back")
+            << "line " << i << " is broken";
+}
+
+}  // namespace
