@@ -1,5 +1,7 @@
 #include "cli/cli_arguments.h"
 
+#include <filesystem>
+
 namespace {
 
 bool TakesCard(const std::string& command) { return command != "cards"; }
@@ -44,7 +46,9 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
             if (a == "--slideshow") {
                 size_t before = request.slideshow.size();
                 while (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0)
-                    request.slideshow.push_back(arguments[++i]);
+                    // Full paths, as the pages' file dialogs give them: the play list names
+                    // each slide's source.
+                    request.slideshow.push_back(std::filesystem::absolute(arguments[++i]).string());
                 if (request.slideshow.size() == before)
                     request.error = "option --slideshow needs a path";
             } else {

@@ -53,7 +53,8 @@ CliExit Job(CliOutput& out, const char* name, Work work) {
 
 std::string ResolveCard(Drives& drives, const std::string& card, CliOutput& out) {
     uint32_t mask = drives.ChoosableDriveMask();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    // Card drives only, as `cards` lists them: C: is the PC's own root file system.
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
         if (!(mask & (1u << (letter - 'A'))) || !Names(drives, letter, card)) continue;
         std::string error;
         if (!drives.MakeReady(letter, error)) {

@@ -13,7 +13,7 @@ unsigned PollCardApart(Workbench& bench) {
         LongWorkScope busy(bench.work);
         const std::string drive = bench.drive.SelectedDrive();
         RunJob([&](Prompt&) { ReloadDeviceData(drive, bench.deviceBlock, bench.summary); },
-               UserPrompt());
+               UserPrompt(), "Reading the device data from the SD card...");
     }
     return flags;
 }

@@ -226,7 +226,7 @@ void CImagesPage::OnLoadSlideshow() {
                 bench.slides, *path, prompt, [&] { OnWindowThread(cleared); },
                 [&] { OnWindowThread(appended); });
         },
-        UserPrompt());
+        UserPrompt(), "Loading slideshow...");
     if (!read || !page) return;
     QSignalBlocker block(list_);
     if (list_->count() > 0) list_->setCurrentRow(0);

@@ -112,7 +112,8 @@ void CLabelsPage::OnLoadFromCard() {
     LongWorkScope busy(bench_.work);
     LabelSet labels = bench_.labels;
     bool loaded = false;
-    RunJob([&](Prompt& prompt) { loaded = LoadLabels(path, labels, prompt); }, UserPrompt());
+    RunJob([&](Prompt& prompt) { loaded = LoadLabels(path, labels, prompt); }, UserPrompt(),
+           "Loading labels from the SD card...");
     if (!loaded) return;
     bench_.labels = labels;
     Show();
@@ -124,5 +125,5 @@ void CLabelsPage::OnStoreOnCard() {
     LongWorkScope busy(bench_.work);
     const LabelSet labels = bench_.labels;
     RunJob([&](Prompt& prompt) { SaveLabels(path, labels, "Could not write to SD card!", prompt); },
-           UserPrompt());
+           UserPrompt(), "Storing labels on the SD card...");
 }

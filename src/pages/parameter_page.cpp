@@ -240,7 +240,7 @@ void CParameterPage::OnStoreOnCard() {
         [&](Prompt& prompt) {
             StoreParametersOnCard(bench_.deviceBlock, bench_.parameters, card, prompt);
         },
-        UserPrompt());
+        UserPrompt(), "Storing parameters on the SD card...");
 }
 
 void CParameterPage::OnSaveToPc() {
@@ -260,7 +260,7 @@ void CParameterPage::OnLoadFromCard() {
             loaded =
                 LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, path, prompt);
         },
-        UserPrompt());
+        UserPrompt(), "Loading parameters from the SD card...");
     if (loaded) Show();
 }
 
@@ -284,5 +284,5 @@ void CParameterPage::OnCheckFactorySettings() {
                 });
             });
         },
-        UserPrompt());
+        UserPrompt(), "Downloading defaults...");
 }

@@ -10,6 +10,7 @@
 #include "net/http_get.h"
 #include "net/link_list.h"
 #include "params/parameter_set.h"
+#include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 
@@ -93,7 +94,12 @@ bool DownloadDefaults(const std::string& url, std::string& text, Prompt& prompt)
             prompt.Show("Sorry, timeout while downloading defaults");
             break;
         }
+        if (WorkStopped()) break;  // Cancel, or the window closing: nothing more is said
         if (n == 0) stream->WaitForData(5);
+    }
+    if (WorkStopped()) {
+        stream->Release();
+        return false;
     }
     if (tooLong || (result && !stream->Complete())) {  // no more than a part of the text
         prompt.Show("Sorry, download of defaults incomplete");
@@ -151,6 +157,7 @@ void CheckFactorySettings(ParameterSet& set, Prompt& prompt,
         prompt.Show("Defaults successfully downloaded and set");
         return;
     }
+    if (WorkStopped()) return;
     if (prompt.Ask("Set internal defaults?", PromptButtons::YesNo) == PromptAnswer::Yes) {
         SetInternalDefaults(set);
         fillFields();

@@ -13,6 +13,11 @@ ProgressScope::~ProgressScope() {
 
 bool StoppingForClose() { return CurrentProgress() && CurrentProgress()->StopRequested(); }
 
+bool WorkStopped() {
+    Progress* progress = CurrentProgress();
+    return progress && (progress->StopRequested() || !progress->Advance(0));
+}
+
 bool ProgressScope::Advance(size_t done) {
     if (!progress_) return true;
     // Asked every step, so that the dialog and the window go on painting while it stops.

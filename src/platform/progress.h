@@ -26,6 +26,10 @@ private:
 // without a word on what it kept: nobody is left to read it.
 bool StoppingForClose();
 
+// True once the work under way was asked to stop, by Cancel or by the window closing: for work
+// that has no steps to count, at the points where it could stop.
+bool WorkStopped();
+
 // One piece of work under the progress seam: begun when made, ended when it goes. Where no
 // progress is set up, it never stops the work.
 class ProgressScope {

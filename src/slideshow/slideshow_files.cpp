@@ -71,6 +71,8 @@ bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& p
         prompt.Show("File could not be opened!");
         return false;
     }
+    // Cancel (or the window closing) while the play list was read stops here, before a question.
+    if (WorkStopped()) return false;
     if (slides.Count() > 0) {
         PromptAnswer answer = prompt.Ask("Delete current image list?", PromptButtons::YesNoCancel);
         if (answer == PromptAnswer::Cancel) return false;

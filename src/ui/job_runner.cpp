@@ -41,7 +41,11 @@ class CrossThreadProgress : public Progress {
 public:
     explicit CrossThreadProgress(Progress* target) : target_(target) {}
     void Begin(const std::string& label, size_t total) override {
-        OnWindowThread([&] { target_->Begin(label, total); });
+        OnWindowThread([&] {
+            // A Cancel of the work so far holds for the piece that begins now.
+            if (!target_->Advance(0) || target_->StopRequested()) RequestStop();
+            target_->Begin(label, total);
+        });
     }
     bool Advance(size_t done) override {
         bool goOn = true;
@@ -49,7 +53,7 @@ public:
             goOn = target_->Advance(done);
             if (target_->StopRequested()) RequestStop();
         });
-        return goOn;
+        return goOn && !StopRequested();
     }
     void End() override {
         OnWindowThread([&] { target_->End(); });
@@ -61,7 +65,8 @@ private:
 
 }  // namespace
 
-void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt) {
+void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt,
+            const std::string& label) {
     Services& s = services();
     std::unique_ptr<DriveSnapshot> drives;
     if (s.drives) drives = std::make_unique<DriveSnapshot>(*s.drives);
@@ -69,6 +74,7 @@ void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPromp
     if (s.progress) progress = std::make_unique<CrossThreadProgress>(s.progress);
     if (s.progress && s.progress->StopRequested()) progress->RequestStop();
     CrossThreadPrompt prompt(windowPrompt);
+    if (s.progress) s.progress->Begin(label, 0);
     QEventLoop loop;
     std::thread job([&] {
         {
@@ -79,4 +85,5 @@ void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPromp
     });
     loop.exec();
     job.join();
+    if (s.progress) s.progress->End();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 class Prompt;
 
@@ -9,7 +10,10 @@ class Prompt;
 // `windowPrompt` on the window's thread and wait there for the answer, as before; its progress
 // goes to the window's progress dialog, whose Cancel (or a close of the window) stops it at its
 // next step. The work sees the drives as they were when it began. Returns when it has ended.
-void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt);
+// Until the work shows progress of its own, the dialog (shown only when the work takes a while)
+// says `label` with a busy bar, so that a slow card's single file is seen to be under way.
+void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt,
+            const std::string& label = "Please wait...");
 
 // Runs `call` on the window's thread and waits for it: how a job shows what it has done so far
 // (a slide that joined the list, fields filled from a download). Called on the window's thread

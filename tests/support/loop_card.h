@@ -67,7 +67,8 @@ public:
             // when it is chosen again), it goes before its device does.
             std::system(("umount -A " + device_ + " 2>/dev/null").c_str());
             std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
-            std::string backing = "/sys/block/" + std::filesystem::path(device_).filename().string() +
+            std::string backing = "/sys/block/" +
+                                  std::filesystem::path(device_).filename().string() +
                                   "/loop/backing_file";
             for (int i = 0; i < 100 && std::filesystem::exists(backing); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -16,6 +16,7 @@ public:
     };
     void Begin(const std::string& label, size_t total) override { work.push_back({label, total}); }
     bool Advance(size_t done) override {
+        if (work.empty()) return done < cancelAtStep;  // asked before any piece began
         work.back().furthest = std::max(work.back().furthest, done);
         return done < cancelAtStep;
     }
