@@ -13,6 +13,12 @@ namespace {
 // --help and --version answer without a display: they are read before the toolkit starts.
 // True when the program ends here, with `exitCode`.
 bool AnswersWithoutWindow(int argc, char** argv, int& exitCode) {
+    // A first word that names no command is a mistyped one ("ludrin card"), not the window.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::fprintf(stderr, "ludrin: unknown command '%s'\n%s", argv[1], UsageText().c_str());
+        exitCode = CLI_USAGE;
+        return true;
+    }
     for (int i = 1; i < argc; ++i) {
         CommandLineAction action = ReadCommandLine({argv[i]});
         if (action == CommandLineAction::Help) {
@@ -29,7 +35,7 @@ bool AnswersWithoutWindow(int argc, char** argv, int& exitCode) {
         // refused here, also without a display.
         if (std::strncmp(argv[i], "--", 2) == 0) {
             std::fprintf(stderr, "ludrin: unknown argument '%s'\n%s", argv[i], UsageText().c_str());
-            exitCode = 2;
+            exitCode = CLI_USAGE;
             return true;
         }
     }
@@ -48,7 +54,7 @@ int main(int argc, char** argv) {
     if (ReadCommandLine(rest) != CommandLineAction::Run) {
         std::fprintf(stderr, "ludrin: unknown argument '%s'\n%s", rest.front().c_str(),
                      UsageText().c_str());
-        return 2;
+        return CLI_USAGE;
     }
     CVelApp ludrin(app);
     return ludrin.Run();
