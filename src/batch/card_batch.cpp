@@ -23,10 +23,6 @@ namespace {
 
 std::string Letter(char letter) { return std::string{letter, ':'}; }
 
-// The label part of a drive's description ("SDCARD, not mounted" is the card SDCARD).
-std::string LabelOf(const std::string& description) {
-    return description.substr(0, description.find(", "));
-}
 
 // The same card while it stays in its reader: its letter, its volume and its reader. (Not its
 // description: a card without a label is described by where it is mounted, which an eject

@@ -26,10 +26,6 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
-// The label part of a drive's description ("SDCARD, not mounted" is the card SDCARD).
-std::string LabelOf(const std::string& description) {
-    return description.substr(0, description.find(", "));
-}
 
 bool Names(Drives& drives, char letter, const std::string& card) {
     if (card.size() >= 1 && card.size() <= 2 &&

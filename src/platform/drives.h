@@ -2,6 +2,12 @@
 #include <cstdint>
 #include <string>
 
+// The label part of a drive's description: "SDCARD, not mounted" is the card SDCARD, and a
+// volume without a label is named by where it is mounted.
+inline std::string LabelOf(const std::string& description) {
+    return description.substr(0, description.find(", "));
+}
+
 // The PC's drives as letters A: to Z:. Bit n of the mask is set when drive A + n exists.
 class Drives {
 public:
