@@ -122,8 +122,12 @@ TEST_F(StandInBus, ARemovableCardIsListedWithItsNamesAndItsDrive) {
     EXPECT_EQ(card.mountPoint, "");
     EXPECT_EQ(card.drive, "/org/freedesktop/UDisks2/drives/Card_Reader");
     EXPECT_TRUE(card.canPowerOff);
+    // The reader, so that two readers can be told apart on the Cards page.
+    EXPECT_EQ(card.reader, "Generic Card Reader 000000001234");
     VolumeDrives drives(settings, *service);
     EXPECT_EQ(drives.DescriptionOf('D'), "SDCARD, not mounted");
+    EXPECT_EQ(drives.ReaderOf('D'), "Generic Card Reader 000000001234");
+    EXPECT_EQ(drives.VolumeUuidOf('D'), "4A2B-11CD");
 }
 
 TEST_F(StandInBus, ChoosingMountsAndEjectUnmountsAndPowersTheReaderOff) {

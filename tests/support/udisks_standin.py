@@ -58,7 +58,7 @@ if options.no_objects:
 mock = dbus.Interface(bus.get_object(NAME, ROOT), "org.freedesktop.DBus.Mock")
 mock.AddObject(DRIVE, "org.freedesktop.UDisks2.Drive",
                {"Removable": True, "MediaRemovable": True, "CanPowerOff": True,
-                "Model": "Card Reader"},
+                "Vendor": "Generic", "Model": "Card Reader", "Serial": "000000001234"},
                [("PowerOff", "a{sv}", "", "")])
 mock.AddObject(BLOCK, "org.freedesktop.UDisks2.Block",
                {"Device": dbus.ByteArray(b"/dev/sdb1\0"),
