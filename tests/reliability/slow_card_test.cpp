@@ -8,13 +8,18 @@
 #include <FreeImage.h>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
 
 #include "card/volume_drives.h"
+#include "firmware/firmware_deployment.h"
+#include "pages/cards_page.h"
 #include "pages/device_page.h"
 #include "pages/images_page.h"
 #include "platform/qt_progress.h"
@@ -218,6 +223,49 @@ TEST_F(SlowCard, TheWindowAnswersWhileASlideshowLoadsFromAStalledCard) {
     EXPECT_EQ(bench.slides.Count(), 6u);
     EXPECT_EQ(Control<QListWidget>(&page, ImagesIds::SlideList)->count(), 6);
     EXPECT_LE(watch.WorstLateness(), 250);
+}
+
+// Stop on the Cards page while a package goes onto the slow card: the card's line says it
+// stopped, within a step, and the card keeps its old package whole.
+TEST_F(SlowCard, StopOnTheCardsPageLeavesTheOldPackageWhole) {
+    auto package = [&](const std::string& name, char fill) {
+        std::string dir = s.dir / name;
+        fs::create_directories(dir);
+        for (int i = 0; i < 8; ++i)
+            WriteText(dir + "/part" + std::to_string(i) + ".bin", std::string(1 << 20, fill));
+        return dir;
+    };
+    std::string old = package("old", 'o'), fresh = package("new", 'n');
+    services().drives = &s.drives;  // this card alone
+    s.drives.roots['E'] = card->path();
+    StoreFirmwarePackage(old, "E:", s.prompt);
+    ASSERT_EQ(s.prompt.texts, std::vector<std::string>{"8 files saved to SD card"});
+    s.prompt.texts.clear();
+    std::string record = s.dir / "data";
+    setenv("XDG_DATA_HOME", record.c_str(), 1);
+
+    CCardsPage page(&host, bench);
+    page.InitialUpdate();
+    auto* field = Control<QLineEdit>(&page, CardsIds::FirmwarePath);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QString::fromStdString(fresh));
+    WindowWatch watch;
+    QTest::mouseClick(Control<QPushButton>(&page, CardsIds::WriteEveryCard), Qt::LeftButton);
+    auto* table = Control<QTableWidget>(&page, CardsIds::CardTable);
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, 5000);
+    auto* bar = static_cast<QProgressBar*>(table->cellWidget(0, CardsIds::Progress));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 2, 10000);
+    QTest::mouseClick(Control<QPushButton>(&page, CardsIds::Stop), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(0, CardsIds::Result)->text(), QString("stopped"), 10000);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_LE(watch.WorstLateness(), 250);
+    EXPECT_TRUE(s.prompt.texts.empty());  // the card's messages stay on its line
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ReadText(card->path() + "/firmware/part" + std::to_string(i) + ".bin"),
+                  std::string(1 << 20, 'o'))
+            << i;
+    EXPECT_TRUE(Control<QPushButton>(&page, CardsIds::WriteEveryCard)->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(&page, CardsIds::RetryFailed)->isEnabled());
 }
 
 }  // namespace
