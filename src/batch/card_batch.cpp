@@ -1,6 +1,7 @@
 #include "batch/card_batch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "batch/card_job.h"
@@ -22,7 +23,6 @@ struct CardBatch::Job {
 namespace {
 
 std::string Letter(char letter) { return std::string{letter, ':'}; }
-
 
 // The same card while it stays in its reader: its letter, its volume and its reader. (Not its
 // description: a card without a label is described by where it is mounted, which an eject
@@ -76,10 +76,13 @@ CardBatch::CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view
                      std::string recordPath)
     : set_(set), drives_(drives), view_(view), recordPath_(std::move(recordPath)) {}
 
-CardBatch::~CardBatch() {
-    for (auto& job : jobs_) {
-        if (job->sink) job->sink->RequestStop();
-        if (job->thread.joinable()) job->thread.join();
+CardBatch::~CardBatch() { StopAndWait(); }
+
+void CardBatch::StopAndWait() {
+    Stop();
+    while (Busy()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Step();
     }
 }
 

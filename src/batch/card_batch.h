@@ -44,7 +44,7 @@ class CardBatch {
 public:
     CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
               std::string recordPath = CardRecordPath());
-    ~CardBatch();  // stops every job and waits for it to end
+    ~CardBatch();  // StopAndWait: the view must outlive the batch
     CardBatch(const CardBatch&) = delete;
     CardBatch& operator=(const CardBatch&) = delete;
 
@@ -55,6 +55,8 @@ public:
     // Takes no more cards, and asks every job to stop at its next step: each card keeps its old
     // or its new set whole.
     void Stop();
+    // Stops and waits until every job has ended, each card recorded (the window closing).
+    void StopAndWait();
     // Writes the cards again whose writing failed, was not kept or was stopped, when they are
     // still there; takes cards again.
     void RetryFailed();

@@ -53,6 +53,8 @@ void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
     for (const std::string& path : paths) {
         if (IsDirectory(path))
             ReadSlideshow(slides, WithoutTrailingSlash(path) + "/slidshow.txt", prompt, [] {});
+        else if (fs::path(path).extension() == ".txt")
+            ReadSlideshow(slides, path, prompt, [] {});  // a play list of any name
         else
             pictures.push_back(path);
     }
@@ -61,6 +63,11 @@ void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
 
 bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
     prepared.set = set;
+    std::error_code ec;
+    if (!set.firmware.empty() && !fs::exists(set.firmware, ec)) {
+        prompt.Show(MessageText("Failed to open '%s'", set.firmware.c_str()));
+        return false;
+    }
     if (!set.parameters.empty()) {
         DeviceSummary summary;
         if (!LoadParameters(prepared.block, prepared.parameters, summary, set.parameters, prompt))

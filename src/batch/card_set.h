@@ -37,6 +37,7 @@ struct PreparedSet {
 // False when a part could not be read, or the slideshow has no slides: no card is then written.
 bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt);
 
-// The slides of slideshow paths: a folder of a saved slideshow is loaded as "Load slideshow
-// from PC" does; picture files are imported as "Load image(s) from PC" does.
+// The slides of slideshow paths: a folder of a saved slideshow (its slidshow.txt), or a play
+// list (.txt) of any name, is loaded as "Load slideshow from PC" does; picture files are
+// imported as "Load image(s) from PC" does.
 void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt);

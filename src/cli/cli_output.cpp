@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "batch/store_outcome.h"
+#include "platform/card_lock.h"
 #include "platform/message_text.h"
 
 namespace {
@@ -65,7 +66,7 @@ CliExit CliOutput::EndJob() {
     return outcome_;
 }
 
-PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
+void CliOutput::Say(const std::string& text) {
     std::string line = OneLine(text);
     std::fprintf(stderr, "%s\n", line.c_str());
     if (json_) {
@@ -73,6 +74,10 @@ PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
                     JsonString(line).c_str());
         std::fflush(stdout);
     }
+}
+
+PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
+    Say(text);
     if (buttons == PromptButtons::Ok)
         outcome_ = Worse(outcome_, static_cast<CliExit>(OutcomeOfMessage(text)));
     return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
@@ -80,7 +85,9 @@ PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
                : PromptAnswer::Ok;
 }
 
-void CliOutput::Begin(const std::string&, size_t total) {
+void CliOutput::Begin(const std::string& label, size_t total) {
+    // The window shows this on its progress dialog; without one, it is said once.
+    if (label == kCardLockWaiting) Say(label);
     total_ = total;
     lastDone_ = static_cast<size_t>(-1);
 }

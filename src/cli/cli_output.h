@@ -35,6 +35,9 @@ public:
     static bool Interrupted();
 
 private:
+    // The text on standard error, one line, and with --json as a message event.
+    void Say(const std::string& text);
+
     bool json_;
     std::string job_;
     CliExit outcome_ = CLI_OK;

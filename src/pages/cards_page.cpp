@@ -10,6 +10,7 @@
 
 #include "batch/card_record.h"
 #include "batch/card_set.h"
+#include "platform/drives.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
 #include "platform/message_text.h"
@@ -74,7 +75,10 @@ CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench
     table_->setColumnWidth(CardsIds::Progress, 110);
 }
 
-CCardsPage::~CCardsPage() = default;  // the batch stops its jobs and waits for them
+CCardsPage::~CCardsPage() {
+    // The window closes: every job stops at its next step, and every card gets its record line.
+    if (batch_) batch_->StopAndWait();
+}
 
 void CCardsPage::InitialUpdate() {
     status_->setText("Choose the set, insert the cards, then \"Write every card\".");
@@ -82,10 +86,10 @@ void CCardsPage::InitialUpdate() {
 }
 
 bool CCardsPage::SaveAndValidate() {
-    if (!batch_ || !batch_->Busy()) return true;
+    if (!batch_ || (!batch_->Busy() && !batch_->Taking())) return true;
     UserPrompt().Show(
-        "The cards are being written: press Stop and wait until every card's "
-        "line shows its result.");
+        "The cards are being written, and every card inserted is written too: "
+        "press Stop and wait until every card's line shows its result.");
     return false;
 }
 
@@ -102,8 +106,7 @@ void CCardsPage::OnBrowseLabels() {
 }
 
 void CCardsPage::OnBrowseSlideshow() {
-    // A saved slideshow is chosen by its play list and stands for its folder; pictures for
-    // themselves.
+    // A saved slideshow is chosen by its play list, pictures for themselves.
     std::string filter =
         "Slideshow or pictures|*.txt;*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff|" +
         ImageFileFilter();
@@ -111,11 +114,7 @@ void CCardsPage::OnBrowseSlideshow() {
         services().dialogs->OpenMany({filter, "txt", "slidshow.txt", "Slideshow"});
     if (chosen.empty()) return;
     QStringList paths;
-    for (const std::string& path : chosen) {
-        std::filesystem::path p(path);
-        bool playList = p.extension() == ".txt";
-        paths << Local(playList ? p.parent_path().string() : path);
-    }
+    for (const std::string& path : chosen) paths << Local(path);
     paths.removeDuplicates();
     slideshow_->setText(paths.join(kPathSeparator));
 }
@@ -135,8 +134,9 @@ void CCardsPage::OnWriteEveryCard() {
         LongWorkScope busy(bench_.work);
         RunJob([&](Prompt& prompt) { ready = PrepareSet(set, *prepared, prompt); }, UserPrompt());
     }
-    if (!ready) return;
+    if (!ready || !WriteOntoTheCardsPresent()) return;
     batch_.reset();
+    stopping_ = false;
     table_->setRowCount(0);
     prepared_ = std::move(prepared);
     CardBatchView& view = *this;
@@ -146,13 +146,35 @@ void CCardsPage::OnWriteEveryCard() {
 
 void CCardsPage::OnRetryFailed() {
     if (!batch_) return;
+    stopping_ = false;
     batch_->RetryFailed();
     Step();
 }
 
 void CCardsPage::OnStop() {
-    if (batch_) batch_->Stop();
+    if (!batch_) return;
+    batch_->Stop();
+    // Acknowledged at once; each card ends at its next step (a card's flush is one step).
+    stopping_ = batch_->Busy();
+    for (size_t i = 0; i < batch_->Lines().size(); ++i)
+        if (batch_->Lines()[i].result == CardResult::Writing)
+            table_->item(static_cast<int>(i), CardsIds::Result)->setText("Stopping...");
     Step();
+}
+
+bool CCardsPage::WriteOntoTheCardsPresent() {
+    // Without the disk service every volume under /media and /mnt counts as a card: the user
+    // sees which ones the set goes onto before anything is written.
+    Drives& drives = *services().drives;
+    uint32_t mask = drives.ChoosableDriveMask();
+    std::string list;
+    for (char letter = 'D'; letter <= 'Z'; ++letter)
+        if ((mask >> (letter - 'A')) & 1u)
+            list += MessageText("\n%c:  %s", letter, drives.DescriptionOf(letter).c_str());
+    std::string question =
+        list.empty() ? "No card drive is there yet. Write the set onto every card inserted?"
+                     : "Write the set onto these drives, and onto every card inserted?" + list;
+    return UserPrompt().Ask(question, PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
 void CCardsPage::OnOpenRecordFolder() {
@@ -186,9 +208,10 @@ void CCardsPage::EnableButtons() {
         for (const CardLine& line : batch_->Lines())
             anyFailed |= line.result != CardResult::Written && line.result != CardResult::Writing &&
                          line.result != CardResult::Removed;
+    if (!batch_ || !batch_->Busy()) stopping_ = false;
     write_->setEnabled(!running);
     retry_->setEnabled(batch_ && !batch_->Busy() && anyFailed);
-    stop_->setEnabled(running);
+    stop_->setEnabled(running && !stopping_);
     for (QWidget* w : {static_cast<QWidget*>(firmware_), static_cast<QWidget*>(parameters_),
                        static_cast<QWidget*>(slideshow_), static_cast<QWidget*>(labels_)})
         w->setEnabled(!running);
@@ -237,15 +260,16 @@ void CCardsPage::CardChanged(size_t index, const CardLine& line) {
     bar->setToolTip(Local(line.step));
     if (line.result == CardResult::Writing)
         table_->item(row, CardsIds::Result)
-            ->setText(Local(line.step.empty() ? "writing" : line.step));
+            ->setText(stopping_ ? QString("Stopping...")
+                                : Local(line.step.empty() ? "writing" : line.step));
 }
 
 void CCardsPage::CardMessage(size_t index, const CardLine& line, const std::string& text) {
-    (void)line;
     QTableWidgetItem* result = table_->item(static_cast<int>(index), CardsIds::Result);
     QString all = result->toolTip();
     result->setToolTip(all.isEmpty() ? Local(text) : all + "\n" + Local(text));
-    result->setText(Local(text).replace('\n', ' '));
+    if (line.result == CardResult::Writing && !stopping_)
+        result->setText(Local(text).replace('\n', ' '));
 }
 
 void CCardsPage::CardEnded(size_t index, const CardLine& line) {

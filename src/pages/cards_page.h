@@ -37,6 +37,8 @@ private:
     void OnRetryFailed();
     void OnStop();
     void OnOpenRecordFolder();
+    // Asks whether the set goes onto the card drives present (named) and those inserted.
+    bool WriteOntoTheCardsPresent();
     void Step();
     void EnableButtons();
     void ShowStatus();
@@ -54,4 +56,5 @@ private:
     std::unique_ptr<PreparedSet> prepared_;
     std::unique_ptr<CardBatch> batch_;
     QBasicTimer stepTimer_;
+    bool stopping_ = false;  // Stop was pressed and jobs are still ending
 };

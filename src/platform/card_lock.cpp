@@ -16,6 +16,7 @@
 #include "platform/services.h"
 
 const char* const kCardLockStopped = "Cancelled: nothing on the SD card was changed";
+const char* const kCardLockWaiting = "Waiting for another store onto the SD card to end...";
 
 namespace {
 
@@ -71,8 +72,7 @@ CardLock::CardLock(const std::string& root) : root_(root) {
             }
         }
         lock.unlock();  // the progress may wait for the window
-        if (!told && progress)
-            progress->Begin("Waiting for another store onto the SD card to end...", 0);
+        if (!told && progress) progress->Begin(kCardLockWaiting, 0);
         told = true;
         bool stop = progress && (!progress->Advance(0) || progress->StopRequested());
         lock.lock();

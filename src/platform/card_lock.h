@@ -23,8 +23,10 @@ private:
     bool registered_ = false;
 };
 
-// What a store that gave up waiting for the card's lock says.
+// What a store that gave up waiting for the card's lock says, and what its progress says while
+// it waits.
 extern const char* const kCardLockStopped;
+extern const char* const kCardLockWaiting;
 
 // The card root of a path on the card ("E:\pictures\slidshow.txt" -> the mount point of E:);
 // "" for a path that is not on a card drive.

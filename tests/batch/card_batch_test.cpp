@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <FreeImage.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include "batch/card_record.h"
 #include "batch/card_set.h"
 #include "labels/labels_file.h"
+#include "platform/card_lock.h"
+#include "slideshow/slideshow_files.h"
 #include "support/device_file.h"
 #include "support/test_services.h"
 
@@ -167,6 +171,58 @@ TEST_F(ManyCards, ASetThatCannotBeReadWritesNoCard) {
     EXPECT_FALSE(PrepareSet(set, prepared, s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Wrong labels file!"});
     EXPECT_TRUE(fs::is_empty(e));
+}
+
+TEST_F(ManyCards, AFirmwarePackageThatIsNotThereWritesNoCard) {
+    std::string e = Card('E');
+    set.firmware = s.dir / "nonexist.zip";
+    EXPECT_FALSE(PrepareSet(set, prepared, s.prompt));
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Failed to open '" + set.firmware + "'"});
+    EXPECT_TRUE(fs::is_empty(e));
+}
+
+// A play list saved under another name than slidshow.txt is taken as it is.
+TEST_F(ManyCards, APlayListOfAnyNameIsTheSlideshow) {
+    std::string shown = s.dir / "shown";
+    fs::create_directories(shown);
+    SlideList slides;
+    FIBITMAP* picture = FreeImage_Allocate(240, 320, 24);
+    slides.Append(MakeDisplayText("a.png"), OwnedPicture(picture));
+    ASSERT_TRUE(WriteSlideshow(slides, shown + "/slideshow.txt", SlideshowTarget::Pc, s.prompt));
+    s.prompt.texts.clear();
+    SlideList collected;
+    CollectSlides({shown + "/slideshow.txt"}, collected, s.prompt);
+    EXPECT_EQ(collected.Count(), 1u);
+    EXPECT_TRUE(s.prompt.texts.empty()) << s.prompt.texts.front();
+}
+
+// The window closing while a card waits (here for another job's lock): the card's job stops
+// and the card still gets its record line.
+TEST_F(ManyCards, StopAndWaitEndsEveryJobAndRecordsEveryCard) {
+    std::string e = Card('E', "DEV-0001");
+    Prepare();
+    std::atomic<bool> holding{false}, release{false};
+    std::thread other([&] {
+        CardLock held(e);
+        holding = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        CardBatch batch(prepared, s.drives, view, record);
+        batch.Step();
+        ASSERT_TRUE(batch.Busy());
+        batch.StopAndWait();
+        EXPECT_FALSE(batch.Busy());
+        EXPECT_EQ(batch.Lines()[0].result, CardResult::Stopped);
+    }
+    release = true;
+    other.join();
+    EXPECT_FALSE(fs::exists(e + "/labels.dat"));
+    std::vector<std::string> lines = Lines(record);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("CARDE,DEV-0001,,,,set.lab (244 bytes),stopped"), std::string::npos)
+        << lines[1];
 }
 
 TEST(CardRecord, FieldsAreQuotedWhereTheyMustBe) {

@@ -141,7 +141,14 @@ TEST_F(ManyCardsWithTheDiskService, EveryCardEndsItsOwnWayAndIsRecorded) {
     // A card inserted while the page writes.
     four = Loop("usb-card-4.img", "CARDFOUR", "DEV-0004");
     QTRY_VERIFY_WITH_TIMEOUT(AllEnded(4), 30000);
-    EXPECT_TRUE(s.prompt.texts.empty()) << s.prompt.texts.front();  // no message box
+    // One question, naming the cards present, and no message box after it.
+    ASSERT_EQ(s.prompt.texts.size(), 1u) << s.prompt.texts.back();
+    EXPECT_EQ(s.prompt.texts[0].rfind("Write the set onto these drives, and onto every card "
+                                      "inserted?\n",
+                                      0),
+              0u);
+    EXPECT_NE(s.prompt.texts[0].find("CARDONE, not mounted"), std::string::npos)
+        << s.prompt.texts[0];
 
     EXPECT_EQ(ResultOf("DEV-0001"), "written and read back");
     EXPECT_EQ(ResultOf("DEV-0002"), "write-protected");

@@ -259,7 +259,10 @@ TEST_F(SlowCard, StopOnTheCardsPageLeavesTheOldPackageWhole) {
     QTRY_COMPARE_WITH_TIMEOUT(table->item(0, CardsIds::Result)->text(), QString("stopped"), 10000);
     unsetenv("XDG_DATA_HOME");
     EXPECT_LE(watch.WorstLateness(), 250);
-    EXPECT_TRUE(s.prompt.texts.empty());  // the card's messages stay on its line
+    // The question before the writing, and no more: the card's messages stay on its line.
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Write the set onto these drives, and onto every card "
+                                       "inserted?\nE:  "});
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(ReadText(card->path() + "/firmware/part" + std::to_string(i) + ".bin"),
                   std::string(1 << 20, 'o'))

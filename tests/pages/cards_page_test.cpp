@@ -1,0 +1,59 @@
+// The Cards page with real clicks over card folders of the test: the question names the drives
+// the set goes onto, and No writes nothing; leaving the page is refused while it writes or waits
+// for cards; Stop lets it go.
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <filesystem>
+
+#include "labels/labels_file.h"
+#include "pages/cards_page.h"
+#include "resources/dialog_tables.h"
+#include "support/page_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CardsPageTest : public ::testing::Test, public PageFixture<CCardsPage> {
+protected:
+    void SetUp() override {
+        card = s.AddCard('E');
+        s.drives.descriptions['E'] = "SDCARD";
+        ASSERT_EQ(WriteLabelsFile(s.dir / "set.lab", EncodeLabels(DefaultLabels())), 0);
+        std::string data = s.dir / "data";
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        Open();
+        Type(CardsIds::LabelsPath, QString::fromStdString(s.dir / "set.lab"));
+    }
+    void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+    QTableWidget* Table() { return Get<QTableWidget>(CardsIds::CardTable); }
+    std::string card;
+};
+
+TEST_F(CardsPageTest, TheQuestionNamesTheDrivesAndNoWritesNothing) {
+    s.prompt.answers.push_back(PromptAnswer::No);
+    Click(CardsIds::WriteEveryCard);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Write the set onto these drives, and onto "
+                                                       "every card inserted?\nE:  SDCARD"});
+    EXPECT_EQ(Table()->rowCount(), 0);
+    EXPECT_TRUE(fs::is_empty(card));
+    EXPECT_TRUE(Get<QPushButton>(CardsIds::WriteEveryCard)->isEnabled());
+}
+
+TEST_F(CardsPageTest, LeavingIsRefusedWhileItTakesCardsAndAllowedAfterStop) {
+    Click(CardsIds::WriteEveryCard);
+    QTRY_COMPARE_WITH_TIMEOUT(Table()->item(0, CardsIds::Result)->text(),
+                              QString("written and read back"), 5000);
+    EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
+    s.prompt.texts.clear();
+    EXPECT_FALSE(page->SaveAndValidate());  // what the tab host asks before it switches
+    EXPECT_EQ(s.prompt.texts.size(), 1u);
+    EXPECT_FALSE(Get<QPushButton>(CardsIds::WriteEveryCard)->isEnabled());
+    Click(CardsIds::Stop);
+    EXPECT_TRUE(page->SaveAndValidate());
+    EXPECT_TRUE(Get<QPushButton>(CardsIds::WriteEveryCard)->isEnabled());
+    EXPECT_FALSE(Get<QPushButton>(CardsIds::Stop)->isEnabled());
+}
+
+}  // namespace
