@@ -106,25 +106,29 @@ void CardBatch::Step() {
             Finish(i);
         }
     }
-    // Cards that went away are forgotten; cards that came are taken.
+    // Cards gone for a while are forgotten (an eject makes a card vanish from the disk service
+    // for a moment, which is no pulling); cards that came are taken.
+    auto now = std::chrono::steady_clock::now();
+    for (Known& card : known_) {
+        char letter = card.key[0];
+        if (Present(drives_, letter) && KeyOf(drives_, letter) == card.key) card.seen = now;
+    }
     known_.erase(std::remove_if(known_.begin(), known_.end(),
-                                [&](const std::string& key) {
-                                    char letter = key[0];
-                                    return !Present(drives_, letter) ||
-                                           KeyOf(drives_, letter) != key;
-                                }),
+                                [&](const Known& card) { return now - card.seen > kGoneAfter; }),
                  known_.end());
     if (!taking_) return;
     uint32_t mask = drives_.ChoosableDriveMask();
     for (char letter = 'D'; letter <= 'Z'; ++letter) {
         if (!((mask >> (letter - 'A')) & 1u)) continue;
         std::string key = KeyOf(drives_, letter);
-        if (std::find(known_.begin(), known_.end(), key) == known_.end()) Take(letter, key);
+        bool known = std::any_of(known_.begin(), known_.end(),
+                                 [&](const Known& card) { return card.key == key; });
+        if (!known) Take(letter, key);
     }
 }
 
 void CardBatch::Take(char letter, const std::string& key) {
-    known_.push_back(key);
+    known_.push_back({key, std::chrono::steady_clock::now()});
     CardLine line;
     line.card = Letter(letter);
     line.reader = drives_.ReaderOf(letter);

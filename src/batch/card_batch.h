@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     virtual void CardMessage(size_t index, const CardLine& line, const std::string& text) = 0;
     virtual void CardEnded(size_t index, const CardLine& line) = 0;
 };
+
+// A card away for longer than this was pulled: inserted again, it is a new card.
+constexpr std::chrono::milliseconds kGoneAfter{1500};
 
 // One set onto many cards at once, each card by a job on a thread of its own, so that a slow or
 // failing card never holds up the others. Driven from one thread (the window's, or the command
@@ -84,5 +88,9 @@ private:
     bool taking_ = true;
     std::vector<CardLine> lines_;
     std::vector<std::unique_ptr<Job>> jobs_;  // one per line
-    std::vector<std::string> known_;          // the cards present that the batch took
+    struct Known {
+        std::string key;  // what tells the card apart while it is present
+        std::chrono::steady_clock::time_point seen;
+    };
+    std::vector<Known> known_;  // the cards present (or gone only a moment) that the batch took
 };

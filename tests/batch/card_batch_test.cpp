@@ -131,7 +131,17 @@ TEST_F(ManyCards, ACardInsertedIsWrittenOnceWhileItStaysAndAgainWhenInsertedAgai
     EXPECT_EQ(Bytes(f + "/labels.dat"), Bytes(set.labels));
     EXPECT_EQ(Lines(record).size(), 3u);
 
-    s.drives.roots.erase('F');  // pulled
+    // Gone for a moment only (as while the disk service ejects it): the same card, not written
+    // again.
+    s.drives.roots.erase('F');
+    batch.Step();
+    s.drives.roots['F'] = f;
+    RunToEnd(batch);
+    EXPECT_EQ(view.added, (std::vector<std::string>{"E:", "F:"}));
+
+    s.drives.roots.erase('F');  // pulled, for longer than an eject's moment
+    batch.Step();
+    std::this_thread::sleep_for(kGoneAfter + std::chrono::milliseconds(100));
     batch.Step();
     fs::remove(f + "/labels.dat");
     s.drives.roots['F'] = f;  // and inserted again
