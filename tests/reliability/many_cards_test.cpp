@@ -76,6 +76,11 @@ protected:
         WriteText(lying->path() + "/device.dat", DeviceFile("DEV-0003"));
         ::sync();
         lying->Forget();
+        // Its file system was made after the device appeared: the service learns of it (and of
+        // its UUID) as of a card inserted with one.
+        std::system(("udevadm trigger --action=change " + lying->device() +
+                     " && udevadm settle --timeout=10")
+                        .c_str());
         drives = std::make_unique<VolumeDrives>(s.settings, *service);
         services().drives = drives.get();
         ASSERT_TRUE(WaitForCards(3)) << "the service did not offer the three cards";
@@ -97,9 +102,18 @@ protected:
         for (char letter = 'D'; letter <= 'Z'; ++letter) n += (mask >> (letter - 'A')) & 1u;
         return n;
     }
+    // Until `count` cards are offered, each with its volume's UUID.
     bool WaitForCards(int count) {
-        for (int i = 0; i < 100 && Cards() < count; ++i) QTest::qWait(30);
-        return Cards() >= count;
+        for (int i = 0; i < 100 && (Cards() < count || !EveryCardHasItsUuid()); ++i)
+            QTest::qWait(30);
+        return Cards() >= count && EveryCardHasItsUuid();
+    }
+    bool EveryCardHasItsUuid() {
+        uint32_t mask = drives->ChoosableDriveMask();
+        for (char letter = 'D'; letter <= 'Z'; ++letter)
+            if (((mask >> (letter - 'A')) & 1u) && drives->VolumeUuidOf(letter).empty())
+                return false;
+        return true;
     }
     QTableWidget* Table() { return Get<QTableWidget>(CardsIds::CardTable); }
     // The result column of the row whose device code is `code`.
@@ -181,7 +195,8 @@ TEST_F(ManyCardsWithTheDiskService, EveryCardEndsItsOwnWayAndIsRecorded) {
     QTRY_VERIFY_WITH_TIMEOUT(AllEnded(4), 30000);
     EXPECT_EQ(ResultOf("DEV-0002"), "write-protected");
     lines = RecordLines(record);
-    EXPECT_EQ(lines.size(), 7u);  // the lying card and the write-protected one again
+    EXPECT_EQ(lines.size(), 7u) << Joined(
+        lines);  // the lying card and the write-protected one again
     EXPECT_EQ(LinesWith(lines, "DEV-0001"), 1u);
     EXPECT_EQ(LinesWith(lines, "DEV-0004"), 1u);
     EXPECT_EQ(Table()->rowCount(), 4);
