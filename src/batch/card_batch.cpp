@@ -52,6 +52,11 @@ CardResult ResultOf(StoreOutcome outcome) {
 
 }  // namespace
 
+bool IsRetryable(const CardLine& line) {
+    return line.result == CardResult::Failed || line.result == CardResult::NotKept ||
+           line.result == CardResult::Stopped || line.result == CardResult::WriteProtected;
+}
+
 std::string ResultText(const CardLine& line) {
     switch (line.result) {
         case CardResult::Writing:
@@ -117,9 +122,7 @@ void CardBatch::Step() {
                                 [&](const Known& card) { return now - card.seen > kGoneAfter; }),
                  known_.end());
     if (!taking_) return;
-    uint32_t mask = drives_.ChoosableDriveMask();
-    for (char letter = 'D'; letter <= 'Z'; ++letter) {
-        if (!((mask >> (letter - 'A')) & 1u)) continue;
+    for (char letter : CardLetters(drives_)) {
         std::string key = KeyOf(drives_, letter);
         bool known = std::any_of(known_.begin(), known_.end(),
                                  [&](const Known& card) { return card.key == key; });
@@ -147,7 +150,7 @@ void CardBatch::Take(char letter, const std::string& key) {
         lines_[index].result = CardResult::Failed;
         view_.CardMessage(index, lines_[index], text);
         view_.CardEnded(index, lines_[index]);
-        Record(lines_[index]);
+        Record(index);
         return;
     }
     Launch(index);
@@ -190,10 +193,11 @@ void CardBatch::Finish(size_t index) {
         }
     }
     view_.CardEnded(index, line);
-    Record(line);
+    Record(index);
 }
 
-void CardBatch::Record(const CardLine& line) {
+void CardBatch::Record(size_t index) {
+    const CardLine& line = lines_[index];
     CardRecordLine record;
     record.time = RecordTimeNow();
     record.volumeUuid = drives_.VolumeUuidOf(line.card[0]);
@@ -205,12 +209,10 @@ void CardBatch::Record(const CardLine& line) {
     record.labels = set_.labelsText;
     record.result = ResultText(line);
     std::string error = AppendCardRecord(recordPath_, record);
-    if (!error.empty()) {
-        size_t index = static_cast<size_t>(&line - lines_.data());
+    if (!error.empty())
         view_.CardMessage(index, line,
                           MessageText("The record '%s' could not be written: %s",
                                       recordPath_.c_str(), error.c_str()));
-    }
 }
 
 void CardBatch::Stop() {
@@ -223,11 +225,8 @@ void CardBatch::RetryFailed() {
     taking_ = true;
     for (size_t i = 0; i < lines_.size(); ++i) {
         CardLine& line = lines_[i];
-        bool failed = line.result == CardResult::Failed || line.result == CardResult::NotKept ||
-                      line.result == CardResult::Stopped ||
-                      line.result == CardResult::WriteProtected;
         char letter = line.card[0];
-        if (!failed || jobs_[i]->running || !Present(drives_, letter) ||
+        if (!IsRetryable(line) || jobs_[i]->running || !Present(drives_, letter) ||
             KeyOf(drives_, letter) != jobs_[i]->key)
             continue;
         std::string error;

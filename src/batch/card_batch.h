@@ -24,6 +24,10 @@ struct CardLine {
     StoreOutcome outcome = STORE_OK;
 };
 
+// Whether "Retry failed" writes the card again: its writing failed, was not kept, was stopped or
+// met a write-protected card (whose lock switch may since have been slid back).
+bool IsRetryable(const CardLine& line);
+
 // "written and read back", "failed: <message>", "not kept: <message>", "write-protected",
 // "removed", "stopped", "writing".
 std::string ResultText(const CardLine& line);
@@ -79,7 +83,7 @@ private:
     void Take(char letter, const std::string& key);
     void Launch(size_t index);
     void Finish(size_t index);
-    void Record(const CardLine& line);
+    void Record(size_t index);
 
     const PreparedSet& set_;
     Drives& drives_;

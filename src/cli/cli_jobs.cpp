@@ -26,7 +26,6 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
-
 bool Names(Drives& drives, char letter, const std::string& card) {
     if (card.size() >= 1 && card.size() <= 2 &&
         std::toupper(static_cast<unsigned char>(card[0])) == letter &&
@@ -48,10 +47,8 @@ CliExit Job(CliOutput& out, const char* name, Work work) {
 }  // namespace
 
 std::string ResolveCard(Drives& drives, const std::string& card, CliOutput& out) {
-    uint32_t mask = drives.ChoosableDriveMask();
-    // Card drives only, as `cards` lists them: C: is the PC's own root file system.
-    for (char letter = 'D'; letter <= 'Z'; ++letter) {
-        if (!(mask & (1u << (letter - 'A'))) || !Names(drives, letter, card)) continue;
+    for (char letter : CardLetters(drives)) {
+        if (!Names(drives, letter, card)) continue;
         std::string error;
         if (!drives.MakeReady(letter, error)) {
             out.Ask(MessageText("The card %s could not be mounted: %s", Letter(letter).c_str(),
@@ -66,9 +63,7 @@ std::string ResolveCard(Drives& drives, const std::string& card, CliOutput& out)
 }
 
 CliExit ListCards(Drives& drives, CliOutput& out) {
-    uint32_t mask = drives.ChoosableDriveMask();
-    for (char letter = 'D'; letter <= 'Z'; ++letter) {
-        if (!(mask & (1u << (letter - 'A')))) continue;
+    for (char letter : CardLetters(drives)) {
         std::string root = drives.RootOf(letter);
         std::string label = LabelOf(drives.DescriptionOf(letter));
         bool locked = drives.IsWriteProtected(letter);

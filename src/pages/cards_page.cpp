@@ -1,5 +1,7 @@
 #include "pages/cards_page.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -166,11 +168,9 @@ bool CCardsPage::WriteOntoTheCardsPresent() {
     // Without the disk service every volume under /media and /mnt counts as a card: the user
     // sees which ones the set goes onto before anything is written.
     Drives& drives = *services().drives;
-    uint32_t mask = drives.ChoosableDriveMask();
     std::string list;
-    for (char letter = 'D'; letter <= 'Z'; ++letter)
-        if ((mask >> (letter - 'A')) & 1u)
-            list += MessageText("\n%c:  %s", letter, drives.DescriptionOf(letter).c_str());
+    for (char letter : CardLetters(drives))
+        list += MessageText("\n%c:  %s", letter, drives.DescriptionOf(letter).c_str());
     std::string question =
         list.empty() ? "No card drive is there yet. Write the set onto every card inserted?"
                      : "Write the set onto these drives, and onto every card inserted?" + list;
@@ -203,11 +203,8 @@ void CCardsPage::Step() {
 
 void CCardsPage::EnableButtons() {
     bool running = batch_ && (batch_->Busy() || batch_->Taking());
-    bool anyFailed = false;
-    if (batch_)
-        for (const CardLine& line : batch_->Lines())
-            anyFailed |= line.result != CardResult::Written && line.result != CardResult::Writing &&
-                         line.result != CardResult::Removed;
+    bool anyFailed =
+        batch_ && std::any_of(batch_->Lines().begin(), batch_->Lines().end(), IsRetryable);
     if (!batch_ || !batch_->Busy()) stopping_ = false;
     write_->setEnabled(!running);
     retry_->setEnabled(batch_ && !batch_->Busy() && anyFailed);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The label part of a drive's description: "SDCARD, not mounted" is the card SDCARD, and a
 // volume without a label is named by where it is mounted.
@@ -57,3 +58,13 @@ public:
         return false;
     }
 };
+
+// The card drives the user may choose, in order: those from D: on (C: is the PC's own root file
+// system).
+inline std::vector<char> CardLetters(Drives& drives) {
+    uint32_t mask = drives.ChoosableDriveMask();
+    std::vector<char> letters;
+    for (char letter = 'D'; letter <= 'Z'; ++letter)
+        if ((mask >> (letter - 'A')) & 1u) letters.push_back(letter);
+    return letters;
+}

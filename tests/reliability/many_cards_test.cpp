@@ -96,12 +96,7 @@ protected:
         EXPECT_FALSE(loop->device().empty()) << loop->setUpOutput();
         return loop;
     }
-    int Cards() {
-        int n = 0;
-        uint32_t mask = drives->ChoosableDriveMask();
-        for (char letter = 'D'; letter <= 'Z'; ++letter) n += (mask >> (letter - 'A')) & 1u;
-        return n;
-    }
+    int Cards() { return static_cast<int>(CardLetters(*drives).size()); }
     // Until `count` cards are offered, each with its volume's UUID.
     bool WaitForCards(int count) {
         for (int i = 0; i < 100 && (Cards() < count || !EveryCardHasItsUuid()); ++i)
@@ -109,10 +104,8 @@ protected:
         return Cards() >= count && EveryCardHasItsUuid();
     }
     bool EveryCardHasItsUuid() {
-        uint32_t mask = drives->ChoosableDriveMask();
-        for (char letter = 'D'; letter <= 'Z'; ++letter)
-            if (((mask >> (letter - 'A')) & 1u) && drives->VolumeUuidOf(letter).empty())
-                return false;
+        for (char letter : CardLetters(*drives))
+            if (drives->VolumeUuidOf(letter).empty()) return false;
         return true;
     }
     QTableWidget* Table() { return Get<QTableWidget>(CardsIds::CardTable); }
