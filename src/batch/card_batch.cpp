@@ -41,7 +41,7 @@ CardResult ResultOf(StoreOutcome outcome) {
             return CardResult::Written;
         case STORE_NOT_KEPT:
             return CardResult::NotKept;
-        case STORE_NO_CARD:
+        case STORE_WRITE_PROTECTED:
             return CardResult::WriteProtected;
         case STORE_STOPPED:
             return CardResult::Stopped;
@@ -173,7 +173,10 @@ void CardBatch::Launch(size_t index) {
     std::string card = line.card;
     job.thread = std::thread([sink, drives, &set, card] {
         ThreadSeams seams(drives, sink);
-        WriteSetOnCard(set, card, *sink);
+        sink->SetDeviceCode(DeviceCodeOn(card));
+        SetWritingEvents events;
+        events.stopped = [sink] { return sink->StopRequested(); };
+        sink->Finish(WriteSetOnCard(set, card, *sink, events));
     });
 }
 

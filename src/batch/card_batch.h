@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "batch/card_record.h"
-#include "batch/store_outcome.h"
+#include "platform/store_result.h"
 
 class Drives;
 struct PreparedSet;

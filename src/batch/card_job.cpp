@@ -1,19 +1,15 @@
 #include "batch/card_job.h"
 
 #include "batch/card_set.h"
-#include "batch/card_sink.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
-#include "platform/card_lock.h"
-#include "platform/write_protection.h"
+#include "platform/card_store_begin.h"
 #include "slideshow/slideshow_files.h"
 
 const char* const kNoDeviceData = "no device data";
-
-namespace {
 
 std::string DeviceCodeOn(const std::string& card) {
     DeviceBlock block;
@@ -24,31 +20,37 @@ std::string DeviceCodeOn(const std::string& card) {
     return code.empty() ? kNoDeviceData : code;
 }
 
-}  // namespace
-
-void WriteSetOnCard(const PreparedSet& prepared, const std::string& card, CardSink& sink) {
-    sink.SetDeviceCode(DeviceCodeOn(card));
+StoreResult WriteSetOnCard(const PreparedSet& prepared, const std::string& card, Prompt& prompt,
+                           const SetWritingEvents& events) {
+    StoreReport report(prompt);
+    auto cardLock = BeginCardStore(card + "\\", report);
+    if (!cardLock) return report.Result();
     const CardSet& set = prepared.set;
-    if (IsWriteProtected(card + "\\")) {
-        sink.Show(kCardWriteProtected);
-        sink.Finish();
-        return;
-    }
-    CardLock lock(CardRootOf(card + "\\"));
-    if (!lock.Held()) {
-        sink.Show(kCardLockStopped);
-        sink.Finish();
-        return;
-    }
-    // A card that failed a part gets no more of the set: its line tells the first failure.
-    auto goOn = [&] { return !sink.StopRequested() && sink.Outcome() == STORE_OK; };
-    if (!set.firmware.empty()) StoreFirmwarePackage(set.firmware, card, sink);
-    if (!set.parameters.empty() && goOn()) {
+    bool failed = false;
+    auto part = [&](bool given, const char* name, const auto& store) {
+        if (!given || failed) return;
+        if (events.stopped()) {
+            report.Mark(STORE_STOPPED);
+            failed = true;
+            return;
+        }
+        events.partBegins(name);
+        StoreResult result = store();
+        events.partEnded(name, result);
+        report.Include(result);
+        failed = !result.Stored();
+    };
+    part(!set.firmware.empty(), "firmware",
+         [&] { return StoreFirmwarePackage(set.firmware, card, prompt); });
+    part(!set.parameters.empty(), "parameters", [&] {
         DeviceBlock block = prepared.block;
-        StoreParametersOnCard(block, prepared.parameters, card, sink);
-    }
-    if (!set.slideshow.empty() && goOn()) SaveSlideshowOnCard(prepared.slides, card, sink);
-    if (!set.labels.empty() && goOn())
-        SaveLabels(card + "\\labels.dat", prepared.labels, "Could not write to SD card!", sink);
-    sink.Finish();
+        return StoreParametersOnCard(block, prepared.parameters, card, prompt);
+    });
+    part(!set.slideshow.empty(), "slideshow",
+         [&] { return SaveSlideshowOnCard(prepared.slides, card, prompt); });
+    part(!set.labels.empty(), "labels", [&] {
+        return SaveLabels(card + "\\labels.dat", prepared.labels, "Could not write to SD card!",
+                          prompt);
+    });
+    return report.Result();
 }

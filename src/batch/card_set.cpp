@@ -7,7 +7,9 @@
 #include "device/device_summary.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
+#include "params/parameter_set.h"
 #include "platform/message_text.h"
+#include "platform/progress.h"
 #include "platform/prompt.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/slideshow_files.h"
@@ -48,17 +50,25 @@ std::string PartText(const std::string& path) {
 
 }  // namespace
 
-void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt) {
+bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt) {
     std::vector<std::string> pictures;
+    bool whole = true;
     for (const std::string& path : paths) {
+        if (WorkStopped()) return false;
+        size_t refused = 0;
+        bool listed = true;
         if (IsDirectory(path))
-            ReadSlideshow(slides, WithoutTrailingSlash(path) + "/slidshow.txt", prompt, [] {});
+            listed = ReadSlideshow(slides, WithoutTrailingSlash(path) + "/slidshow.txt", prompt,
+                                   [] {}, {}, &refused);
         else if (fs::path(path).extension() == ".txt")
-            ReadSlideshow(slides, path, prompt, [] {});  // a play list of any name
+            listed = ReadSlideshow(slides, path, prompt, [] {}, {}, &refused);  // of any name
         else
             pictures.push_back(path);
+        whole = whole && listed && refused == 0;
     }
-    if (!pictures.empty()) ImportSlides(slides, pictures, prompt, [] {});
+    size_t refused = 0;
+    if (!pictures.empty() && !ImportSlides(slides, pictures, prompt, [] {}, &refused)) return false;
+    return whole && refused == 0 && !WorkStopped();
 }
 
 bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
@@ -69,6 +79,9 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         return false;
     }
     if (!set.parameters.empty()) {
+        // Loaded over the defaults, as the Parameter page loads it: a file without record 7
+        // keeps the default extra-hot temperature and eco delay.
+        SetInternalDefaults(prepared.parameters);
         DeviceSummary summary;
         if (!LoadParameters(prepared.block, prepared.parameters, summary, set.parameters, prompt))
             return false;
@@ -78,7 +91,8 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         if (!LoadLabels(set.labels, prepared.labels, prompt)) return false;
     }
     if (!set.slideshow.empty()) {
-        CollectSlides(set.slideshow, prepared.slides, prompt);
+        // A picture refused refuses the set: no card gets a slideshow without it.
+        if (!CollectSlides(set.slideshow, prepared.slides, prompt)) return false;
         if (prepared.slides.Count() == 0) {
             prompt.Show("No slides to save");
             return false;

@@ -34,10 +34,12 @@ struct PreparedSet {
 };
 
 // Reads the parts as "Load ..." does on their pages, telling what fails through the prompt.
-// False when a part could not be read, or the slideshow has no slides: no card is then written.
+// False when a part could not be read, a picture was refused, the work was stopped, or the
+// slideshow has no slides: no card is then written.
 bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt);
 
 // The slides of slideshow paths: a folder of a saved slideshow (its slidshow.txt), or a play
 // list (.txt) of any name, is loaded as "Load slideshow from PC" does; picture files are
-// imported as "Load image(s) from PC" does.
-void CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt);
+// imported as "Load image(s) from PC" does. False when a play list could not be read, a picture
+// was refused (its message shown) or the work was stopped.
+bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt);

@@ -3,11 +3,6 @@
 PromptAnswer CardSink::Ask(const std::string& text, PromptButtons buttons) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.messages.push_back(text);
-    if (buttons == PromptButtons::Ok) {
-        StoreOutcome told = OutcomeOfMessage(text);
-        if (told != STORE_OK && state_.firstFailure.empty()) state_.firstFailure = text;
-        state_.outcome = Worse(state_.outcome, told);
-    }
     return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
                ? PromptAnswer::No
                : PromptAnswer::Ok;
@@ -31,8 +26,10 @@ void CardSink::SetDeviceCode(const std::string& code) {
     state_.deviceCode = code;
 }
 
-void CardSink::Finish() {
+void CardSink::Finish(const StoreResult& result) {
     std::lock_guard<std::mutex> lock(mutex_);
+    state_.outcome = result.outcome;
+    state_.firstFailure = result.firstFailure;
     if (StopRequested()) state_.outcome = Worse(state_.outcome, STORE_STOPPED);
     state_.finished = true;
 }
@@ -42,9 +39,4 @@ CardSink::Reading CardSink::Read() {
     Reading reading = state_;
     state_.messages.clear();
     return reading;
-}
-
-StoreOutcome CardSink::Outcome() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return state_.outcome;
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/store_outcome.h"
 #include "platform/progress.h"
+#include "platform/store_result.h"
 #include "platform/prompt.h"
 
 // Where one card's job speaks: its messages and progress are kept for the batch, which reads
@@ -19,8 +19,8 @@ public:
     void End() override {}
 
     void SetDeviceCode(const std::string& code);
-    // The job has ended; set last by the job's thread.
-    void Finish();
+    // The job has ended with `result`; set last by the job's thread.
+    void Finish(const StoreResult& result);
 
     // What the job has told so far. `messages` are those since the last reading.
     struct Reading {
@@ -33,8 +33,6 @@ public:
         bool finished = false;
     };
     Reading Read();
-    // The worst outcome its messages told so far.
-    StoreOutcome Outcome();
 
 private:
     std::mutex mutex_;

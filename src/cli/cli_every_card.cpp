@@ -7,6 +7,7 @@
 
 #include "batch/card_batch.h"
 #include "batch/card_set.h"
+#include "cli/cli_jobs.h"
 #include "cli/cli_output.h"
 
 namespace {
@@ -54,12 +55,9 @@ private:
 }  // namespace
 
 CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& out) {
-    CardSet set{request.firmware, request.parameters, request.slideshow, request.labels};
     PreparedSet prepared;
-    out.BeginJob("prepare");
-    bool ready = PrepareSet(set, prepared, out);
-    CliExit prepareExit = out.EndJob();
-    if (!ready || CliOutput::Interrupted()) return Worse(prepareExit, CLI_FAILED);
+    CliExit prepareExit = CLI_OK;
+    if (!PrepareForCards(request, prepared, out, prepareExit)) return prepareExit;
     CardLines lines(request.json);
     CardBatch batch(prepared, drives, lines);
     batch.Step();
@@ -74,5 +72,5 @@ CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& o
         out.Ask("No card drive", PromptButtons::Ok);
         return CLI_NO_CARD;
     }
-    return static_cast<CliExit>(batch.Worst());
+    return static_cast<CliExit>(ExitCodeOf(batch.Worst()));
 }

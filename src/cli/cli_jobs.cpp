@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "batch/card_job.h"
 #include "batch/card_set.h"
 #include "cli/cli_output.h"
 #include "device/device_block.h"
@@ -34,14 +35,6 @@ bool Names(Drives& drives, char letter, const std::string& card) {
     std::string root = drives.RootOf(letter);
     if (!root.empty() && WithoutTrailingSlash(root) == WithoutTrailingSlash(card)) return true;
     return !card.empty() && LabelOf(drives.DescriptionOf(letter)) == card;
-}
-
-// The messages of one job, which ends with what it said.
-template <typename Work>
-CliExit Job(CliOutput& out, const char* name, Work work) {
-    out.BeginJob(name);
-    work();
-    return out.EndJob();
 }
 
 }  // namespace
@@ -97,55 +90,45 @@ CliExit ShowDeviceData(Drives& drives, const CliRequest& request, CliOutput& out
     return CLI_OK;
 }
 
+bool PrepareForCards(const CliRequest& request, PreparedSet& prepared, CliOutput& out,
+                     CliExit& exit) {
+    CardSet set{request.firmware, request.parameters, request.slideshow, request.labels};
+    out.BeginJob("prepare");
+    bool ready = PrepareSet(set, prepared, out);
+    exit = out.EndJob(ready                       ? STORE_OK
+                      : CliOutput::Interrupted() ? STORE_STOPPED
+                                                 : STORE_FAILED);
+    return ready && exit == CLI_OK;
+}
+
 CliExit StoreOnCard(Drives& drives, const CliRequest& request, CliOutput& out) {
     std::string card = ResolveCard(drives, request.card, out);
     if (card.empty()) return CLI_NO_CARD;
-    if (IsWriteProtected(card + "\\")) {
-        out.Ask(kCardWriteProtected, PromptButtons::Ok);
-        return CLI_NO_CARD;
-    }
-    CliExit worst = CLI_OK;
-    auto run = [&](bool given, const char* name, auto work) {
-        if (given && !CliOutput::Interrupted()) worst = Worse(worst, Job(out, name, work));
-    };
-    run(!request.firmware.empty(), "firmware",
-        [&] { StoreFirmwarePackage(request.firmware, card, out); });
-    run(!request.parameters.empty(), "parameters", [&] {
-        DeviceBlock block;
-        DeviceSummary summary;
-        ParameterSet parameters;
-        if (LoadParameters(block, parameters, summary, request.parameters, out))
-            StoreParametersOnCard(block, parameters, card, out);
-    });
-    run(!request.slideshow.empty(), "slideshow", [&] {
-        SlideList slides;
-        CollectSlides(request.slideshow, slides, out);
-        if (CliOutput::Interrupted()) return;
-        if (slides.Count() == 0)
-            out.Ask("No slides to save", PromptButtons::Ok);
-        else
-            SaveSlideshowOnCard(slides, card, out);
-    });
-    run(!request.labels.empty(), "labels", [&] {
-        LabelSet labels = DefaultLabels();
-        if (LoadLabels(request.labels, labels, out))
-            SaveLabels(card + "\\labels.dat", labels, "Could not write to SD card!", out);
-    });
-    if (CliOutput::Interrupted()) worst = Worse(worst, CLI_INTERRUPTED);
-    return worst;
+    PreparedSet prepared;
+    CliExit exit = CLI_OK;
+    if (!PrepareForCards(request, prepared, out, exit)) return exit;
+    SetWritingEvents events;
+    events.partBegins = [&](const char* part) { out.BeginJob(part); };
+    events.partEnded = [&](const char*, const StoreResult& result) { out.EndJob(result.outcome); };
+    events.stopped = [] { return CliOutput::Interrupted(); };
+    StoreResult result = WriteSetOnCard(prepared, card, out, events);
+    exit = static_cast<CliExit>(ExitCodeOf(result.outcome));
+    if (CliOutput::Interrupted()) exit = Worse(exit, CLI_INTERRUPTED);
+    return exit;
 }
 
 CliExit EjectCard(Drives& drives, const CliRequest& request, CliOutput& out) {
     std::string card = ResolveCard(drives, request.card, out);
     if (card.empty()) return CLI_NO_CARD;
     out.BeginJob("eject");
+    StoreReport report(out);
     std::string error;
     if (!drives.CanEject(card[0]))
-        out.Ask("The SD card could not be ejected:\nthe card's reader can not be ejected here",
-                PromptButtons::Ok);
+        report.Failed(
+            "The SD card could not be ejected:\nthe card's reader can not be ejected here");
     else if (!drives.Eject(card[0], error))
-        out.Ask("The SD card could not be ejected:\n" + error, PromptButtons::Ok);
+        report.Failed("The SD card could not be ejected:\n" + error);
     else
-        out.Ask("The SD card can now be removed.", PromptButtons::Ok);
-    return out.EndJob();
+        report.Succeeded("The SD card can now be removed.");
+    return out.EndJob(report.Result().outcome);
 }

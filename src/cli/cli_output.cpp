@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-#include "batch/store_outcome.h"
 #include "platform/card_lock.h"
 #include "platform/message_text.h"
 
@@ -52,18 +51,16 @@ CliExit Worse(CliExit a, CliExit b) {
         ::Worse(static_cast<StoreOutcome>(a), static_cast<StoreOutcome>(b)));
 }
 
-void CliOutput::BeginJob(const std::string& job) {
-    job_ = job;
-    outcome_ = CLI_OK;
-}
+void CliOutput::BeginJob(const std::string& job) { job_ = job; }
 
-CliExit CliOutput::EndJob() {
-    if (interrupted) outcome_ = Worse(outcome_, CLI_INTERRUPTED);
+CliExit CliOutput::EndJob(StoreOutcome outcome) {
+    CliExit exit = static_cast<CliExit>(ExitCodeOf(outcome));
+    if (interrupted) exit = Worse(exit, CLI_INTERRUPTED);
     if (json_)
         std::printf("{\"event\":\"result\",\"job\":%s,\"ok\":%s,\"code\":%d}\n",
-                    JsonString(job_).c_str(), outcome_ == CLI_OK ? "true" : "false", outcome_);
+                    JsonString(job_).c_str(), exit == CLI_OK ? "true" : "false", exit);
     std::fflush(stdout);
-    return outcome_;
+    return exit;
 }
 
 void CliOutput::Say(const std::string& text) {
@@ -78,8 +75,6 @@ void CliOutput::Say(const std::string& text) {
 
 PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
     Say(text);
-    if (buttons == PromptButtons::Ok)
-        outcome_ = Worse(outcome_, static_cast<CliExit>(OutcomeOfMessage(text)));
     return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel
                ? PromptAnswer::No
                : PromptAnswer::Ok;

@@ -4,6 +4,7 @@
 
 #include "cli/cli_arguments.h"
 #include "platform/progress.h"
+#include "platform/store_result.h"
 #include "platform/prompt.h"
 
 // Where the command line's jobs speak: each message on standard error, one a line, in the
@@ -15,11 +16,11 @@ class CliOutput : public Prompt, public Progress {
 public:
     explicit CliOutput(bool json) : json_(json) {}
 
-    // The job whose messages and progress follow ("firmware", "labels", ...); its outcome
-    // starts as stored and read back.
+    // The job whose messages and progress follow ("firmware", "labels", ...).
     void BeginJob(const std::string& job);
-    // The job's outcome, from what it said; written as its result event.
-    CliExit EndJob();
+    // The job ended with `outcome` (an interruption meanwhile makes it at least interrupted):
+    // written as its result event, and returned as an exit code.
+    CliExit EndJob(StoreOutcome outcome);
 
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
     void Begin(const std::string& label, size_t total) override;
@@ -40,7 +41,6 @@ private:
 
     bool json_;
     std::string job_;
-    CliExit outcome_ = CLI_OK;
     size_t total_ = 0;
     size_t lastDone_ = static_cast<size_t>(-1);  // what the last progress event said
 };

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/card_lock.h"
+#include "platform/card_store_begin.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
@@ -22,6 +22,7 @@
 #include "platform/prompt.h"
 #include "platform/read_back.h"
 #include "platform/staged_files.h"
+#include "platform/store_result.h"
 #include "platform/write_protection.h"
 
 namespace {
@@ -40,6 +41,19 @@ std::string CouldNotWrite(const std::string& target) {
     return MessageText("File '%s' could not be written\n", target.c_str());
 }
 
+// A stop: said, unless the window is closing and nobody is left to read it.
+void TellStopped(StoreReport& report, const std::string& text) {
+    if (StoppingForClose())
+        report.Mark(STORE_STOPPED);
+    else
+        report.Tell(STORE_STOPPED, text);
+}
+
+int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoot,
+                      StoreReport& report);
+int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
+                  StoreReport& report);
+
 // Where a store into the card's firmware directories stands after a file.
 enum class Step { Next, Stop, CardGone, OutOfRoom };
 
@@ -48,7 +62,7 @@ std::string FirmwareDirectory(const std::string& cardRoot) { return cardRoot + "
 // Stages one file through `stage`; a file that cannot be written gets `failure` shown,
 // and a card that is gone ends the store.
 Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::function<bool()>& stage,
-               const std::string& failure, Prompt& prompt) {
+               const std::string& failure, StoreReport& report) {
     if (stage()) return Step::Next;
     // Staged beside the old package, a full card means the package goes in file by file instead.
     if (!store.InPlace() && IsOutOfRoom(store.Error()) && !store.SourceFailed())
@@ -56,29 +70,29 @@ Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::funct
     if (!store.SourceFailed() && store.Error() &&
         CardIsGone(store.Error(), FirmwareDirectory(cardRoot)))
         return Step::CardGone;
-    prompt.Show(failure);
+    report.Failed(failure);
     return Step::Next;
 }
 
 // One member: read whole, checked by its CRC at close, then staged.
 Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& store,
-                         Prompt& prompt) {
+                         StoreReport& report) {
     char name[kNameBufferSize] = {};
     unz_file_info info{};
     // One byte is held back: the library leaves a name that fills its buffer unterminated.
     int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
-        prompt.Show(MessageText("unzGetCurrentFileInfo error %i\n", err));
+        report.Failed(MessageText("unzGetCurrentFileInfo error %i\n", err));
         return Step::Stop;
     }
     std::string target = FirmwareTargetPath(cardRoot, name);
     if (info.size_filename >= kNameBufferSize) {
-        prompt.Show(CouldNotWrite(target));  // a name that does not fit is never cut and written
+        report.Failed(CouldNotWrite(target));  // a name that does not fit is never cut and written
         return Step::Next;
     }
     err = unzOpenCurrentFile(zip);
     if (err != UNZ_OK) {
-        prompt.Show(MessageText("unzOpenCurrentFile error %i\n", err));
+        report.Failed(MessageText("unzOpenCurrentFile error %i\n", err));
         return Step::Stop;
     }
     std::unique_ptr<char[]> buffer;
@@ -86,15 +100,15 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
     if (info.uncompressed_size <= static_cast<uLong>(INT_MAX))
         buffer.reset(new (std::nothrow) char[info.uncompressed_size ? info.uncompressed_size : 1]);
     if (!buffer) {
-        prompt.Show("Out of memory\n");
+        report.Failed("Out of memory\n");
     } else {
         int got =
             unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
         readOk = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
-        if (!readOk) prompt.Show(MessageText("unzReadCurrentFile error %i\n", got));
+        if (!readOk) report.Failed(MessageText("unzReadCurrentFile error %i\n", got));
     }
     err = unzCloseCurrentFile(zip);
-    if (err != UNZ_OK) prompt.Show(MessageText("unzCloseCurrentFile error %i\n", err));
+    if (err != UNZ_OK) report.Failed(MessageText("unzCloseCurrentFile error %i\n", err));
     if (!readOk || err != UNZ_OK) return Step::Stop;
 
     return StageFile(
@@ -103,13 +117,13 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
             return MemberNameIsConfined(name) &&
                    store.Stage(target, buffer.get(), info.uncompressed_size);
         },
-        CouldNotWrite(target), prompt);
+        CouldNotWrite(target), report);
 }
 
 // Stages copies of the files for the card's firmware directories with progress shown. False
 // when the store must end without a switch: cancelled, or the card is gone or full (`ended`).
 bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& cardRoot,
-                StagedFiles& store, Step& ended, ProgressScope& progress, Prompt& prompt) {
+                StagedFiles& store, Step& ended, ProgressScope& progress, StoreReport& report) {
     for (size_t done = 0; done < files.size(); ++done) {
         if (!progress.Advance(done)) return false;
         const DirectoryEntry& entry = files[done];
@@ -121,7 +135,7 @@ bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& car
                 return MemberNameIsConfined(entry.name) && store.StageCopy(entry.fullPath, target);
             },
             MessageText("Failed to copy '%s' to '%s'", entry.fullPath.c_str(), target.c_str()),
-            prompt);
+            report);
         if (step == Step::CardGone || step == Step::OutOfRoom) {
             ended = step;
             return false;
@@ -148,15 +162,15 @@ std::string CancelledText(bool inPlace, unsigned stored) {
 // cancel or a card that went away, says so. -1 when nothing was switched. The progress ends
 // before the closing messages.
 int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
-                std::unique_ptr<ProgressScope>& progress, size_t files, Prompt& prompt) {
+                std::unique_ptr<ProgressScope>& progress, size_t files, StoreReport& report) {
     if (!staged) {
         progress.reset();
         unsigned kept = inPlace ? static_cast<unsigned>(store.Count()) : 0;
         store.Abandon();
         if (ended == Step::CardGone)
-            prompt.Show(CardWriteFailureText(store.Error()));
-        else if (!StoppingForClose())
-            prompt.Show(CancelledText(inPlace, kept));
+            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
+        else
+            TellStopped(report, CancelledText(inPlace, kept));
         return -1;
     }
     unsigned count = static_cast<unsigned>(store.Count());
@@ -165,14 +179,17 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     });
     progress.reset();
     if (store.Cancelled()) {
-        if (!StoppingForClose()) prompt.Show(CancelledText(inPlace, count));
+        TellStopped(report, CancelledText(inPlace, count));
         return -1;
     }
     if (!committed) {
-        prompt.Show(!store.NotKept().empty() ? NotKeptText(store.NotKept(), !inPlace)
-                                             : CardWriteFailureText(store.Error()));
+        if (!store.NotKept().empty())
+            report.Tell(STORE_NOT_KEPT, NotKeptText(store.NotKept(), !inPlace));
+        else
+            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
         return -1;
     }
+    for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
     return static_cast<int>(count);
 }
 
@@ -194,11 +211,11 @@ StoreRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& fi
 // False, with the message shown, when the package cannot fit on the card even in place of the
 // files it replaces; `inPlace` when it fits only so.
 bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
-               const std::string& cardRoot, bool& inPlace, Prompt& prompt) {
+               const std::string& cardRoot, bool& inPlace, StoreReport& report) {
     StoreRoom room = PackageRoomOn(files, cardRoot);
     inPlace = !room.FitsBeside();
     if (room.FitsInPlace()) return true;
-    prompt.Show(
+    report.Failed(
         MessageText("Not enough room on the SD card: the firmware package needs %s; free "
                     "and taken by the files it replaces: %s. Nothing was changed.",
                     RoomText(room.needed).c_str(), RoomText(room.free + room.replaced).c_str()));
@@ -254,22 +271,15 @@ std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& n
     return cardRoot + (picture ? "\\firmware\\img\\" : "\\firmware\\") + name;
 }
 
-void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
-                          Prompt& prompt) {
+StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
+                                 Prompt& prompt) {
+    StoreReport report(prompt);
     if (packagePath.empty()) {
-        prompt.Show("Please enter a file name or directory first");
-        return;
+        report.Failed("Please enter a file name or directory first");
+        return report.Result();
     }
-    if (!cardRoot.empty() && IsWriteProtected(FirmwareDirectory(cardRoot))) {
-        prompt.Show(kCardWriteProtected);
-        return;
-    }
-    // One store at a time onto the card, in this program and in any other.
-    CardLock cardLock(CardRootOf(cardRoot + "\\"));
-    if (!cardLock.Held()) {
-        prompt.Show(kCardLockStopped);
-        return;
-    }
+    auto cardLock = BeginCardStore(FirmwareDirectory(cardRoot), report);
+    if (!cardLock) return report.Result();
     // Folders this store makes go again when it stores nothing, so that a refused or failed
     // store leaves the card as it found it.
     std::vector<std::string> made;
@@ -280,22 +290,39 @@ void StoreFirmwarePackage(const std::string& packagePath, const std::string& car
         if (!DirectoryExists(dir)) made.push_back(dir);
         if (!MakeDirectory(dir)) {
             removeMade();
-            prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
-            return;
+            report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
+            return report.Result();
         }
         RemoveLeftoverTemporaries(dir);
     }
     int stored = EndsWithIgnoringCase(packagePath, ".zip")
-                     ? UnpackFirmwareZip(packagePath, cardRoot, prompt)
-                     : CopyFirmwareDirectory(packagePath, cardRoot, prompt);
+                     ? UnpackZipInto(packagePath, cardRoot, report)
+                     : CopyDirectoryInto(packagePath, cardRoot, report);
     if (stored <= 0) removeMade();
+    return report.Result();
 }
 
-int CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
-                          Prompt& prompt) {
+StoreResult CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
+                                  Prompt& prompt) {
+    StoreReport report(prompt);
+    CopyDirectoryInto(packagePath, cardRoot, report);
+    return report.Result();
+}
+
+StoreResult UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
+                              Prompt& prompt) {
+    StoreReport report(prompt);
+    UnpackZipInto(packagePath, cardRoot, report);
+    return report.Result();
+}
+
+namespace {
+
+int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoot,
+                      StoreReport& report) {
     // Copying the card's own firmware onto itself would only empty its files.
     if (IsSameOrInside(packagePath, cardRoot + "\\firmware")) {
-        prompt.Show(
+        report.Failed(
             MessageText("The package directory '%s' lies in the SD card's own firmware directory",
                         packagePath.c_str()));
         return 0;
@@ -308,24 +335,24 @@ int CopyFirmwareDirectory(const std::string& packagePath, const std::string& car
         sizes.emplace_back(f.name, error ? 0 : static_cast<long long>(size));
     }
     bool inPlace = false;
-    if (!CheckRoom(sizes, cardRoot, inPlace, prompt)) return 0;
+    if (!CheckRoom(sizes, cardRoot, inPlace, report)) return 0;
     // Beside the old package where the card has the room; file by file over it where it has not,
     // or where it filled up before the switch.
     for (;;) {
         StagedFiles store(inPlace ? StagedFiles::Order::InPlace : StagedFiles::Order::Staged);
         Step ended = Step::Next;
         auto progress = StoreProgress(files.size());
-        bool staged = StageFiles(files, cardRoot, store, ended, *progress, prompt);
+        bool staged = StageFiles(files, cardRoot, store, ended, *progress, report);
         if (ended == Step::OutOfRoom) {
             store.Abandon();
             inPlace = true;
             continue;
         }
-        int count = FinishStore(store, staged, ended, inPlace, progress, files.size(), prompt);
+        int count = FinishStore(store, staged, ended, inPlace, progress, files.size(), report);
         if (count == 0)
-            prompt.Show("The directory does not contain any file or copy failed");
+            report.Failed("The directory does not contain any file or copy failed");
         else if (count > 0)
-            prompt.Show(SavedMessage(static_cast<unsigned>(count)));
+            report.Succeeded(SavedMessage(static_cast<unsigned>(count)));
         return count;
     }
 }
@@ -333,15 +360,15 @@ int CopyFirmwareDirectory(const std::string& packagePath, const std::string& car
 // Unpacks every member into the store with progress shown. False when the store must end
 // without a switch (`ended` tells why: a cancel leaves it at Next).
 bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store, Step& ended,
-                   ProgressScope& progress, Prompt& prompt) {
+                   ProgressScope& progress, StoreReport& report) {
     int err = unzGoToFirstFile(zip);
     if (err != UNZ_OK) {
-        prompt.Show(MessageText("unzGoToFirstFile error %i\n", err));
+        report.Failed(MessageText("unzGoToFirstFile error %i\n", err));
         return true;
     }
     for (size_t done = 0;; ++done) {
         if (!progress.Advance(done)) return false;
-        Step step = UnpackCurrentMember(zip, cardRoot, store, prompt);
+        Step step = UnpackCurrentMember(zip, cardRoot, store, report);
         if (step == Step::CardGone || step == Step::OutOfRoom) {
             ended = step;
             return false;
@@ -350,14 +377,15 @@ bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store,
     }
 }
 
-int UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot, Prompt& prompt) {
+int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
+                  StoreReport& report) {
     unzFile zip = unzOpen(NativePath(packagePath).c_str());
     if (!zip) {
-        prompt.Show(MessageText("Failed to open '%s'", packagePath.c_str()));
+        report.Failed(MessageText("Failed to open '%s'", packagePath.c_str()));
         return 0;
     }
     bool inPlace = false;
-    if (!CheckRoom(ArchiveMembers(zip), cardRoot, inPlace, prompt)) {
+    if (!CheckRoom(ArchiveMembers(zip), cardRoot, inPlace, report)) {
         unzClose(zip);
         return 0;
     }
@@ -368,16 +396,18 @@ int UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoo
         unz_global_info global{};
         unzGetGlobalInfo(zip, &global);
         auto progress = StoreProgress(global.number_entry);
-        bool staged = UnpackMembers(zip, cardRoot, store, ended, *progress, prompt);
+        bool staged = UnpackMembers(zip, cardRoot, store, ended, *progress, report);
         if (ended == Step::OutOfRoom) {
             store.Abandon();
             inPlace = true;
             continue;
         }
-        count = FinishStore(store, staged, ended, inPlace, progress, global.number_entry, prompt);
+        count = FinishStore(store, staged, ended, inPlace, progress, global.number_entry, report);
         break;
     }
     unzClose(zip);
-    if (count > 0) prompt.Show(SavedMessage(static_cast<unsigned>(count)));
+    if (count > 0) report.Succeeded(SavedMessage(static_cast<unsigned>(count)));
     return count;
 }
+
+}  // namespace

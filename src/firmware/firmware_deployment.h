@@ -1,13 +1,15 @@
 #pragma once
 #include <string>
 
+#include "platform/store_result.h"
+
 class Prompt;
 
 // Puts a firmware package, a directory or a .zip archive, on the card: its files into
 // \firmware and its pictures (.bmp) into \firmware\img. Every message for the user goes to the
-// prompt in order, each waiting for the user before the work goes on.
-void StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
-                          Prompt& prompt);
+// prompt in order, each waiting for the user before the work goes on; the outcome is returned.
+StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
+                                 Prompt& prompt);
 
 // True for what can be a firmware package: a directory, or a file named *.zip.
 bool IsFirmwarePackage(const std::string& path);
@@ -17,11 +19,12 @@ std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& n
 // Copies the regular files of the directory (not its sub-directories); a directory that is or
 // lies inside the card's own \firmware is refused, and a name that would leave \firmware is
 // reported as a failed copy.
-// Each returns how many files it stored; 0 or less when it stored none.
-int CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
-                          Prompt& prompt);
+// Each returns what it stored and how it ended.
+StoreResult CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
+                                  Prompt& prompt);
 
-int UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot, Prompt& prompt);
+StoreResult UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
+                              Prompt& prompt);
 
 // True when an archive member's name stays inside the firmware directory: not absolute, no
 // drive, no ".." component ('/' and '\' both separate components).

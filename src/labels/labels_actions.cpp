@@ -2,7 +2,7 @@
 
 #include "card/drive_tracking.h"
 #include "labels/cp1252.h"
-#include "platform/card_lock.h"
+#include "platform/card_store_begin.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/read_back.h"
@@ -25,33 +25,31 @@ bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
     return true;
 }
 
-bool SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
-                Prompt& prompt) {
-    if (IsCardPath(path) && IsWriteProtected(path)) {
-        prompt.Show(kCardWriteProtected);
-        return false;
-    }
-    // One store at a time onto the card, in this program and in any other.
-    CardLock cardLock(CardRootOf(path));
-    if (!cardLock.Held()) {
-        prompt.Show(kCardLockStopped);
-        return false;
-    }
-    switch (WriteLabelsFile(path, EncodeLabels(labels))) {
+StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
+                       Prompt& prompt) {
+    StoreReport report(prompt);
+    auto cardLock = BeginCardStore(path, report);
+    if (!cardLock) return report.Result();
+    LabelsRecord record = EncodeLabels(labels);
+    switch (WriteLabelsFile(path, record)) {
         case WHOLE_FILE_OK:
+            report.AddFile(path, record.size());
+            report.Succeeded("Labels written successfully");
             break;
         case WHOLE_FILE_ERR_NOT_KEPT:
-            prompt.Show(NotKeptText({path}, true));
-            return false;
+            report.Tell(STORE_NOT_KEPT, NotKeptText({path}, true));
+            break;
         case WHOLE_FILE_ERR_READ_ONLY:
-            prompt.Show(IsCardPath(path) ? kCardWriteProtected : failureText);
-            return false;
+            if (IsCardPath(path))
+                report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+            else
+                report.Failed(failureText);
+            break;
         default:
-            prompt.Show(failureText);
-            return false;
+            report.Failed(failureText);
+            break;
     }
-    prompt.Show("Labels written successfully");
-    return true;
+    return report.Result();
 }
 
 std::string CardLabelsPath(const DriveTracking& drive, Prompt& prompt) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "labels/labels_file.h"
+#include "platform/store_result.h"
 
 class DriveTracking;
 class Prompt;
@@ -14,7 +15,8 @@ class Prompt;
 bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt);
 
 // Encodes and writes `labels`; `failureText` on failure, else "Labels written successfully".
-bool SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
+// Tells the outcome as it happens and returns it.
+StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
                 Prompt& prompt);
 
 // The card's labels file, or "" with "SD card not inserted or no drive selected" shown.

@@ -6,6 +6,7 @@
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
 #include "platform/card_lock.h"
+#include "platform/card_store_begin.h"
 #include "platform/prompt.h"
 #include "platform/read_back.h"
 #include "platform/write_protection.h"
@@ -18,33 +19,28 @@ int StoreParameters(DeviceBlock& block, const ParameterSet& p, const std::string
     return DeviceBlockWrite(block, path);
 }
 
-bool StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const std::string& cardRoot,
-                           Prompt& prompt) {
+StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
+                                  const std::string& cardRoot, Prompt& prompt) {
+    StoreReport report(prompt);
     std::string path = cardRoot + "\\velparam.dat";
-    if (IsWriteProtected(path)) {
-        prompt.Show(kCardWriteProtected);
-        return false;
-    }
-    // One store at a time onto the card, in this program and in any other.
-    CardLock cardLock(CardRootOf(path));
-    if (!cardLock.Held()) {
-        prompt.Show(kCardLockStopped);
-        return false;
-    }
+    auto cardLock = BeginCardStore(path, report);
+    if (!cardLock) return report.Result();
     switch (StoreParameters(block, set, path)) {
         case DB_OK:
-            prompt.Show("Parameters written successfully");
-            return true;
+            report.AddFile(path, DEVICE_BLOCK_SIZE);
+            report.Succeeded("Parameters written successfully");
+            break;
         case DB_ERR_NOT_KEPT:
-            prompt.Show(NotKeptText({path}, true));
-            return false;
+            report.Tell(STORE_NOT_KEPT, NotKeptText({path}, true));
+            break;
         case DB_ERR_READ_ONLY:
-            prompt.Show(kCardWriteProtected);
-            return false;
+            report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+            break;
         default:
-            prompt.Show("Could not write to SD card!");
-            return false;
+            report.Failed("Could not write to SD card!");
+            break;
     }
+    return report.Result();
 }
 
 bool LoadParameters(DeviceBlock& block, ParameterSet& p, DeviceSummary& summary,

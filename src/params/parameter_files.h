@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/store_result.h"
+
 class Prompt;
 struct DeviceBlock;
 struct DeviceSummary;
@@ -13,8 +15,9 @@ struct ParameterSet;
 int StoreParameters(DeviceBlock& block, const ParameterSet& set, const std::string& path);
 
 // "Store on SD card": the parameters as velparam.dat in the root of the card drive `cardRoot`
-// ("E:"), read back before they count. Tells the outcome through the prompt; true when stored.
-bool StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const std::string& cardRoot,
+// ("E:"), read back before they count. Tells the outcome through the prompt as it happens and
+// returns it.
+StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const std::string& cardRoot,
                            Prompt& prompt);
 
 // Reads `path` into the block and takes its records 4 and 7 into the parameter set, with the

@@ -44,7 +44,8 @@ bool SyncDirectory(const std::string& nativeDir) {
 }
 
 int CreateTemporaryIn(const std::string& nativeDir, std::string& path) {
-    static std::mt19937 random{std::random_device{}()};
+    // Each card job draws its names on its own thread: one generator a thread, never shared.
+    thread_local std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "%s%08x%s", kTemporaryPrefix,

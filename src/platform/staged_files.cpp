@@ -166,6 +166,12 @@ void StagedFiles::Abandon() {
     staged_.clear();
 }
 
+std::vector<StoredFile> StagedFiles::Stored() const {
+    std::vector<StoredFile> files;
+    for (const Staged& s : staged_) files.push_back({s.shown, s.written.Size()});
+    return files;
+}
+
 void RemoveLeftoverTemporaries(const std::string& directory) {
     std::string dir = WithTrailingSeparator(directory);
     for (const DirectoryEntry& e : ListDirectory(dir))

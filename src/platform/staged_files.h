@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/content_digest.h"
+#include "platform/store_result.h"
 
 // A store of many files (a slideshow, a firmware package) that changes its targets together or
 // not at all. Each file goes to a temporary beside its target first (".ludrin-XXXXXXXX.tmp");
@@ -35,6 +36,8 @@ public:
     // Stages a copy of the file `source`.
     bool StageCopy(const std::string& source, const std::string& target);
     size_t Count() const { return staged_.size(); }
+    // The files staged so far, as staged, with their sizes.
+    std::vector<StoredFile> Stored() const;
     bool InPlace() const { return order_ == Order::InPlace; }
 
     // Flushes every staged file, reads back those for the card, renames each over its target,

@@ -16,6 +16,10 @@ std::string CardWriteFailureText(int error) {
     return error == EROFS ? std::string(kCardWriteProtected) : "Could not write to SD card!";
 }
 
+StoreOutcome CardWriteFailureOutcome(int error) {
+    return error == EROFS ? STORE_WRITE_PROTECTED : STORE_FAILED;
+}
+
 bool IsWriteProtected(const std::string& path) {
     bool hasDrive = IsCardPath(path);
     Drives* drives = CurrentDrives();

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/store_result.h"
+
 // What a store onto a write-protected card says, before anything is written and when the card
 // refuses a write in the middle of a store.
 extern const char* const kCardWriteProtected;
@@ -13,3 +15,6 @@ bool IsWriteProtected(const std::string& path);
 // What a store onto the card says when it cannot go on for `error`: a card that refuses writes as
 // read-only says so, any other failure "Could not write to SD card!".
 std::string CardWriteFailureText(int error);
+
+// The outcome that CardWriteFailureText tells of.
+StoreOutcome CardWriteFailureOutcome(int error);

@@ -29,7 +29,7 @@ bool ImportInOrder(const std::vector<std::string>& paths, const std::string& pro
 }
 
 bool ImportSlides(SlideList& slides, const std::vector<std::string>& paths, Prompt& prompt,
-                  const std::function<void()>& added) {
+                  const std::function<void()>& added, size_t* refused) {
     unsigned imported = 0;
     bool whole = ImportInOrder(paths, "Importing pictures...", prompt,
                                [&](size_t index, OwnedPicture picture) {
@@ -37,6 +37,7 @@ bool ImportSlides(SlideList& slides, const std::vector<std::string>& paths, Prom
                                    ++imported;
                                    added();
                                });
+    if (whole && refused) *refused = paths.size() - imported;
     if (!whole && !StoppingForClose())
         prompt.Show(MessageText("Cancelled: %u of %u pictures were imported", imported,
                                 static_cast<unsigned>(paths.size())));

@@ -17,6 +17,7 @@ bool ImportInOrder(const std::vector<std::string>& paths, const std::string& pro
 
 // Imports the picture files as slides at the end of the list, each shown by its file's name,
 // in the order of `paths`; `added` is called after each one joins the list. A cancel keeps the
-// slides that came and says how many they are. False when it was cancelled.
+// slides that came and says how many they are. False when it was cancelled. `refused`, when
+// given, is told how many files were refused (each with its message).
 bool ImportSlides(SlideList& slides, const std::vector<std::string>& paths, Prompt& prompt,
-                  const std::function<void()>& added);
+                  const std::function<void()>& added, size_t* refused = nullptr);

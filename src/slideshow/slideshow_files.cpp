@@ -62,7 +62,8 @@ bool ParseLine(const std::string& line, ListLine& parsed) {
 }  // namespace
 
 bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& prompt,
-                   const std::function<void()>& cleared, const std::function<void()>& appended) {
+                   const std::function<void()>& cleared, const std::function<void()>& appended,
+                   size_t* refused) {
     FILE* file = OpenFile(playListPath, "rb");
     std::vector<std::string> lines;
     bool read = file && ReadLines(file, lines);
@@ -98,6 +99,7 @@ bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& p
             ++loaded;
             if (appended) appended();
         });
+    if (whole && refused) *refused = paths.size() - loaded;
     if (!whole && !StoppingForClose())
         prompt.Show(MessageText("Cancelled: %u of %u slides were loaded", loaded,
                                 static_cast<unsigned>(paths.size())));

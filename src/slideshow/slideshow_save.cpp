@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "card/drive_tracking.h"
-#include "platform/card_lock.h"
+#include "platform/card_store_begin.h"
 #include "platform/file_calls.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
@@ -21,6 +21,7 @@
 #include "platform/read_back.h"
 #include "platform/replacing_file.h"
 #include "platform/staged_files.h"
+#include "platform/store_result.h"
 #include "platform/write_protection.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
@@ -84,6 +85,17 @@ std::string NoRoomText(const StoreRoom& room, SlideshowTarget target, const std:
         where.c_str(), RoomText(room.needed).c_str(), RoomText(room.free + room.replaced).c_str());
 }
 
+// A stop: said, unless the window is closing and nobody is left to read it.
+void TellStopped(StoreReport& report, const std::string& text) {
+    if (StoppingForClose())
+        report.Mark(STORE_STOPPED);
+    else
+        report.Tell(STORE_STOPPED, text);
+}
+
+void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath,
+                        SlideshowTarget target, StoreReport& report);
+
 enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
 
 // Stages every slide's picture in `dir`, adding a play list line for each one staged, with
@@ -91,7 +103,7 @@ enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
 // its message and no line; a card that is gone, a full medium, or a cancel, ends the staging.
 Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFiles& store,
                       std::string& lines, std::set<std::string>& names, ProgressScope& progress,
-                      Prompt& prompt) {
+                      StoreReport& report) {
     Staging result = Staging::AllWritten;
     for (unsigned i = 0; i < slides.Count(); ++i) {
         if (!progress.Advance(i)) return Staging::Cancelled;
@@ -105,7 +117,7 @@ Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFil
         }
         if (IsOutOfRoom(store.Error())) return Staging::OutOfRoom;
         if (store.Error() && CardIsGone(store.Error(), dir)) return Staging::CardGone;
-        prompt.Show(MessageText("Failed to save '%s'", picturePath.c_str()));
+        report.Failed(MessageText("Failed to save '%s'", picturePath.c_str()));
         result = Staging::SomeFailed;
     }
     return result;
@@ -128,13 +140,15 @@ bool ClearOldSlideshow(const std::string& playListPath, SlideshowTarget target) 
 // The old play list goes first, then the old pictures; each new picture is written whole and
 // read back, and the new play list comes last. Cut anywhere, the directory holds the old
 // slideshow, no play list, or the new slideshow.
-bool WriteInPlace(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
-                  Prompt& prompt) {
+void WriteInPlace(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
+                  StoreReport& report) {
     std::string dir = DirectoryPart(playListPath);
     if (!ClearOldSlideshow(playListPath, target)) {
-        prompt.Show(CardWriteFailureText(errno));
-        return false;
+        int error = errno;
+        report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+        return;
     }
+    std::vector<StoredFile> files;
     std::string lines = "Time=5\r\n";
     bool allWritten = true, cancelled = false;
     unsigned written = 0;
@@ -151,42 +165,47 @@ bool WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
                              ? WriteWholeFile(picturePath, bytes.data(), bytes.size())
                              : WHOLE_FILE_ERR_WRITE;
             if (result == WHOLE_FILE_ERR_NOT_KEPT) {
-                prompt.Show(NotKeptText({picturePath}, false));
-                return false;
+                report.Tell(STORE_NOT_KEPT, NotKeptText({picturePath}, false));
+                return;
             }
             if (result == WHOLE_FILE_ERR_READ_ONLY ||
                 (result != WHOLE_FILE_OK && CardIsGone(errno, dir))) {
-                prompt.Show(
-                    CardWriteFailureText(result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
-                return false;
+                int error = result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
+                report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+                return;
             }
             if (result != WHOLE_FILE_OK) {
-                prompt.Show(MessageText("Failed to save '%s'", picturePath.c_str()));
+                report.Failed(MessageText("Failed to save '%s'", picturePath.c_str()));
                 allWritten = false;
                 continue;
             }
+            files.push_back({picturePath, bytes.size()});
             lines += ListLine(slides, i);
             ++written;
         }
     }
     int listResult = WriteWholeFile(playListPath, lines.data(), lines.size());
     if (listResult != WHOLE_FILE_OK) {
-        prompt.Show(
-            listResult == WHOLE_FILE_ERR_NOT_KEPT
-                ? NotKeptText({playListPath}, false)
-                : CardWriteFailureText(listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno));
-        return false;
+        int error = listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
+        if (listResult == WHOLE_FILE_ERR_NOT_KEPT)
+            report.Tell(STORE_NOT_KEPT, NotKeptText({playListPath}, false));
+        else
+            report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+        return;
     }
+    for (const StoredFile& file : files) report.AddFile(file.path, file.size);
+    report.AddFile(playListPath, lines.size());
     if (cancelled) {
-        if (!StoppingForClose())
-            prompt.Show(
-                MessageText("Cancelled: %u of %u pictures were saved, the play list names them",
-                            written, static_cast<unsigned>(slides.Count())));
-        return false;
+        if (StoppingForClose())
+            report.Mark(STORE_STOPPED);
+        else
+            report.Tell(STORE_STOPPED, MessageText("Cancelled: %u of %u pictures were saved, the "
+                                                   "play list names them",
+                                                   written, static_cast<unsigned>(slides.Count())));
+        return;
     }
-    if (!allWritten) return false;
-    prompt.Show(MessageText("Saved slideshow to '%s'", dir.c_str()));
-    return true;
+    if (!allWritten) return;
+    report.Succeeded(MessageText("Saved slideshow to '%s'", dir.c_str()));
 }
 
 std::string CancelledText(SlideshowTarget target, const std::string& dir) {
@@ -198,7 +217,7 @@ std::string CancelledText(SlideshowTarget target, const std::string& dir) {
 // The slideshow staged beside the old one and switched in at the end. Returns false with
 // `outOfRoom` set, having changed nothing, when the medium filled up before the switch.
 bool WriteStaged(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
-                 Prompt& prompt, bool& outOfRoom) {
+                 StoreReport& report, bool& outOfRoom) {
     std::string dir = DirectoryPart(playListPath);
     StagedFiles store;
     std::string lines = "Time=5\r\n";
@@ -206,7 +225,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
     // The steps: each picture staged, then each file (the pictures and the play list) read back
     // from the card after the one flush.
     auto progress = std::make_unique<ProgressScope>("Saving slideshow...", 2 * slides.Count() + 1);
-    switch (StagePictures(slides, dir, store, lines, names, *progress, prompt)) {
+    switch (StagePictures(slides, dir, store, lines, names, *progress, report)) {
         case Staging::OutOfRoom:
             store.Abandon();
             outOfRoom = true;
@@ -214,12 +233,12 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
         case Staging::Cancelled:
             store.Abandon();
             progress.reset();
-            if (!StoppingForClose()) prompt.Show(CancelledText(target, dir));
+            TellStopped(report, CancelledText(target, dir));
             return false;
         case Staging::CardGone:
             store.Abandon();
             progress.reset();
-            prompt.Show(CardWriteFailureText(store.Error()));
+            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
             return false;
         case Staging::SomeFailed:
         case Staging::AllWritten:
@@ -237,7 +256,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
                          [&](size_t checked) { return progress->Advance(staged + checked); });
     progress.reset();
     if (store.Cancelled()) {
-        if (!StoppingForClose()) prompt.Show(CancelledText(target, dir));
+        TellStopped(report, CancelledText(target, dir));
         return false;
     }
     if (!committed) {
@@ -246,12 +265,15 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
             outOfRoom = true;
             return false;
         }
-        prompt.Show(!store.NotKept().empty() ? NotKeptText(store.NotKept(), true)
-                                             : CardWriteFailureText(store.Error()));
+        if (!store.NotKept().empty())
+            report.Tell(STORE_NOT_KEPT, NotKeptText(store.NotKept(), true));
+        else
+            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
         return false;
     }
+    for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
     if (!allWritten) return false;
-    prompt.Show(MessageText("Saved slideshow to '%s'", dir.c_str()));
+    report.Succeeded(MessageText("Saved slideshow to '%s'", dir.c_str()));
     return true;
 }
 
@@ -263,12 +285,49 @@ std::string PictureFileName(unsigned index) {
     return name;
 }
 
-bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
-                    SlideshowTarget target, Prompt& prompt) {
+StoreResult WriteSlideshow(const SlideList& slides, const std::string& playListPath,
+                           SlideshowTarget target, Prompt& prompt) {
+    StoreReport report(prompt);
+    WriteSlideshowInto(slides, playListPath, target, report);
+    return report.Result();
+}
+
+StoreResult SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive,
+                                Prompt& prompt) {
+    if (drive.SelectedDrive().empty()) {
+        StoreReport report(prompt);
+        report.Tell(STORE_NO_CARD, "SD card not inserted or no drive selected");
+        return report.Result();
+    }
+    return SaveSlideshowOnCard(slides, drive.SelectedDrive(), prompt);
+}
+
+StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot,
+                                Prompt& prompt) {
+    StoreReport report(prompt);
+    std::string dir = cardRoot + "\\pictures";
+    auto cardLock = BeginCardStore(dir, report);
+    if (!cardLock) return report.Result();
+    bool made = !DirectoryExists(dir);
+    if (!MakeDirectory(dir)) {
+        report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
+        return report.Result();
+    }
+    WriteSlideshowInto(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, report);
+    StoreResult result = report.Result();
+    if (!result && made) RemoveDirectoryIfEmpty(dir);  // "nothing was changed" holds
+    return result;
+}
+
+namespace {
+
+void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath,
+                        SlideshowTarget target, StoreReport& report) {
     std::string dir = DirectoryPart(playListPath);
     if (!CanWriteInto(dir)) {
-        prompt.Show(CardWriteFailureText(errno));
-        return false;
+        int error = errno;
+        report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+        return;
     }
     RemoveLeftoverTemporaries(dir);
     // The new slideshow is written beside the old one and switched in at the end; only when
@@ -276,40 +335,12 @@ bool WriteSlideshow(const SlideList& slides, const std::string& playListPath,
     // fit even then is refused before anything is touched.
     StoreRoom room = SlideshowRoom(slides, playListPath, target);
     if (!room.FitsInPlace()) {
-        prompt.Show(NoRoomText(room, target, dir));
-        return false;
+        report.Failed(NoRoomText(room, target, dir));
+        return;
     }
     bool outOfRoom = !room.FitsBeside();
-    if (!outOfRoom && WriteStaged(slides, playListPath, target, prompt, outOfRoom)) return true;
-    return outOfRoom && WriteInPlace(slides, playListPath, target, prompt);
+    if (!outOfRoom && WriteStaged(slides, playListPath, target, report, outOfRoom)) return;
+    if (outOfRoom) WriteInPlace(slides, playListPath, target, report);
 }
 
-bool SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive, Prompt& prompt) {
-    if (drive.SelectedDrive().empty()) {
-        prompt.Show("SD card not inserted or no drive selected");
-        return false;
-    }
-    return SaveSlideshowOnCard(slides, drive.SelectedDrive(), prompt);
-}
-
-bool SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot, Prompt& prompt) {
-    std::string dir = cardRoot + "\\pictures";
-    if (IsWriteProtected(dir)) {
-        prompt.Show(kCardWriteProtected);
-        return false;
-    }
-    // One store at a time onto the card, in this program and in any other.
-    CardLock cardLock(CardRootOf(dir));
-    if (!cardLock.Held()) {
-        prompt.Show(kCardLockStopped);
-        return false;
-    }
-    bool made = !DirectoryExists(dir);
-    if (!MakeDirectory(dir)) {
-        prompt.Show(MessageText("Failed to create directory '%s'", dir.c_str()));
-        return false;
-    }
-    bool saved = WriteSlideshow(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, prompt);
-    if (!saved && made) RemoveDirectoryIfEmpty(dir);  // "nothing was changed" holds
-    return saved;
-}
+}  // namespace

@@ -100,7 +100,7 @@ TEST_F(ManyCards, EveryCardGetsTheSetOrItsOneFailureAndALineInTheRecord) {
     EXPECT_EQ(view.ended,
               (std::vector<std::string>{"E: written and read back", "F: write-protected",
                                         "G: written and read back"}));
-    EXPECT_EQ(batch.Worst(), STORE_NO_CARD);
+    EXPECT_EQ(batch.Worst(), STORE_WRITE_PROTECTED);
     EXPECT_TRUE(s.prompt.texts.empty());  // nothing went into a message box
 
     std::vector<std::string> lines = Lines(record);

@@ -100,7 +100,7 @@ TEST_F(CardLockTest, AStoreOfThisProgramWaitsForItsOtherJobOnTheCard) {
     });
     while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::thread store([&] {
-        stored = SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", s.prompt);
+        stored = SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", s.prompt).Stored();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(stored);
@@ -145,7 +145,7 @@ TEST_F(CardLockTest, TwoProgramsSavingOneSlideshowAtOnceBothSucceedAndOneSetIsWh
                 char start = 0;
                 (void)!read(go[0], &start, 1);
                 s.prompt.texts.clear();
-                bool saved = SaveSlideshowOnCard(mine[c], "E:", s.prompt);
+                bool saved = SaveSlideshowOnCard(mine[c], "E:", s.prompt).Stored();
                 _exit(saved && s.prompt.texts ==
                                    std::vector<std::string>{"Saved slideshow to 'E:\\pictures\\'"}
                           ? 0

@@ -199,9 +199,9 @@ TEST_F(CommandLine, StoreWritesWhatThePagesWrite) {
     ProgramRun run = Ludrin(arguments, home);
     EXPECT_EQ(run.exit, 0) << run.err;
     std::vector<std::string> results = EventsOf(run, "result");
-    ASSERT_EQ(results.size(), 4u) << run.out;
-    const char* order[] = {"firmware", "parameters", "slideshow", "labels"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(results.size(), 5u) << run.out;
+    const char* order[] = {"prepare", "firmware", "parameters", "slideshow", "labels"};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Field(results[size_t(i)], "job"), order[i]);
         EXPECT_EQ(Field(results[size_t(i)], "ok"), "true") << results[size_t(i)];
     }

@@ -102,8 +102,9 @@ protected:
     }
     bool Write(const SlideList& slides) {
         return GetParam() == SlideshowTarget::Card
-                   ? SaveSlideshowToCard(slides, drive, s.prompt)
-                   : WriteSlideshow(slides, dir + "/slidshow.txt", SlideshowTarget::Pc, s.prompt);
+                   ? SaveSlideshowToCard(slides, drive, s.prompt).Stored()
+                   : WriteSlideshow(slides, dir + "/slidshow.txt", SlideshowTarget::Pc, s.prompt)
+                         .Stored();
     }
     void Save() { Write(newSlides); }
 

@@ -149,7 +149,7 @@ TEST_P(SmallCards, SlideshowEndsWholeOldOrWholeNew) {
     for (int i = 0; i < c.newSlides; ++i)
         bench.slides.Append(MakeDisplayText("new.jpg"), OwnedPicture(Picture(100 + i)));
     Messages();
-    bool saved = SaveSlideshowToCard(bench.slides, bench.drive, s.prompt);
+    bool saved = SaveSlideshowToCard(bench.slides, bench.drive, s.prompt).Stored();
     std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(saved, c.fits) << messages[0];

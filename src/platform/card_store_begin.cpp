@@ -1,0 +1,19 @@
+#include "platform/card_store_begin.h"
+
+#include "platform/card_lock.h"
+#include "platform/read_back.h"
+#include "platform/store_result.h"
+#include "platform/write_protection.h"
+
+std::unique_ptr<CardLock> BeginCardStore(const std::string& path, StoreReport& report) {
+    if (IsCardPath(path) && IsWriteProtected(path)) {
+        report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+        return nullptr;
+    }
+    auto lock = std::make_unique<CardLock>(CardRootOf(path));
+    if (!lock->Held()) {
+        report.Tell(STORE_STOPPED, kCardLockStopped);
+        return nullptr;
+    }
+    return lock;
+}

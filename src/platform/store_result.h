@@ -1,0 +1,65 @@
+#pragma once
+#include <string>
+#include <vector>
+
+class Prompt;
+
+// How a store onto a card (or a load for one) ended. The numbers are the command line's exit
+// codes.
+enum StoreOutcome {
+    STORE_OK = 0,        // stored and read back
+    STORE_FAILED = 1,    // a store failed
+    STORE_NOT_KEPT = 2,  // the card did not keep what was written
+    STORE_STOPPED = 3,   // stopped (Cancel, Stop, Ctrl+C) at a step
+    STORE_NO_CARD = 4,   // no such card
+    STORE_WRITE_PROTECTED = 5,  // the card takes no writes; exit code 4, as for no card
+};
+
+// The worse of two outcomes: the card not keeping what was written, then a failed store, then
+// no card or a write-protected one, then a stop.
+StoreOutcome Worse(StoreOutcome a, StoreOutcome b);
+
+// The exit code of the command line for an outcome.
+int ExitCodeOf(StoreOutcome outcome);
+
+struct StoredFile {
+    std::string path;  // as the store named it ("E:\\pictures\\pict0000.bmp")
+    unsigned long long size = 0;
+};
+
+// What a store did, as a value: its outcome, the files it stored, and the messages it showed,
+// in order and in the words the user saw.
+struct StoreResult {
+    StoreOutcome outcome = STORE_OK;
+    std::vector<StoredFile> files;
+    std::vector<std::string> messages;
+    // The first message that told of no success: what a card's line shows.
+    std::string firstFailure;
+    bool Stored() const { return outcome == STORE_OK; }
+    explicit operator bool() const { return Stored(); }
+};
+
+// Where a store tells what happens: each message goes to the prompt at once (so the user sees
+// it at the moment it happens) and into the result with the outcome it stands for. A store that
+// ends without telling an outcome did not succeed.
+class StoreReport {
+public:
+    explicit StoreReport(Prompt& prompt) : prompt_(prompt) {}
+
+    void Tell(StoreOutcome outcome, const std::string& text);
+    void Succeeded(const std::string& text) { Tell(STORE_OK, text); }
+    void Failed(const std::string& text) { Tell(STORE_FAILED, text); }
+    // An outcome without a word, such as a stop while the window closes.
+    void Mark(StoreOutcome outcome);
+    void AddFile(const std::string& path, unsigned long long size);
+    // Takes in what a part of this store told.
+    void Include(const StoreResult& part);
+
+    Prompt& prompt() { return prompt_; }
+    StoreResult Result() const;
+
+private:
+    Prompt& prompt_;
+    StoreResult result_;
+    bool told_ = false;
+};
