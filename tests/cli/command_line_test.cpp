@@ -18,6 +18,7 @@
 
 #include "device/device_block.h"
 #include "device/device_summary.h"
+#include "device/parameter_records.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
@@ -231,6 +232,91 @@ TEST_F(CommandLine, StoreWritesWhatThePagesWrite) {
     EXPECT_EQ(ReadText(card->path() + "/pictures/slidshow.txt"),
               ReadText(pages + "/pictures/slidshow.txt"));
     EXPECT_EQ(Bytes(card->path() + "/labels.dat")[4], 0x80);
+}
+
+// The same set through `store --card` and `store --every-card` leaves the same card, byte for
+// byte, as the pages' own stores do: among the parts a .par without record 7, which the pages
+// load over their defaults (extra hot 80, eco delay 30), never over zeros.
+TEST_F(CommandLine, EveryFrontEndLeavesTheSameCard) {
+    DeviceBlock only4;
+    ParameterFields fields;
+    fields.CwTemp = 6;
+    fields.Portion = 150;
+    ASSERT_EQ(EncodeParameterRecord(only4, fields), DB_OK);
+    ASSERT_EQ(DeviceBlockWrite(only4, s.dir / "no7.par"), DB_OK);
+
+    // The reference: the pages' stores onto a card of the test.
+    std::string pages = s.AddCard('E');
+    ASSERT_TRUE(StoreFirmwarePackage(package, "E:", s.prompt));
+    DeviceBlock block;
+    ParameterSet parameters;
+    SetInternalDefaults(parameters);  // as the Parameter page holds them when it first opens
+    DeviceSummary summary;
+    ASSERT_TRUE(LoadParameters(block, parameters, summary, s.dir / "no7.par", s.prompt));
+    EXPECT_EQ(parameters.extra.ExtraHotTemp, 80);
+    ASSERT_TRUE(StoreParametersOnCard(block, parameters, "E:", s.prompt));
+    SlideList slides;
+    ImportSlides(slides, pictures, s.prompt, [] {});
+    ASSERT_TRUE(SaveSlideshowOnCard(slides, "E:", s.prompt));
+    LabelSet labels = DefaultLabels();
+    ASSERT_TRUE(LoadLabels(s.dir / "set.lab", labels, s.prompt));
+    ASSERT_TRUE(SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", s.prompt));
+
+    const char* files[] = {"firmware/app.bin",      "firmware/img/LOGO.BMP", "velparam.dat",
+                           "pictures/pict0000.bmp", "pictures/pict0002.bmp", "pictures/slidshow.txt",
+                           "labels.dat"};
+    for (const char* mode : {"--card", "--every-card"}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(card->path() + "/firmware");
+        fs::remove_all(card->path() + "/pictures");
+        fs::remove(card->path() + "/velparam.dat");
+        fs::remove(card->path() + "/labels.dat");
+        std::vector<std::string> arguments = StoreAll();
+        arguments[4 + 2] = s.dir / "no7.par";  // after "store --card CARD --firmware PACKAGE"
+        ASSERT_EQ(arguments[5], "--parameters");
+        if (std::string(mode) == "--every-card") {
+            arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+            arguments.insert(arguments.begin() + 1, "--every-card");
+        }
+        ProgramRun run = Ludrin(arguments, home);
+        // Every card present is written; a machine may have other mounts that look like cards.
+        if (std::string(mode) == "--card")
+            EXPECT_EQ(run.exit, 0) << run.err;
+        else
+            EXPECT_NE(run.err.find(card->path() + ": written and read back\n"), std::string::npos)
+                << run.err;
+        for (const char* file : files)
+            EXPECT_EQ(Bytes(card->path() + "/" + file), Bytes(pages + "/" + file)) << file;
+        DeviceBlock stored;
+        ASSERT_EQ(DeviceBlockRead(stored, card->path() + "/velparam.dat"), DB_OK);
+        ExtraParameterFields extra;
+        ASSERT_EQ(DecodeExtraParameterRecord(stored, extra), DB_OK);
+        EXPECT_EQ(extra.ExtraHotTemp, 80);
+        EXPECT_EQ(extra.EcoModeDelay, 30);
+    }
+}
+
+// A picture that is refused refuses the whole set, before any card is touched: no part of it
+// is written, no card is recorded, and the exit code is 1.
+TEST_F(CommandLine, ARefusedPictureRefusesTheSetBeforeAnyCard) {
+    WriteText(s.dir / "bad.jpg", "this is text, not a picture");
+    std::string record = home + "/.local/share/ludrin/cards.csv";
+    for (const char* mode : {"--card", "--every-card"}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> arguments{"store", "--labels", s.dir / "set.lab", "--slideshow",
+                                           pictures[0], s.dir / "bad.jpg"};
+        if (std::string(mode) == "--card")
+            arguments.insert(arguments.begin() + 1, {"--card", card->path()});
+        else
+            arguments.insert(arguments.begin() + 1, "--every-card");
+        ProgramRun run = Ludrin(arguments, home);
+        EXPECT_EQ(run.exit, 1) << run.err;
+        EXPECT_NE(run.err.find("bad.jpg"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("written and read back"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(card->path() + "/pictures")) << run.err;
+        EXPECT_FALSE(fs::exists(card->path() + "/labels.dat")) << run.err;
+        EXPECT_FALSE(fs::exists(record)) << run.err;
+    }
 }
 
 TEST_F(CommandLine, EveryExitCodeHasItsCase) {
