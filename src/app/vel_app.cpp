@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "platform/udisks_service.h"
 #include "slideshow/picture_batch.h"
+#include "ui/job_runner.h"
 #include "workbench/workbench.h"
 
 struct CVelApp::Parts {
@@ -67,5 +68,7 @@ Workbench& CVelApp::workbench() { return parts_->bench; }
 int CVelApp::Run() {
     parts_->frame->ShowAsStored();
     parts_->frame->repaint();
-    return app_.exec();
+    int code = app_.exec();
+    WaitForJobs();  // a card poll's read may still be under way
+    return code;
 }

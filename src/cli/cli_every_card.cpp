@@ -1,6 +1,7 @@
 #include "cli/cli_every_card.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -62,11 +63,16 @@ CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& o
     CardBatch batch(prepared, drives, lines);
     batch.Step();
     if (!request.wait) batch.TakeNoNewCards();
-    while (batch.Busy() || (request.wait && batch.Taking())) {
+    // Stepped from the program's event loop, which also brings the disk service's news of cards.
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
         if (CliOutput::Interrupted()) batch.Stop();
-        QCoreApplication::processEvents();  // the disk service's news of cards
-        std::this_thread::sleep_for(kStepInterval);
         batch.Step();
+        if (!batch.Busy() && !(request.wait && batch.Taking())) QCoreApplication::quit();
+    });
+    if (batch.Busy() || (request.wait && batch.Taking())) {
+        steps.start(kStepInterval);
+        QCoreApplication::exec();
     }
     if (batch.Lines().empty()) {
         out.Ask("No card drive", PromptButtons::Ok);

@@ -1,5 +1,7 @@
 #include "pages/cards_page.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 #include <QLabel>
@@ -130,17 +132,28 @@ void CCardsPage::OnWriteEveryCard() {
             "file, a slideshow or a labels file.");
         return;
     }
-    auto prepared = std::make_unique<PreparedSet>();
-    bool ready = false;
-    {
-        LongWorkScope busy(bench_.work);
-        RunJob([&](Prompt& prompt) { ready = PrepareSet(set, *prepared, prompt); }, UserPrompt());
-    }
-    if (!ready || !WriteOntoTheCardsPresent()) return;
+    auto prepared = std::make_shared<PreparedSet>();
+    auto ready = std::make_shared<bool>(false);
+    QPointer<CCardsPage> page(this);
+    RunJob(
+        bench_.work,
+        [set, prepared, ready](Prompt& prompt) { *ready = PrepareSet(set, *prepared, prompt); },
+        UserPrompt(), "Please wait...",
+        [page, prepared, ready] {
+            // The question comes once the window takes input again.
+            if (*ready && page)
+                QMetaObject::invokeMethod(
+                    page, [page, prepared] { page->WriteThePreparedSet(prepared); },
+                    Qt::QueuedConnection);
+        });
+}
+
+void CCardsPage::WriteThePreparedSet(const std::shared_ptr<PreparedSet>& prepared) {
+    if (!WriteOntoTheCardsPresent()) return;
     batch_.reset();
     stopping_ = false;
     table_->setRowCount(0);
-    prepared_ = std::move(prepared);
+    prepared_ = prepared;
     CardBatchView& view = *this;
     batch_ = std::make_unique<CardBatch>(*prepared_, *services().drives, view);
     Step();

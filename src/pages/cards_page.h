@@ -34,6 +34,8 @@ private:
     void OnBrowseSlideshow();
     void OnBrowseLabels();
     void OnWriteEveryCard();
+    // After the set was read and checked: asks, then writes it onto the cards.
+    void WriteThePreparedSet(const std::shared_ptr<PreparedSet>& prepared);
     void OnRetryFailed();
     void OnStop();
     void OnOpenRecordFolder();
@@ -53,7 +55,7 @@ private:
     QPushButton *write_, *retry_, *stop_;
     QTableWidget* table_;
     QLabel* status_;
-    std::unique_ptr<PreparedSet> prepared_;
+    std::shared_ptr<PreparedSet> prepared_;
     std::unique_ptr<CardBatch> batch_;
     QBasicTimer stepTimer_;
     bool stopping_ = false;  // Stop was pressed and jobs are still ending

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include "firmware/firmware_deployment.h"
@@ -148,6 +149,13 @@ void CDevicePage::OnSelectionChanged(int index) {
     EnableEject();
 }
 
+std::function<void()> CDevicePage::InformationFiller() {
+    QPointer<CDevicePage> page(this);
+    return [page] {
+        if (page) page->FillInformation();
+    };
+}
+
 void CDevicePage::ApplyPoll(unsigned flags) {
     if (flags & PollDriveRestored) FillDriveList();
     if (flags & PollDriveLost) {
@@ -155,14 +163,13 @@ void CDevicePage::ApplyPoll(unsigned flags) {
         driveList_->setCurrentIndex(-1);
         filling_ = false;
     }
-    if (flags & PollDriveChanged) FillInformation();
     if (flags) EnableEject();
 }
 
 void CDevicePage::timerEvent(QTimerEvent* event) {
     // A job may be working on the card meanwhile; the poll waits for the next second.
     if (event->timerId() != pollTimer_.timerId() || bench_.work.Running()) return;
-    ApplyPoll(PollCardApart(bench_));
+    ApplyPoll(PollCardApart(bench_, InformationFiller()));
 }
 
 void CDevicePage::OnEject() {
@@ -176,7 +183,7 @@ void CDevicePage::OnEject() {
     }
     // Gone, as if pulled: the poll deselects it and empties the information.
     FillDriveList();
-    ApplyPoll(PollCardApart(bench_));
+    ApplyPoll(PollCardApart(bench_, InformationFiller()));
     UserPrompt().Show("The SD card can now be removed.");
 }
 
@@ -193,6 +200,6 @@ void CDevicePage::OnStoreOnCard() {
     services().settings->WriteString(kFirmwarePackage.section, kFirmwarePackage.entry, path);
     std::string root =
         driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
-    LongWorkScope busy(bench_.work);
-    RunJob([&](Prompt& prompt) { StoreFirmwarePackage(path, root, prompt); }, UserPrompt());
+    RunJob(bench_.work, [path, root](Prompt& prompt) { StoreFirmwarePackage(path, root, prompt); },
+           UserPrompt());
 }

@@ -25,6 +25,8 @@ private:
     void OnSelectionChanged(int index);
     // Follows the drive poll: the list and the information as the flags say.
     void ApplyPoll(unsigned flags);
+    // Fills the information when the poll's read of the device data has come.
+    std::function<void()> InformationFiller();
     void EnableEject();
     void OnEject();
     void OnBrowse();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <memory>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPainter>
@@ -154,10 +155,10 @@ void CImagesPage::ImportFiles(const std::vector<std::string>& paths) {
     // The slides go into the workbench; the page, which the window keeps while the work runs,
     // only shows them.
     Workbench& bench = bench_;
-    LongWorkScope busy(bench.work);
     QPointer<CImagesPage> page(this);
     RunJob(
-        [&](Prompt& prompt) {
+        bench.work,
+        [&bench, paths, page](Prompt& prompt) {
             ImportSlides(bench.slides, paths, prompt, [page] {
                 OnWindowThread([page] {
                     if (page) page->ShowAddedSlide();
@@ -203,7 +204,6 @@ void CImagesPage::OnLoadSlideshow() {
     auto path = services().dialogs->OpenOne({kSlideshowFilter, "txt", "slidshow.txt", "Slideshow"});
     if (!path) return;
     Workbench& bench = bench_;
-    LongWorkScope busy(bench.work);
     QPointer<CImagesPage> page(this);
     auto cleared = [page] {
         if (!page) return;
@@ -219,15 +219,22 @@ void CImagesPage::OnLoadSlideshow() {
         page->EnableSaveButtons();
         page->list_->repaint();
     };
-    bool read = false;
+    auto read = std::make_shared<bool>(false);
+    std::string playList = *path;
     RunJob(
-        [&](Prompt& prompt) {
-            read = ReadSlideshow(
-                bench.slides, *path, prompt, [&] { OnWindowThread(cleared); },
+        bench.work,
+        [&bench, playList, read, cleared, appended](Prompt& prompt) {
+            *read = ReadSlideshow(
+                bench.slides, playList, prompt, [&] { OnWindowThread(cleared); },
                 [&] { OnWindowThread(appended); });
         },
-        UserPrompt(), "Loading slideshow...");
-    if (!read || !page) return;
+        UserPrompt(), "Loading slideshow...",
+        [page, read] {
+            if (*read && page) page->ShowLoadedSlideshow();
+        });
+}
+
+void CImagesPage::ShowLoadedSlideshow() {
     QSignalBlocker block(list_);
     if (list_->count() > 0) list_->setCurrentRow(0);
     block.unblock();
@@ -238,15 +245,25 @@ void CImagesPage::OnLoadSlideshow() {
 void CImagesPage::OnSaveToPc() {
     auto path = services().dialogs->Save({kSlideshowFilter, "txt", "slidshow.txt", "Slideshow"});
     if (!path) return;
-    LongWorkScope busy(bench_.work);
+    Workbench& bench = bench_;
+    std::string playList = *path;
     RunJob(
-        [&](Prompt& prompt) { WriteSlideshow(bench_.slides, *path, SlideshowTarget::Pc, prompt); },
+        bench_.work,
+        [&bench, playList](Prompt& prompt) {
+            WriteSlideshow(bench.slides, playList, SlideshowTarget::Pc, prompt);
+        },
         UserPrompt());
 }
 
 void CImagesPage::OnSaveToCard() {
-    LongWorkScope busy(bench_.work);
-    const DriveTracking drive = bench_.drive;
-    RunJob([&](Prompt& prompt) { SaveSlideshowToCard(bench_.slides, drive, prompt); },
-           UserPrompt());
+    Workbench& bench = bench_;
+    const std::string drive = bench_.drive.SelectedDrive();
+    if (drive.empty()) {
+        SaveSlideshowToCard(bench.slides, bench.drive, UserPrompt());  // says there is no card
+        return;
+    }
+    RunJob(
+        bench_.work,
+        [&bench, drive](Prompt& prompt) { SaveSlideshowOnCard(bench.slides, drive, prompt); },
+        UserPrompt());
 }

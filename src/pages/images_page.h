@@ -27,6 +27,8 @@ private:
     void EnableSaveButtons();
     // Shows the slide last added to the slide list as the list's new last line, selected.
     void ShowAddedSlide();
+    // Selects the first slide of a slideshow just loaded.
+    void ShowLoadedSlideshow();
     void OnLoadImages();
     // Imports the picture files as chosen in the open dialog, in this order.
     void ImportFiles(const std::vector<std::string>& paths);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <memory>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -109,21 +111,33 @@ void CLabelsPage::OnLoadFromPc() {
 void CLabelsPage::OnLoadFromCard() {
     std::string path = CardLabelsPath(bench_.drive, UserPrompt());
     if (path.empty()) return;
-    LongWorkScope busy(bench_.work);
-    LabelSet labels = bench_.labels;
-    bool loaded = false;
-    RunJob([&](Prompt& prompt) { loaded = LoadLabels(path, labels, prompt); }, UserPrompt(),
-           "Loading labels from the SD card...");
-    if (!loaded) return;
-    bench_.labels = labels;
-    Show();
+    struct Load {
+        LabelSet labels;
+        bool loaded = false;
+    };
+    auto load = std::make_shared<Load>();
+    load->labels = bench_.labels;
+    Workbench& bench = bench_;
+    QPointer<CLabelsPage> page(this);
+    RunJob(
+        bench_.work,
+        [load, path](Prompt& prompt) { load->loaded = LoadLabels(path, load->labels, prompt); },
+        UserPrompt(), "Loading labels from the SD card...",
+        [load, page, &bench] {
+            if (!load->loaded) return;
+            bench.labels = load->labels;
+            if (page) page->Show();
+        });
 }
 
 void CLabelsPage::OnStoreOnCard() {
     std::string path = CardLabelsPath(bench_.drive, UserPrompt());
     if (path.empty() || !Take()) return;
-    LongWorkScope busy(bench_.work);
     const LabelSet labels = bench_.labels;
-    RunJob([&](Prompt& prompt) { SaveLabels(path, labels, "Could not write to SD card!", prompt); },
-           UserPrompt(), "Storing labels on the SD card...");
+    RunJob(
+        bench_.work,
+        [path, labels](Prompt& prompt) {
+            SaveLabels(path, labels, "Could not write to SD card!", prompt);
+        },
+        UserPrompt(), "Storing labels on the SD card...");
 }

@@ -1,5 +1,6 @@
 #include "pages/parameter_page.h"
 
+#include <memory>
 #include <QPointer>
 
 #include <QCheckBox>
@@ -234,11 +235,12 @@ bool CParameterPage::NoDriveSelected() {
 
 void CParameterPage::OnStoreOnCard() {
     if (NoDriveSelected() || !Take()) return;
-    LongWorkScope busy(bench_.work);
     std::string card = bench_.drive.SelectedDrive();
+    Workbench& bench = bench_;
     RunJob(
-        [&](Prompt& prompt) {
-            StoreParametersOnCard(bench_.deviceBlock, bench_.parameters, card, prompt);
+        bench_.work,
+        [&bench, card](Prompt& prompt) {
+            StoreParametersOnCard(bench.deviceBlock, bench.parameters, card, prompt);
         },
         UserPrompt(), "Storing parameters on the SD card...");
 }
@@ -252,16 +254,20 @@ void CParameterPage::OnSaveToPc() {
 
 void CParameterPage::OnLoadFromCard() {
     if (NoDriveSelected()) return;
-    LongWorkScope busy(bench_.work);
     std::string path = bench_.drive.SelectedDrive() + "\\velparam.dat";
-    bool loaded = false;
+    auto loaded = std::make_shared<bool>(false);
+    Workbench& bench = bench_;
+    QPointer<CParameterPage> page(this);
     RunJob(
-        [&](Prompt& prompt) {
-            loaded =
-                LoadParameters(bench_.deviceBlock, bench_.parameters, bench_.summary, path, prompt);
+        bench_.work,
+        [&bench, path, loaded](Prompt& prompt) {
+            *loaded =
+                LoadParameters(bench.deviceBlock, bench.parameters, bench.summary, path, prompt);
         },
-        UserPrompt(), "Loading parameters from the SD card...");
-    if (loaded) Show();
+        UserPrompt(), "Loading parameters from the SD card...",
+        [page, loaded] {
+            if (*loaded && page) page->Show();
+        });
 }
 
 void CParameterPage::OnLoadFromPc() {
@@ -272,12 +278,12 @@ void CParameterPage::OnLoadFromPc() {
 }
 
 void CParameterPage::OnCheckFactorySettings() {
-    LongWorkScope busy(bench_.work);
     // The download runs apart from the window; the fields are filled on the window's thread.
     QPointer<CParameterPage> page(this);
     ParameterSet& parameters = bench_.parameters;
     RunJob(
-        [&](Prompt& prompt) {
+        bench_.work,
+        [&parameters, page](Prompt& prompt) {
             CheckFactorySettings(parameters, prompt, [page] {
                 OnWindowThread([page] {
                     if (page) page->Show();

@@ -76,7 +76,6 @@ bool QtProgress::Advance(size_t done) {
         dialog_->activateWindow();  // Escape cancels, as the window takes no keys meanwhile
     }
     if (dialog_->value() != static_cast<int>(done)) dialog_->setValue(static_cast<int>(done));
-    QCoreApplication::processEvents();
     return dialog_ && !stopping_;
 }
 

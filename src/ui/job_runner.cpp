@@ -1,13 +1,15 @@
 #include "ui/job_runner.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/drive_snapshot.h"
+#include "platform/long_work.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
@@ -33,6 +35,22 @@ public:
 
 private:
     Prompt& target_;
+};
+
+// A job that asks nothing: its questions are answered by keeping what is there.
+class SilentPrompt : public Prompt {
+public:
+    PromptAnswer Ask(const std::string&, PromptButtons buttons) override {
+        return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::No;
+    }
+};
+
+// Progress that shows nothing, for work the user did not start; it never stops the work.
+class QuietProgress : public Progress {
+public:
+    void Begin(const std::string&, size_t) override {}
+    bool Advance(size_t) override { return !StopRequested(); }
+    void End() override {}
 };
 
 // The window's progress, reached from the job's thread; a stop asked of the window's progress
@@ -63,27 +81,88 @@ private:
     Progress* target_;
 };
 
+// One job under way, owned by the window's thread until it has ended.
+struct Job {
+    std::unique_ptr<LongWorkScope> busy;
+    std::unique_ptr<DriveSnapshot> drives;
+    std::unique_ptr<Progress> progress;
+    std::unique_ptr<Prompt> prompt;
+    Progress* windowProgress = nullptr;
+    std::function<void(Prompt&)> work;
+    std::function<void()> done;
+    std::thread thread;
+};
+
+// The jobs started and not yet ended; touched on the window's thread only.
+std::vector<std::shared_ptr<Job>>& Running() {
+    static std::vector<std::shared_ptr<Job>> running;
+    return running;
+}
+
+void Finish(const std::shared_ptr<Job>& job) {
+    auto& running = Running();
+    auto at = std::find(running.begin(), running.end(), job);
+    if (at == running.end()) return;  // waited for already
+    running.erase(at);
+    job->thread.join();
+    if (job->windowProgress) job->windowProgress->End();
+    if (job->done) job->done();
+    job->busy.reset();  // the window takes input again (and closes, when asked meanwhile)
+}
+
+void Start(const std::shared_ptr<Job>& job) {
+    Running().push_back(job);
+    Job* raw = job.get();
+    std::weak_ptr<Job> weak = job;
+    job->thread = std::thread([raw, weak] {
+        {
+            ThreadSeams seams(raw->drives.get(), raw->progress.get());
+            raw->work(*raw->prompt);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak] {
+                if (auto job = weak.lock()) Finish(job);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 }  // namespace
 
-void RunJob(const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt,
-            const std::string& label) {
+void RunJob(LongWork& busy, const std::function<void(Prompt& prompt)>& work, Prompt& windowPrompt,
+            const std::string& label, const std::function<void()>& done) {
     Services& s = services();
-    std::unique_ptr<DriveSnapshot> drives;
-    if (s.drives) drives = std::make_unique<DriveSnapshot>(*s.drives);
-    std::unique_ptr<CrossThreadProgress> progress;
-    if (s.progress) progress = std::make_unique<CrossThreadProgress>(s.progress);
-    if (s.progress && s.progress->StopRequested()) progress->RequestStop();
-    CrossThreadPrompt prompt(windowPrompt);
-    if (s.progress) s.progress->Begin(label, 0);
-    QEventLoop loop;
-    std::thread job([&] {
-        {
-            ThreadSeams seams(drives.get(), progress.get());
-            work(prompt);
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    job.join();
-    if (s.progress) s.progress->End();
+    auto job = std::make_shared<Job>();
+    job->busy = std::make_unique<LongWorkScope>(busy);
+    if (s.drives) job->drives = std::make_unique<DriveSnapshot>(*s.drives);
+    if (s.progress) {
+        job->progress = std::make_unique<CrossThreadProgress>(s.progress);
+        if (s.progress->StopRequested()) job->progress->RequestStop();
+        job->windowProgress = s.progress;
+        s.progress->Begin(label, 0);
+    }
+    job->prompt = std::make_unique<CrossThreadPrompt>(windowPrompt);
+    job->work = work;
+    job->done = done;
+    Start(job);
+}
+
+void RunQuietJob(const std::function<void()>& work, const std::function<void()>& done) {
+    Services& s = services();
+    auto job = std::make_shared<Job>();
+    if (s.drives) job->drives = std::make_unique<DriveSnapshot>(*s.drives);
+    job->progress = std::make_unique<QuietProgress>();
+    job->prompt = std::make_unique<SilentPrompt>();
+    job->work = [work](Prompt&) { work(); };
+    job->done = done;
+    Start(job);
+}
+
+bool JobsRunning() { return !Running().empty(); }
+
+void WaitForJobs() {
+    std::vector<std::shared_ptr<Job>> running;
+    running.swap(Running());
+    for (auto& job : running) job->thread.join();
 }

@@ -23,4 +23,15 @@ struct Workbench {
     SlideList slides;
     LabelSet labels;
     LongWork work;
+
+    // The card poll's reads of \device.dat, which run apart from the window: the number of the
+    // latest one begun (only its result counts), and a result that came while long work held
+    // the block, applied at the next poll.
+    struct DeviceDataRead {
+        unsigned latest = 0;
+        bool pending = false;
+        DeviceBlock block;
+        DeviceSummary summary;
+    };
+    DeviceDataRead deviceRead;
 };

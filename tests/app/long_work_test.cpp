@@ -25,6 +25,7 @@
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "support/finish_jobs.h"
 #include "support/test_services.h"
 #include "workbench/workbench.h"
 
@@ -49,7 +50,10 @@ protected:
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     }
-    void TearDown() override { frame.reset(); }
+    void TearDown() override {
+        FinishJobs();
+        frame.reset();
+    }
 
     CVelView* View() { return frame->view(); }
     QTabBar* Bar() { return View()->tabs()->bar(); }
@@ -62,6 +66,7 @@ protected:
         QPushButton* button = View()->currentPage()->findChild<QPushButton*>(name);
         QPoint at = button->mapTo(frame.get(), button->rect().center());
         QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, at);
+        FinishJobs();  // as a person waits for the work the click started
     }
     QListWidget* SlideLines() {
         return View()->currentPage()->findChild<QListWidget*>("SlideList");

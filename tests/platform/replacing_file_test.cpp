@@ -9,6 +9,7 @@
 #include "pages/labels_page.h"
 #include "pages/parameter_page.h"
 #include "platform/replacing_file.h"
+#include "support/finish_jobs.h"
 #include "support/file_call_seam.h"
 #include "support/page_fixture.h"
 
@@ -123,6 +124,7 @@ protected:
         Page page(&host, bench);
         page.InitialUpdate();
         QTest::mouseClick(Control<QPushButton>(&page, 1312), Qt::LeftButton);
+        FinishJobs();
         return s.prompt.texts;
     }
     Workbench bench;

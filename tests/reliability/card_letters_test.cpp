@@ -8,6 +8,7 @@
 #include "device/card_poll.h"
 #include "pages/labels_page.h"
 #include "resources/dialog_tables.h"
+#include "support/finish_jobs.h"
 #include "support/page_fixture.h"
 #include "support/tmpfs_card.h"
 
@@ -47,6 +48,7 @@ protected:
         CLabelsPage page(&host, bench);
         page.InitialUpdate();
         QTest::mouseClick(Control<QPushButton>(&page, LabelsIds::StoreOnCard), Qt::LeftButton);
+        FinishJobs();
         return s.prompt.texts;
     }
     TestServices s;

@@ -25,6 +25,7 @@
 #include "platform/qt_progress.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
+#include "support/finish_jobs.h"
 #include "support/device_file.h"
 #include "support/loop_card.h"
 #include "support/page_fixture.h"
@@ -109,6 +110,7 @@ protected:
         CImagesPage page(&host, bench);
         page.InitialUpdate();
         QTest::mouseClick(Control<QPushButton>(&page, ImagesIds::SaveToCard), Qt::LeftButton);
+        FinishJobs();
     }
     std::string PlayList() {
         std::string path = card->path() + "/pictures/slidshow.txt";
@@ -187,6 +189,7 @@ TEST_F(SlowCard, TheWindowAnswersThroughAFirmwareStore) {
         CDevicePage page(&host, bench);
         page.InitialUpdate();
         QTest::mouseClick(Control<QPushButton>(&page, DeviceIds::StoreOnCard), Qt::LeftButton);
+        FinishJobs();
     }
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"8 files saved to SD card"});
     EXPECT_LE(watch.WorstLateness(), 250);
@@ -219,6 +222,7 @@ TEST_F(SlowCard, TheWindowAnswersWhileASlideshowLoadsFromAStalledCard) {
     CImagesPage page(&host, bench);
     page.InitialUpdate();
     QTest::mouseClick(Control<QPushButton>(&page, ImagesIds::LoadSlideshow), Qt::LeftButton);
+    FinishJobs();
     EXPECT_TRUE(s.prompt.texts.empty()) << s.prompt.texts.front();
     EXPECT_EQ(bench.slides.Count(), 6u);
     EXPECT_EQ(Control<QListWidget>(&page, ImagesIds::SlideList)->count(), 6);

@@ -11,6 +11,7 @@
 
 #include "support/test_services.h"
 #include "ui/dialog_builder.h"
+#include "support/finish_jobs.h"
 #include "ui/page.h"
 #include "workbench/workbench.h"
 
@@ -20,6 +21,7 @@ template <typename Page>
 class PageFixture {
 public:
     PageFixture() : host(std::make_unique<QWidget>()) { host->resize(800, 760); }
+    ~PageFixture() { FinishJobs(); }
     Page& Open() {
         page.reset();
         page = std::make_unique<Page>(host.get(), bench);
@@ -36,7 +38,11 @@ public:
         return control;
     }
     QLineEdit* Edit(int id) { return Get<QLineEdit>(id); }
-    void Click(int id) { QTest::mouseClick(Get<QPushButton>(id), Qt::LeftButton); }
+    // Clicks the button and waits for the work it started.
+    void Click(int id) {
+        QTest::mouseClick(Get<QPushButton>(id), Qt::LeftButton);
+        FinishJobs();
+    }
     void Type(int id, const QString& text) {
         Edit(id)->selectAll();
         QTest::keyClicks(Edit(id), text);
@@ -56,4 +62,5 @@ void ClickOn(Workbench& bench, int button) {
     Page page(&host, bench);
     page.InitialUpdate();
     QTest::mouseClick(Control<QPushButton>(&page, button), Qt::LeftButton);
+    FinishJobs();
 }
