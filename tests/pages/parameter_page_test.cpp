@@ -366,3 +366,4 @@ TEST_F(ParameterPage, ColdTemperatureZeroBringsDefaultsOnNextOpening) {
 }
 
 }  // namespace
+
