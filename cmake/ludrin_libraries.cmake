@@ -120,14 +120,18 @@ endif()
 # The version, written once in the project's CMakeLists.txt.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ludrin_version.h.in ${CMAKE_BINARY_DIR}/generated/ludrin_version.h)
 
-# Windows and pages, over the logic.
+# The machine's parts over Qt Core and D-Bus, without a window: settings, the disk service, where
+# the picture worker is. The command line needs no more than these.
 ludrin_library(ludrin_platform_qt
-  SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_progress.cpp
-          platform/qt_progress.h platform/qt_prompt.cpp platform/qt_prompt.h
-          platform/qt_settings_store.cpp platform/qt_settings_store.h
+  SOURCES platform/qt_settings_store.cpp platform/qt_settings_store.h
           platform/udisks_service.cpp platform/udisks_service.h
           platform/picture_worker_path.cpp platform/picture_worker_path.h
-  USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::DBus)
+  USES ludrin_platform LINKS Qt6::Core Qt6::DBus)
+# The window's parts of the platform seams: message boxes, file dialogs, the progress dialog.
+ludrin_library(ludrin_platform_widgets
+  SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_progress.cpp
+          platform/qt_progress.h platform/qt_prompt.cpp platform/qt_prompt.h
+  USES ludrin_platform ludrin_resources LINKS Qt6::Widgets)
 # The command line's commands: the card work of the pages without a window.
 ludrin_library(ludrin_cli
   SOURCES cli/cli_arguments.cpp cli/cli_arguments.h cli/cli_jobs.cpp cli/cli_jobs.h
@@ -155,5 +159,25 @@ ludrin_library(ludrin_app
           app/screen_placement.cpp app/screen_placement.h app/standard_pages.cpp
           app/standard_pages.h app/tab_ctrl.cpp app/tab_ctrl.h app/vel_app.cpp app/vel_app.h
           app/vel_view.cpp app/vel_view.h app/version_text.cpp app/version_text.h
-  USES ludrin_pages ludrin_cli ludrin_platform_qt)
+  USES ludrin_pages ludrin_cli ludrin_platform_qt ludrin_platform_widgets)
 target_include_directories(ludrin_app PUBLIC ${CMAKE_BINARY_DIR}/generated)
+
+# The command line runs without a window: nothing it links may bring in Qt Widgets.
+function(ludrin_links_of target out)
+  set(seen ${${out}})
+  get_target_property(links ${target} LINK_LIBRARIES)
+  foreach(link ${links})
+    if(link AND NOT link IN_LIST seen)
+      list(APPEND seen ${link})
+      if(TARGET ${link} AND link MATCHES "^ludrin_")
+        ludrin_links_of(${link} seen)
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+set(cli_links)
+ludrin_links_of(ludrin_cli cli_links)
+if("Qt6::Widgets" IN_LIST cli_links)
+  message(FATAL_ERROR "ludrin_cli links Qt6::Widgets: the command line must need no window")
+endif()

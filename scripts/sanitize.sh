@@ -12,3 +12,13 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build-sanitize
 ctest --output-on-failure -j2
+
+# The card jobs and the command line under ThreadSanitizer: the logic that runs on many threads
+# at once (a job per card, the picture workers' readers), built into build-tsan/. Qt, GLib and
+# libdbus are not built for it; scripts/tsan.supp leaves out what it cannot follow inside them.
+cd ..
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDRIN_TSAN=ON >/dev/null
+cmake --build build-tsan --target test_batch test_cli ludrin ludrin-picture-worker
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+build-tsan/tests/test_batch
+build-tsan/tests/test_cli

@@ -2,7 +2,6 @@
 
 #include <csignal>
 
-#include "platform/card_lock.h"
 #include "platform/message_text.h"
 
 namespace {
@@ -81,10 +80,14 @@ PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
 }
 
 void CliOutput::Begin(const std::string& label, size_t total) {
-    // The window shows this on its progress dialog; without one, it is said once.
-    if (label == kCardLockWaiting) Say(label);
     total_ = total;
     lastDone_ = static_cast<size_t>(-1);
+}
+
+void CliOutput::BeginWaiting(const std::string& label) {
+    // The window shows this on its progress dialog; without one, it is said once.
+    Say(label);
+    Begin(label, 0);
 }
 
 bool CliOutput::Advance(size_t done) {

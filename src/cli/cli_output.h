@@ -24,6 +24,7 @@ public:
 
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
     void Begin(const std::string& label, size_t total) override;
+    void BeginWaiting(const std::string& label) override;
     bool Advance(size_t done) override;
     void End() override {}
 

@@ -72,7 +72,7 @@ CardLock::CardLock(const std::string& root) : root_(root) {
             }
         }
         lock.unlock();  // the progress may wait for the window
-        if (!told && progress) progress->Begin(kCardLockWaiting, 0);
+        if (!told && progress) progress->BeginWaiting(kCardLockWaiting);
         told = true;
         bool stop = progress && (!progress->Advance(0) || progress->StopRequested());
         lock.lock();

@@ -12,6 +12,9 @@ public:
     // `done` of the total are finished; false once the user asked to stop.
     virtual bool Advance(size_t done) = 0;
     virtual void End() = 0;
+    // Work that waits for something outside it (another store holding the card) before it can
+    // begin: shown as a piece of work of its own, and said once where there is no dialog.
+    virtual void BeginWaiting(const std::string& label) { Begin(label, 0); }
 
     // The window is closing: the work under way, and any begun after it, stops at its next step
     // as it does on Cancel.

@@ -11,8 +11,9 @@
 
 namespace {
 
-// Address-space limits make no sense under the address sanitizer, which reserves terabytes.
-#if defined(__SANITIZE_ADDRESS__)
+// Address-space limits make no sense under the address and thread sanitizers, which reserve
+// terabytes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kLimitMemory = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
