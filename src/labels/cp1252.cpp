@@ -4,19 +4,19 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The characters of the bytes 0x80 to 0x9F; 0 where the byte stands for none.
+// The characters of the bytes 0x80 to 0x9F. The five bytes the code page leaves without a
+// character (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same number,
+// as the system's own conversion maps them, so that every labels file loads and stores back
+// byte for byte.
 constexpr char32_t kBytes80To9F[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // € ‚ ƒ „ … † ‡
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // ˆ ‰ Š ‹ Œ Ž
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // ‘ ’ “ ” • – —
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // ˜ ™ š › œ ž Ÿ
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // € ‚ ƒ „ … † ‡
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // ˆ ‰ Š ‹ Œ Ž
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // ‘ ’ “ ” • – —
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // ˜ ™ š › œ ž Ÿ
 };
 
 char32_t CharacterOf(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) {
-        char32_t c = kBytes80To9F[byte - 0x80];
-        return c ? c : kReplacement;
-    }
+    if (byte >= 0x80 && byte <= 0x9F) return kBytes80To9F[byte - 0x80];
     return byte;
 }
 
@@ -26,7 +26,7 @@ bool ByteOf(char32_t c, unsigned char& byte) {
         return true;
     }
     for (unsigned k = 0; k < 32; ++k) {
-        if (kBytes80To9F[k] != 0 && kBytes80To9F[k] == c) {
+        if (kBytes80To9F[k] == c) {
             byte = static_cast<unsigned char>(0x80 + k);
             return true;
         }

@@ -41,15 +41,25 @@ TEST(Cp1252, TheWholeTableDecodesAndEncodesBack) {
     EXPECT_EQ(refused, "");
 }
 
-TEST(Cp1252, BytesStandingForNoCharacterReadAsReplacementAndAreNotStoredBack) {
+// The five bytes the code page leaves without a character read as the control characters of the
+// same number and store back as the same bytes: a labels file holding them loads and stores whole.
+TEST(Cp1252, BytesWithoutACharacterReadAsControlCharactersAndStoreBack) {
     for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
         std::string shown = DecodeCp1252(Bytes({'a', b, 'z'}));
-        EXPECT_EQ(shown, "a\uFFFDz") << b;
+        std::string control;
+        control += static_cast<char>(0xC2);
+        control += static_cast<char>(b);
+        EXPECT_EQ(shown, "a" + control + "z") << b;
         std::string bytes, refused;
-        EXPECT_FALSE(EncodeCp1252(shown, bytes, refused));
-        EXPECT_EQ(refused, "\uFFFD");
-        EXPECT_EQ(bytes, "a");
+        EXPECT_TRUE(EncodeCp1252(shown, bytes, refused)) << b;
+        EXPECT_EQ(refused, "");
+        EXPECT_EQ(bytes, Bytes({'a', b, 'z'}));
     }
+    std::string every;
+    for (int b = 1; b <= 0xFF; ++b) every.push_back(static_cast<char>(b));
+    std::string bytes, refused;
+    ASSERT_TRUE(EncodeCp1252(DecodeCp1252(every), bytes, refused)) << refused;
+    EXPECT_EQ(bytes, every);
 }
 
 TEST(Cp1252, EncodingRefusesTheFirstCharacterWithoutAByte) {
@@ -64,7 +74,8 @@ TEST(Cp1252, EncodingRefusesTheFirstCharacterWithoutAByte) {
         {"Zł", "Z", "ł"},
         {"水日", "", "水"},
         {"a😀", "a", "😀"},            // beyond U+FFFF
-        {"x\u0081", "x", "\u0081"},  // a control character, not the byte 0x81
+        {"x\u0081", Bytes({'x', 0x81}), ""},  // the byte 0x81, which stands for no letter
+        {"x\u0080", "x", "\u0080"},             // a control character the code page has not
         {"\u0100", "", "\u0100"},    // just past Latin-1
         // Malformed UTF-8: cut short, an overlong form, a surrogate, beyond U+10FFFF.
         {"ok\xC3", "ok", "\uFFFD"},

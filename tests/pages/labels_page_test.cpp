@@ -183,6 +183,25 @@ TEST_F(LabelsPage, EuroIsStoredAsItsCodePageByteAndShownBack) {
     EXPECT_EQ(Edit(LabelsIds::FirstLabel + 13)->text(), "„Grüße“ – 5 €");
 }
 
+// A labels file holding the five bytes the code page leaves without a letter (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) loads, stores onto the card and saves to the PC byte for byte, without a word.
+TEST_F(LabelsPage, EveryByteOfALabelsFileLoadsAndStoresBack) {
+    LabelSet labels = DefaultLabels();
+    labels[0] = std::string("a\x81\x8D\x8F\x90\x9Dz");
+    ASSERT_EQ(WriteLabelsFile(s.dir / "odd.dat", EncodeLabels(labels)), 0);
+    std::vector<uint8_t> original = ReadBytes(s.dir / "odd.dat");
+    bench.drive.Choose("E:");
+    s.dialogs.answers = {s.dir / "odd.dat"};
+    Click(LabelsIds::LoadFromPc);
+    Click(LabelsIds::StoreOnCard);
+    s.dialogs.answers = {s.dir / "again.dat"};
+    Click(LabelsIds::SaveToPc);
+    EXPECT_EQ(s.prompt.texts, (std::vector<std::string>{"Labels written successfully",
+                                                        "Labels written successfully"}));
+    EXPECT_EQ(ReadBytes(card + "/labels.dat"), original);
+    EXPECT_EQ(ReadBytes(s.dir / "again.dat"), original);
+}
+
 // A character the code page has no byte for is named, its field gets the focus, and nothing is
 // written: not on the card, not to a PC file, not into the texts kept when the tab is left.
 TEST_F(LabelsPage, CharacterOutsideTheCodePageIsRefusedByNameAndNothingIsWritten) {
