@@ -1,6 +1,7 @@
 #include "cli/cli_arguments.h"
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -32,6 +33,7 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
         return request;
     }
     request.command = arguments[0];
+    std::set<std::string> given;  // the parts named so far
     for (size_t i = 1; i < arguments.size() && request.error.empty(); ++i) {
         const std::string& a = arguments[i];
         if (a == "--json" && request.command != "eject") {
@@ -43,7 +45,9 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
         } else if (a == "--card" && TakesCard(request.command)) {
             request.card = ValueOf(arguments, i, request);
         } else if (IsStorePart(a) && request.command == "store") {
-            if (a == "--slideshow") {
+            if (!given.insert(a).second) {
+                request.error = "option " + a + " given twice";
+            } else if (a == "--slideshow") {
                 size_t before = request.slideshow.size();
                 while (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0)
                     // Full paths, as the pages' file dialogs give them: the play list names

@@ -35,7 +35,7 @@ public:
         if (json_)
             Event(line, std::string("\"event\":\"result\",\"ok\":") +
                             (line.result == CardResult::Written ? "true" : "false") +
-                            ",\"code\":" + std::to_string(line.outcome) +
+                            ",\"code\":" + std::to_string(ExitCodeOf(line.outcome)) +
                             ",\"deviceCode\":" + JsonString(line.deviceCode) +
                             ",\"result\":" + JsonString(ResultText(line)));
     }
@@ -52,6 +52,21 @@ private:
     }
     bool json_;
 };
+
+// How the cards ended, counted by their result: "3 written and read back, 1 not kept".
+std::string Summary(const std::vector<CardLine>& lines) {
+    const std::pair<CardResult, const char*> kinds[] = {
+        {CardResult::Written, "written and read back"}, {CardResult::Failed, "failed"},
+        {CardResult::NotKept, "not kept"},              {CardResult::WriteProtected, "write-protected"},
+        {CardResult::Removed, "removed"},               {CardResult::Stopped, "stopped"}};
+    std::string text;
+    for (const auto& [result, name] : kinds) {
+        size_t count = 0;
+        for (const CardLine& line : lines) count += line.result == result ? 1 : 0;
+        if (count > 0) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -78,5 +93,9 @@ CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& o
         out.Ask("No card drive", PromptButtons::Ok);
         return CLI_NO_CARD;
     }
+    std::string summary = Summary(batch.Lines());
+    std::fprintf(stderr, "%s\n", summary.c_str());
+    if (request.json)
+        out.Line(summary, "{\"event\":\"summary\",\"text\":" + JsonString(summary) + "}");
     return static_cast<CliExit>(ExitCodeOf(batch.Worst()));
 }

@@ -22,6 +22,31 @@ namespace {
 
 std::string Letter(char letter) { return std::string{letter, ':'}; }
 
+// A field of a tab-separated line: tabs, line breaks and backslashes written as \t, \n, \r
+// and \\, so that a label or mount point holding them keeps the line's columns.
+std::string Escaped(const std::string& field) {
+    std::string out;
+    for (char c : field) {
+        switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -61,7 +86,7 @@ CliExit ListCards(Drives& drives, CliOutput& out) {
         std::string label = LabelOf(drives.DescriptionOf(letter));
         bool locked = drives.IsWriteProtected(letter);
         std::string where = root.empty() ? "not mounted" : root;
-        out.Line(Letter(letter) + "\t" + label + "\t" + where + "\t" +
+        out.Line(Letter(letter) + "\t" + Escaped(label) + "\t" + Escaped(where) + "\t" +
                      (locked ? "write-protected" : "writable"),
                  "{\"event\":\"card\",\"letter\":" + JsonString(Letter(letter)) +
                      ",\"label\":" + JsonString(label) +

@@ -18,7 +18,7 @@
 int RunCliCommand(int argc, char** argv) {
     CliRequest request = ReadCliArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!request.error.empty()) {
-        std::fprintf(stderr, "ludrin: %s\n%s", request.error.c_str(), CliUsageText().c_str());
+        std::fprintf(stderr, "ludrin: %s (see ludrin --help)\n", request.error.c_str());
         return CLI_USAGE;
     }
     QCoreApplication app(argc, argv);  // the settings and the disk service, no window

@@ -73,6 +73,12 @@ CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench
     on(CardsIds::RetryFailed, &CCardsPage::OnRetryFailed);
     on(CardsIds::Stop, &CCardsPage::OnStop);
     on(CardsIds::OpenRecordFolder, &CCardsPage::OnOpenRecordFolder);
+    // "Retry failed" writes the set the cards were written with: once the fields name another
+    // set, only "Write every card" writes it.
+    for (QLineEdit* field : {firmware_, parameters_, slideshow_, labels_})
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (batch_) EnableButtons();
+        });
     table_->setColumnWidth(CardsIds::Reader, 150);
     table_->setColumnWidth(CardsIds::Label, 110);
     table_->setColumnWidth(CardsIds::DeviceCode, 100);
@@ -123,9 +129,20 @@ void CCardsPage::OnBrowseSlideshow() {
     slideshow_->setText(paths.join(kPathSeparator));
 }
 
+CardSet CCardsPage::FieldsSet() const {
+    return {Native(firmware_), Native(parameters_), SlideshowPaths(slideshow_), Native(labels_)};
+}
+
+bool CCardsPage::FieldsNameTheBatchSet() const {
+    if (!prepared_) return false;
+    CardSet shown = FieldsSet();
+    const CardSet& written = prepared_->set;
+    return shown.firmware == written.firmware && shown.parameters == written.parameters &&
+           shown.slideshow == written.slideshow && shown.labels == written.labels;
+}
+
 void CCardsPage::OnWriteEveryCard() {
-    CardSet set{Native(firmware_), Native(parameters_), SlideshowPaths(slideshow_),
-                Native(labels_)};
+    CardSet set = FieldsSet();
     if (set.Empty()) {
         UserPrompt().Show(
             "Choose at least one part of the set: a firmware package, a parameter "
@@ -160,7 +177,7 @@ void CCardsPage::WriteThePreparedSet(const std::shared_ptr<PreparedSet>& prepare
 }
 
 void CCardsPage::OnRetryFailed() {
-    if (!batch_) return;
+    if (!batch_ || !FieldsNameTheBatchSet()) return;
     stopping_ = false;
     batch_->RetryFailed();
     Step();
@@ -220,7 +237,7 @@ void CCardsPage::EnableButtons() {
         batch_ && std::any_of(batch_->Lines().begin(), batch_->Lines().end(), IsRetryable);
     if (!batch_ || !batch_->Busy()) stopping_ = false;
     write_->setEnabled(!running);
-    retry_->setEnabled(batch_ && !batch_->Busy() && anyFailed);
+    retry_->setEnabled(batch_ && !batch_->Busy() && anyFailed && FieldsNameTheBatchSet());
     stop_->setEnabled(running && !stopping_);
     for (QWidget* w : {static_cast<QWidget*>(firmware_), static_cast<QWidget*>(parameters_),
                        static_cast<QWidget*>(slideshow_), static_cast<QWidget*>(labels_)})

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "batch/card_batch.h"
+#include "batch/card_set.h"
 #include "ui/page.h"
 
 class QLabel;
@@ -34,6 +35,9 @@ private:
     void OnBrowseSlideshow();
     void OnBrowseLabels();
     void OnWriteEveryCard();
+    // The set the fields name now; whether it is the set the batch writes.
+    CardSet FieldsSet() const;
+    bool FieldsNameTheBatchSet() const;
     // After the set was read and checked: asks, then writes it onto the cards.
     void WriteThePreparedSet(const std::shared_ptr<PreparedSet>& prepared);
     void OnRetryFailed();

@@ -74,7 +74,10 @@ CParameterPage::CParameterPage(QWidget* parent, Workbench& bench) : CPage(parent
     connect(Control<QPushButton>(this, ParameterIds::CheckFactorySettings), &QPushButton::clicked,
             this, &CParameterPage::OnCheckFactorySettings);
 
-    if (bench_.parameters.fields.CwTemp == 0) SetInternalDefaults(bench_.parameters);
+    if (!bench_.parameterDefaultsSet) {
+        SetInternalDefaults(bench_.parameters);
+        bench_.parameterDefaultsSet = true;
+    }
 }
 
 void CParameterPage::InitialUpdate() {

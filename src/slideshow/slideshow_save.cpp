@@ -96,6 +96,15 @@ void TellStopped(StoreReport& report, const std::string& text) {
 void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath,
                         SlideshowTarget target, StoreReport& report);
 
+// A write that failed for `error`: on the card, a card that refuses writes says so; a folder of
+// the PC, read-only or not, gets the failure's own text.
+void TellWriteFailure(StoreReport& report, SlideshowTarget target, int error) {
+    if (target == SlideshowTarget::Card)
+        report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+    else
+        report.Failed("Could not write to SD card!");
+}
+
 enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
 
 // Stages every slide's picture in `dir`, adding a play list line for each one staged, with
@@ -145,7 +154,7 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     std::string dir = DirectoryPart(playListPath);
     if (!ClearOldSlideshow(playListPath, target)) {
         int error = errno;
-        report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+        TellWriteFailure(report, target, error);
         return;
     }
     std::vector<StoredFile> files;
@@ -171,7 +180,7 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
             if (result == WHOLE_FILE_ERR_READ_ONLY ||
                 (result != WHOLE_FILE_OK && CardIsGone(errno, dir))) {
                 int error = result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
-                report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+                TellWriteFailure(report, target, error);
                 return;
             }
             if (result != WHOLE_FILE_OK) {
@@ -190,7 +199,7 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
         if (listResult == WHOLE_FILE_ERR_NOT_KEPT)
             report.Tell(STORE_NOT_KEPT, NotKeptText({playListPath}, false));
         else
-            report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+            TellWriteFailure(report, target, error);
         return;
     }
     for (const StoredFile& file : files) report.AddFile(file.path, file.size);
@@ -238,7 +247,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
         case Staging::CardGone:
             store.Abandon();
             progress.reset();
-            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
+            TellWriteFailure(report, target, store.Error());
             return false;
         case Staging::SomeFailed:
         case Staging::AllWritten:
@@ -268,7 +277,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
         if (!store.NotKept().empty())
             report.Tell(STORE_NOT_KEPT, NotKeptText(store.NotKept(), true));
         else
-            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
+            TellWriteFailure(report, target, store.Error());
         return false;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
@@ -326,7 +335,7 @@ void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath
     std::string dir = DirectoryPart(playListPath);
     if (!CanWriteInto(dir)) {
         int error = errno;
-        report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+        TellWriteFailure(report, target, error);
         return;
     }
     RemoveLeftoverTemporaries(dir);

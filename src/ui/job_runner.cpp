@@ -93,10 +93,19 @@ struct Job {
     std::thread thread;
 };
 
-// The jobs started and not yet ended; touched on the window's thread only.
+// The jobs started and not yet ended; touched on the window's thread only. A job still running
+// when the program ends is waited for, never left to a thread that outlives it.
+struct JobList {
+    std::vector<std::shared_ptr<Job>> jobs;
+    ~JobList() {
+        for (auto& job : jobs)
+            if (job->thread.joinable()) job->thread.join();
+    }
+};
+
 std::vector<std::shared_ptr<Job>>& Running() {
-    static std::vector<std::shared_ptr<Job>> running;
-    return running;
+    static JobList running;
+    return running.jobs;
 }
 
 void Finish(const std::shared_ptr<Job>& job) {
@@ -119,8 +128,10 @@ void Start(const std::shared_ptr<Job>& job) {
             ThreadSeams seams(raw->drives.get(), raw->progress.get());
             raw->work(*raw->prompt);
         }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;  // the program is ending: nobody is left to take the result
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [weak] {
                 if (auto job = weak.lock()) Finish(job);
             },

@@ -20,6 +20,9 @@ struct Workbench {
     DeviceBlock deviceBlock;
     DeviceSummary summary;
     ParameterSet parameters;
+    // The parameters start as the defaults, set when the Parameter page first opens in a run; a
+    // set with a cold temperature of 0 stays as it is after that.
+    bool parameterDefaultsSet = false;
     SlideList slides;
     LabelSet labels;
     LongWork work;

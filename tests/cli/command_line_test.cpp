@@ -285,6 +285,8 @@ TEST_F(CommandLine, EveryFrontEndLeavesTheSameCard) {
         else
             EXPECT_NE(run.err.find(card->path() + ": written and read back\n"), std::string::npos)
                 << run.err;
+        if (std::string(mode) == "--every-card")  // the run ends with how the cards ended
+            EXPECT_NE(run.err.find("\n1 written and read back"), std::string::npos) << run.err;
         for (const char* file : files)
             EXPECT_EQ(Bytes(card->path() + "/" + file), Bytes(pages + "/" + file)) << file;
         DeviceBlock stored;
@@ -337,11 +339,33 @@ TEST_F(CommandLine, EveryExitCodeHasItsCase) {
          "Wrong labels file!"},
         {"no parts", {"store", "--card", card->path()}, 64, "ludrin: store needs"},
         {"an unknown option", {"cards", "--frobnicate"}, 64, "ludrin: unknown argument"},
+        {"a part given twice",
+         {"store", "--card", card->path(), "--labels", "a", "--labels", "b"},
+         64,
+         "ludrin: option --labels given twice (see ludrin --help)\n"},
     };
     for (const Case& c : cases) {
         ProgramRun run = Ludrin(c.arguments, home);
         EXPECT_EQ(run.exit, c.exit) << c.name << ": " << run.err;
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
+    }
+}
+
+// A label or mount point holding a tab or a line break keeps the columns of `cards`.
+TEST_F(CommandLine, CardsEscapesTabsAndLineBreaksInItsFields) {
+    std::string odd = "/media/ludrin-test-" + std::to_string(getpid()) + "-a\tb\nc";
+    fs::create_directories(odd);
+    ASSERT_EQ(::mount("tmpfs", odd.c_str(), "tmpfs", 0, "size=1m"), 0);
+    ProgramRun run = Ludrin({"cards"}, home);
+    ::umount2(odd.c_str(), MNT_DETACH);
+    fs::remove(odd);
+    EXPECT_EQ(run.exit, 0);
+    std::string escaped = "/media/ludrin-test-" + std::to_string(getpid()) + "-a\\tb\\nc";
+    EXPECT_NE(run.out.find("\t" + escaped + "\twritable\n"), std::string::npos) << run.out;
+    for (std::istringstream lines(run.out); !lines.eof();) {
+        std::string line;
+        std::getline(lines, line);
+        if (!line.empty()) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
     }
 }
 

@@ -56,4 +56,26 @@ TEST_F(CardsPageTest, LeavingIsRefusedWhileItTakesCardsAndAllowedAfterStop) {
     EXPECT_FALSE(Get<QPushButton>(CardsIds::Stop)->isEnabled());
 }
 
+// "Retry failed" writes the set the cards were written with: once a field names another set it
+// is disabled, so that no card gets a set other than the one on the screen; it comes back when
+// the fields name the written set again.
+TEST_F(CardsPageTest, RetryIsOffOnceTheFieldsNameAnotherSet) {
+    s.drives.writeProtected.insert('E');
+    Click(CardsIds::WriteEveryCard);
+    QTRY_COMPARE_WITH_TIMEOUT(Table()->item(0, CardsIds::Result)->text(),
+                              QString("write-protected"), 5000);
+    Click(CardsIds::Stop);
+    QPushButton* retry = Get<QPushButton>(CardsIds::RetryFailed);
+    ASSERT_TRUE(retry->isEnabled());
+    Type(CardsIds::LabelsPath, QString::fromStdString(s.dir / "other.lab"));
+    EXPECT_FALSE(retry->isEnabled());
+    s.drives.writeProtected.clear();
+    QTest::mouseClick(retry, Qt::LeftButton);  // a disabled button takes no click
+    FinishJobs();
+    EXPECT_EQ(Table()->item(0, CardsIds::Result)->text(), QString("write-protected"));
+    EXPECT_FALSE(fs::exists(card + "/labels.dat"));
+    Type(CardsIds::LabelsPath, QString::fromStdString(s.dir / "set.lab"));
+    EXPECT_TRUE(retry->isEnabled());
+}
+
 }  // namespace

@@ -95,8 +95,9 @@ TEST_F(ParameterPage, ValidationMessagesAndValuesTakenBeforeTheFailure) {
         {ParameterIds::EcoModeDelay, "-1", "Please enter an integer between 0 and 250."},
     };
     for (const auto& c : cases) {
-        bench.parameters =
-            ParameterSet{};  // the failing value itself was taken over by the last round
+        // The failing value itself was taken over by the last round: back to the defaults.
+        bench.parameters = ParameterSet{};
+        SetInternalDefaults(bench.parameters);
         Open();
         s.prompt.texts.clear();
         SetText(ParameterIds::HotTemp, "55");
@@ -217,6 +218,7 @@ TEST_F(ParameterPage, CardPollRunsAlsoWhenTheFirstFillingFails) {
     WriteBytes(card + "/device.dat", DeviceFileBytes("DEV-1", false));
     SetInternalDefaults(bench.parameters);
     bench.parameters.workingTimeTexts[0] = "25:00";
+    bench.parameterDefaultsSet = true;  // the page was open before in this run
     SelectCard();
     Open();
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Error in time 25:0 at char 1"});
@@ -355,14 +357,23 @@ TEST_F(ParameterPage, CardFailuresAreReported) {
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
 }
 
-TEST_F(ParameterPage, ColdTemperatureZeroBringsDefaultsOnNextOpening) {
+// The defaults come once, at the first opening in a run: a set whose cold temperature is 0
+// (typed here, or loaded from a file) is kept when the page opens again, and stored as it is.
+TEST_F(ParameterPage, ColdTemperatureZeroIsKeptWhenThePageOpensAgain) {
     Open();
-    SetText(ParameterIds::ColdTemp, "0");
-    SetText(ParameterIds::MaxOutput, "300");
-    ASSERT_TRUE(page->SaveAndValidate());
-    Open();
-    EXPECT_EQ(Edit(ParameterIds::ColdTemp)->text(), "8");
-    EXPECT_EQ(Edit(ParameterIds::MaxOutput)->text(), "200");
+    SelectCard();
+    Type(ParameterIds::ColdTemp, "0");
+    Type(ParameterIds::MaxOutput, "300");
+    Click(ParameterIds::StoreOnCard);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Parameters written successfully"});
+    Open();  // another visit of the page, as after a tab switch
+    EXPECT_EQ(Edit(ParameterIds::ColdTemp)->text(), "0");
+    EXPECT_EQ(Edit(ParameterIds::MaxOutput)->text(), "300");
+    s.prompt.texts.clear();
+    Click(ParameterIds::StoreOnCard);
+    std::vector<uint8_t> file = ReadBytes(card + "/velparam.dat");
+    ASSERT_EQ(file.size(), 94u);
+    EXPECT_EQ(file[29], 0);  // the cold temperature as it was typed, not the default 8
 }
 
 }  // namespace

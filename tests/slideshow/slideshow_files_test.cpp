@@ -7,6 +7,7 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/test_services.h"
+#include "support/tmpfs_card.h"
 #include "workbench/workbench.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +104,22 @@ TEST_F(SlideshowFiles, CardSaveFailures) {
     EXPECT_FALSE(
         WriteSlideshow(bench.slides, s.dir / "none/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
+}
+
+// A PC folder on a file system mounted read-only is no write-protected card: the save says
+// "Could not write to SD card!", as for any folder it cannot write, and stores nothing.
+TEST_F(SlideshowFiles, PcSaveIntoAReadOnlyFolderSaysItCouldNotWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: mounting a read-only folder is skipped";
+    TmpfsCard folder("1m", "pc");
+    if (!folder.mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    ASSERT_EQ(::mount(nullptr, folder.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    AddSlide("x");
+    StoreResult result =
+        WriteSlideshow(bench.slides, folder.path() + "/slidshow.txt", SlideshowTarget::Pc, s.prompt);
+    EXPECT_EQ(result.outcome, STORE_FAILED);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
+    EXPECT_TRUE(result.files.empty());
+    ::mount(nullptr, folder.path().c_str(), nullptr, MS_REMOUNT, nullptr);
 }
 
 TEST_F(SlideshowFiles, PictureThatCannotBeWrittenGetsNoLineAndNoSuccess) {

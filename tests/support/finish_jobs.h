@@ -11,4 +11,5 @@ inline void FinishJobs(int timeoutMs = 60000) {
     QElapsedTimer waited;
     waited.start();
     while (JobsRunning() && waited.elapsed() < timeoutMs) QTest::qWait(5);
+    QTest::qWait(5);  // what the last job's result queued for the window (a question) comes too
 }

@@ -21,7 +21,10 @@ template <typename Page>
 class PageFixture {
 public:
     PageFixture() : host(std::make_unique<QWidget>()) { host->resize(800, 760); }
-    ~PageFixture() { FinishJobs(); }
+    ~PageFixture() {
+        page.reset();  // its timers stop: nothing polls the drives a test is taking down
+        FinishJobs();
+    }
     Page& Open() {
         page.reset();
         page = std::make_unique<Page>(host.get(), bench);
