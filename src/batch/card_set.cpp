@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "device/device_summary.h"
+#include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
 #include "params/parameter_set.h"
@@ -78,6 +79,8 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         prompt.Show(MessageText("Failed to open '%s'", set.firmware.c_str()));
         return false;
     }
+    // A damaged package refuses the set: no card gets part of it.
+    if (!set.firmware.empty() && !CheckFirmwarePackage(set.firmware, prompt)) return false;
     if (!set.parameters.empty()) {
         // Loaded over the defaults, as the Parameter page loads it: a file without record 7
         // keeps the default extra-hot temperature and eco delay.

@@ -55,7 +55,31 @@ int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
                   StoreReport& report);
 
 // Where a store into the card's firmware directories stands after a file.
-enum class Step { Next, Stop, CardGone, OutOfRoom };
+enum class Step { Next, Stop, CardGone, OutOfRoom, Damaged };
+
+// What a package with a member that cannot be read or stored says: the package is one unit, so
+// none of it goes onto the card.
+std::string DamagedText(const std::string& member, int error) {
+    return MessageText(
+        "The firmware package is damaged: '%s' could not be read (error %i). Nothing on the SD "
+        "card was changed.",
+        member.c_str(), error);
+}
+
+// Reads the current member whole, its CRC checked at the close; the error of the library, or
+// UNZ_OK with the bytes in `data`.
+int ReadCurrentMember(unzFile zip, const unz_file_info& info, std::unique_ptr<char[]>& data) {
+    if (info.uncompressed_size > static_cast<uLong>(INT_MAX)) return UNZ_BADZIPFILE;
+    data.reset(new (std::nothrow) char[info.uncompressed_size ? info.uncompressed_size : 1]);
+    if (!data) return UNZ_INTERNALERROR;
+    int err = unzOpenCurrentFile(zip);
+    if (err != UNZ_OK) return err;
+    int got = unzReadCurrentFile(zip, data.get(), static_cast<unsigned>(info.uncompressed_size));
+    err = unzCloseCurrentFile(zip);
+    if (got < 0) return got;
+    if (static_cast<uLong>(got) != info.uncompressed_size) return UNZ_BADZIPFILE;
+    return err;
+}
 
 std::string FirmwareDirectory(const std::string& cardRoot) { return cardRoot + "\\firmware"; }
 
@@ -74,7 +98,8 @@ Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::funct
     return Step::Next;
 }
 
-// One member: read whole, checked by its CRC at close, then staged.
+// One member: read whole, checked by its CRC at close, then staged. A member that cannot be
+// read, or whose name does not fit or would leave \firmware, makes the package damaged.
 Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& store,
                          StoreReport& report) {
     char name[kNameBufferSize] = {};
@@ -82,41 +107,22 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
     // One byte is held back: the library leaves a name that fills its buffer unterminated.
     int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
-        report.Failed(MessageText("unzGetCurrentFileInfo error %i\n", err));
-        return Step::Stop;
+        report.Failed(DamagedText("?", err));
+        return Step::Damaged;
     }
-    std::string target = FirmwareTargetPath(cardRoot, name);
-    if (info.size_filename >= kNameBufferSize) {
-        report.Failed(CouldNotWrite(target));  // a name that does not fit is never cut and written
-        return Step::Next;
-    }
-    err = unzOpenCurrentFile(zip);
-    if (err != UNZ_OK) {
-        report.Failed(MessageText("unzOpenCurrentFile error %i\n", err));
-        return Step::Stop;
+    if (info.size_filename >= kNameBufferSize || !MemberNameIsConfined(name)) {
+        report.Failed(DamagedText(name, UNZ_BADZIPFILE));  // never cut, never outside
+        return Step::Damaged;
     }
     std::unique_ptr<char[]> buffer;
-    bool readOk = false;
-    if (info.uncompressed_size <= static_cast<uLong>(INT_MAX))
-        buffer.reset(new (std::nothrow) char[info.uncompressed_size ? info.uncompressed_size : 1]);
-    if (!buffer) {
-        report.Failed("Out of memory\n");
-    } else {
-        int got =
-            unzReadCurrentFile(zip, buffer.get(), static_cast<unsigned>(info.uncompressed_size));
-        readOk = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
-        if (!readOk) report.Failed(MessageText("unzReadCurrentFile error %i\n", got));
+    err = ReadCurrentMember(zip, info, buffer);
+    if (err != UNZ_OK) {
+        report.Failed(DamagedText(name, err));
+        return Step::Damaged;
     }
-    err = unzCloseCurrentFile(zip);
-    if (err != UNZ_OK) report.Failed(MessageText("unzCloseCurrentFile error %i\n", err));
-    if (!readOk || err != UNZ_OK) return Step::Stop;
-
+    std::string target = FirmwareTargetPath(cardRoot, name);
     return StageFile(
-        store, cardRoot,
-        [&] {
-            return MemberNameIsConfined(name) &&
-                   store.Stage(target, buffer.get(), info.uncompressed_size);
-        },
+        store, cardRoot, [&] { return store.Stage(target, buffer.get(), info.uncompressed_size); },
         CouldNotWrite(target), report);
 }
 
@@ -169,7 +175,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         store.Abandon();
         if (ended == Step::CardGone)
             report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
-        else
+        else if (ended != Step::Damaged)  // the damaged member said so already
             TellStopped(report, CancelledText(inPlace, kept));
         return -1;
     }
@@ -228,6 +234,26 @@ std::vector<DirectoryEntry> PackageFiles(const std::string& packagePath) {
     for (const DirectoryEntry& entry : ListDirectory(WithTrailingSeparator(packagePath)))
         if (entry.isRegularFile) files.push_back(entry);
     return files;
+}
+
+// Reads every member of the archive and checks its CRC and name; false, with the damaged
+// member named, when one fails.
+bool CheckZipMembers(unzFile zip, StoreReport& report) {
+    int err = unzGoToFirstFile(zip);
+    for (; err == UNZ_OK; err = unzGoToNextFile(zip)) {
+        char name[kNameBufferSize] = {};
+        unz_file_info info{};
+        err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+        if (err == UNZ_OK && (info.size_filename >= kNameBufferSize || !MemberNameIsConfined(name)))
+            err = UNZ_BADZIPFILE;
+        std::unique_ptr<char[]> data;
+        if (err == UNZ_OK) err = ReadCurrentMember(zip, info, data);
+        if (err != UNZ_OK) {
+            report.Failed(DamagedText(name[0] ? name : "?", err));
+            return false;
+        }
+    }
+    return err == UNZ_END_OF_LIST_OF_FILE;
 }
 
 // The members of an archive with their sizes, as its directory gives them.
@@ -302,6 +328,19 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
     return report.Result();
 }
 
+bool CheckFirmwarePackage(const std::string& packagePath, Prompt& prompt) {
+    if (!EndsWithIgnoringCase(packagePath, ".zip")) return true;
+    StoreReport report(prompt);
+    unzFile zip = unzOpen(NativePath(packagePath).c_str());
+    if (!zip) {
+        report.Failed(MessageText("Failed to open '%s'", packagePath.c_str()));
+        return false;
+    }
+    bool whole = CheckZipMembers(zip, report);
+    unzClose(zip);
+    return whole;
+}
+
 StoreResult CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
                                   Prompt& prompt) {
     StoreReport report(prompt);
@@ -369,7 +408,7 @@ bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store,
     for (size_t done = 0;; ++done) {
         if (!progress.Advance(done)) return false;
         Step step = UnpackCurrentMember(zip, cardRoot, store, report);
-        if (step == Step::CardGone || step == Step::OutOfRoom) {
+        if (step == Step::CardGone || step == Step::OutOfRoom || step == Step::Damaged) {
             ended = step;
             return false;
         }
@@ -386,6 +425,13 @@ int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
     }
     bool inPlace = false;
     if (!CheckRoom(ArchiveMembers(zip), cardRoot, inPlace, report)) {
+        unzClose(zip);
+        return 0;
+    }
+    // Written over the old package file by file, a damaged member found half-way would leave a
+    // mix: the whole package is read and checked first. (Staged beside the old one, a damaged
+    // member only abandons the staging.)
+    if (inPlace && !CheckZipMembers(zip, report)) {
         unzClose(zip);
         return 0;
     }

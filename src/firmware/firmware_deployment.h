@@ -11,6 +11,10 @@ class Prompt;
 StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
                                  Prompt& prompt);
 
+// Reads every member of a .zip package and checks its CRC and name, before any card is touched:
+// false, with the damaged member named, when one fails. A directory package passes.
+bool CheckFirmwarePackage(const std::string& packagePath, Prompt& prompt);
+
 // True for what can be a firmware package: a directory, or a file named *.zip.
 bool IsFirmwarePackage(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "platform/card_lock.h"
 #include "platform/read_back.h"
+#include "platform/staged_files.h"
 #include "platform/store_result.h"
 #include "platform/write_protection.h"
 
@@ -15,5 +16,8 @@ std::unique_ptr<CardLock> BeginCardStore(const std::string& path, StoreReport& r
         report.Tell(STORE_STOPPED, kCardLockStopped);
         return nullptr;
     }
+    // A store of one file cut short leaves its temporary beside the file, in the card's root:
+    // the next store of any part removes it (no other store runs on the card meanwhile).
+    if (IsCardPath(path)) RemoveLeftoverTemporaries(path.substr(0, 2) + "\\");
     return lock;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <FreeImage.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -318,6 +319,42 @@ TEST_F(CommandLine, ARefusedPictureRefusesTheSetBeforeAnyCard) {
         EXPECT_FALSE(fs::exists(card->path() + "/pictures")) << run.err;
         EXPECT_FALSE(fs::exists(card->path() + "/labels.dat")) << run.err;
         EXPECT_FALSE(fs::exists(record)) << run.err;
+    }
+}
+
+// A package with a damaged member refuses the set while it is prepared: neither the package's
+// good members nor the other parts reach a card, in either mode.
+TEST_F(CommandLine, ADamagedPackageRefusesTheSetBeforeAnyCard) {
+    std::string zip = s.dir / "damaged.zip";
+    zipFile out = zipOpen(zip.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(out, nullptr);
+    for (const auto& [name, data] : {std::pair<std::string, std::string>{"a.bin", "first"},
+                                     {"b.bin", std::string(5000, 'b')}}) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(out, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                      Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(out, data.data(), unsigned(data.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(out), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(out, nullptr), ZIP_OK);
+    std::vector<uint8_t> bytes = Bytes(zip);
+    std::string all(bytes.begin(), bytes.end());
+    bytes[all.find("b.bin") + 5 + 3] ^= 0x01;  // b.bin's data no longer matches its CRC
+    std::ofstream(zip, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    for (const char* mode : {"--card", "--every-card"}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> arguments{"store", "--firmware", zip, "--labels", s.dir / "set.lab"};
+        if (std::string(mode) == "--card")
+            arguments.insert(arguments.begin() + 1, {"--card", card->path()});
+        else
+            arguments.insert(arguments.begin() + 1, "--every-card");
+        ProgramRun run = Ludrin(arguments, home);
+        EXPECT_EQ(run.exit, 1) << run.err;
+        EXPECT_EQ(run.err.rfind("The firmware package is damaged: 'b.bin'", 0), 0u) << run.err;
+        EXPECT_FALSE(fs::exists(card->path() + "/firmware")) << run.err;
+        EXPECT_FALSE(fs::exists(card->path() + "/labels.dat")) << run.err;
     }
 }
 

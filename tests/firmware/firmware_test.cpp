@@ -121,7 +121,9 @@ TEST_F(Firmware, ZipPackageWithCapitalExtensionAndMemberInFolder) {
     EXPECT_EQ(ReadText(card + "/firmware/app.bin").size(), 100000u);
 }
 
-TEST_F(Firmware, CorruptedMemberStopsAfterEarlierOnes) {
+// A package is one unit: a member whose CRC fails refuses the whole package, naming it, and the
+// card keeps its old package whole (here: none), also in the order that writes over the old.
+TEST_F(Firmware, ACorruptedMemberRefusesTheWholePackage) {
     std::string zip = s.dir / "fw.zip";
     MakeZip(zip,
             {{"a.bin", "first member"}, {"b.bin", std::string(5000, 'b')}, {"c.bin", "third"}});
@@ -132,13 +134,22 @@ TEST_F(Firmware, CorruptedMemberStopsAfterEarlierOnes) {
     ASSERT_NE(at, std::string::npos);
     bytes[at + 5 + 3] ^= 0x01;
     WriteBytes(zip, bytes);
-    Store(zip);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[0].rfind("unzCloseCurrentFile error ", 0) == 0 ||
-                messages[0].rfind("unzReadCurrentFile error ", 0) == 0)
+    fs::create_directories(card + "/firmware");
+    WriteText(card + "/firmware/a.bin", "the old first member");
+    StoreResult result = StoreFirmwarePackage(zip, "E:", s.prompt);
+    messages = s.prompt.texts;
+    EXPECT_EQ(result.outcome, STORE_FAILED);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The firmware package is damaged: 'b.bin' could not be read", 0),
+              0u)
         << messages[0];
-    EXPECT_EQ(messages[1], "1 files saved to SD card");
+    EXPECT_NE(messages[0].find("Nothing on the SD card was changed."), std::string::npos);
     EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/a.bin"});
+    EXPECT_EQ(ReadText(card + "/firmware/a.bin"), "the old first member");
+    // The same package read and checked on its own, as a set is before any card.
+    s.prompt.texts.clear();
+    EXPECT_FALSE(CheckFirmwarePackage(zip, s.prompt));
+    EXPECT_EQ(s.prompt.texts, messages);
 }
 
 TEST_F(Firmware, EveryMemberFailingShowsNoCount) {
@@ -150,6 +161,7 @@ TEST_F(Firmware, EveryMemberFailingShowsNoCount) {
                                         "File 'E:\\firmware\\sub/b.bin' could not be written\n"}));
 }
 
+// A member whose name would leave \\firmware makes the package damaged: none of it is written.
 TEST_F(Firmware, MembersLeavingTheFirmwareDirectoryAreNeverWritten) {
     std::string zip = s.dir / "fw.zip";
     MakeZip(zip, {{"../x", "1"},
@@ -159,22 +171,34 @@ TEST_F(Firmware, MembersLeavingTheFirmwareDirectoryAreNeverWritten) {
                   {"ok/../../z", "5"},
                   {"fine.bin", "6"}});
     Store(zip);
-    EXPECT_EQ(messages.size(), 6u);
-    EXPECT_EQ(messages.back(), "1 files saved to SD card");
-    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/fine.bin"});
-    EXPECT_EQ(Files(s.dir.path()).size(), Files(card).size() + 1);  // the archive itself
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The firmware package is damaged: '../x'", 0), 0u) << messages[0];
+    EXPECT_TRUE(Files(card).empty());
+    EXPECT_EQ(Files(s.dir.path()).size(), 1u);  // the archive itself
+    for (const char* name : {"/abs", "C:\\x", "..\\y", "ok/../../z"}) {
+        MakeZip(zip, {{"fine.bin", "6"}, {name, "1"}});
+        messages.clear();
+        Store(zip);
+        ASSERT_EQ(messages.size(), 1u) << name;
+        EXPECT_NE(messages[0].find(std::string("'") + name + "'"), std::string::npos) << name;
+        EXPECT_TRUE(Files(card).empty()) << name;
+    }
 }
 
 TEST_F(Firmware, MemberNamesUpTo255BytesAreWrittenLongerOnesRefused) {
     std::string zip = s.dir / "fw.zip";
     std::string fits(255, 'f'), tooLong(256, 'n');
-    MakeZip(zip, {{tooLong, "x"}, {fits, "y"}, {std::string(300, 'm'), "z"}});
+    MakeZip(zip, {{fits, "y"}});
     Store(zip);
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0],
-              "File 'E:\\firmware\\" + std::string(255, 'n') + "' could not be written\n");
-    EXPECT_EQ(messages[1].rfind("File 'E:\\firmware\\mmmm", 0), 0u);
-    EXPECT_EQ(messages[2], "1 files saved to SD card");
+    EXPECT_EQ(messages, std::vector<std::string>{"1 files saved to SD card"});
+    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/" + fits});
+    // A longer name is never cut and written: the package is refused whole.
+    MakeZip(zip, {{"other.bin", "y"}, {tooLong, "x"}});
+    messages.clear();
+    Store(zip);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The firmware package is damaged: '" + std::string(255, 'n'), 0),
+              0u);
     EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/" + fits});
 }
 
@@ -212,8 +236,10 @@ TEST_F(Firmware, MemberDeclaring3GBIsRefusedWithoutWriting) {
     put32(central + 24, 3000000000u);
     WriteBytes(zip, bytes);
     Store(zip);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Out of memory\n", "1 files saved to SD card"}));
-    EXPECT_EQ(Files(card), std::vector<std::string>{"firmware/small.bin"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The firmware package is damaged: 'big.bin'", 0), 0u)
+        << messages[0];
+    EXPECT_TRUE(Files(card).empty());
 }
 
 TEST_F(Firmware, CardsOwnFirmwareDirectoryIsRefusedAsAPackage) {

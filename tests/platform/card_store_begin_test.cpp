@@ -1,0 +1,72 @@
+// Every store onto a card begins the same way: a write-protected card is refused before anything
+// is written, and the temporaries an earlier store of one file left in the card's root (cut
+// short by a pulled card or a killed program) are removed by the next store of any part.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "device/device_block.h"
+#include "firmware/firmware_deployment.h"
+#include "labels/labels_actions.h"
+#include "params/parameter_files.h"
+#include "params/parameter_set.h"
+#include "platform/write_protection.h"
+#include "slideshow/picture_support.h"
+#include "slideshow/slide_list.h"
+#include "slideshow/slideshow_files.h"
+#include "support/test_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(CardStoreBegin, EveryPartRemovesTheTemporariesOfACutStoreAndOnlyThem) {
+    TestServices s;
+    std::string card = s.AddCard('E');
+    std::string package = s.dir / "fw";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", "app");
+    SlideList slides;
+    slides.Append(MakeDisplayText("a.png"), OwnedPicture(MarkedPicture(240, 320)));
+    DeviceBlock block;
+    ParameterSet parameters;
+    SetInternalDefaults(parameters);
+    struct Part {
+        const char* name;
+        std::function<StoreResult()> store;
+    } parts[] = {
+        {"firmware", [&] { return StoreFirmwarePackage(package, "E:", s.prompt); }},
+        {"parameters", [&] { return StoreParametersOnCard(block, parameters, "E:", s.prompt); }},
+        {"slideshow", [&] { return SaveSlideshowOnCard(slides, "E:", s.prompt); }},
+        {"labels",
+         [&] {
+             return SaveLabels("E:\\labels.dat", DefaultLabels(), "Could not write to SD card!",
+                               s.prompt);
+         }},
+    };
+    for (const Part& part : parts) {
+        WriteText(card + "/.ludrin-0badcafe.tmp", "left by a cut store");
+        WriteText(card + "/.ludrin-notes.tmp", "not one of ours: its name has no 8 hex digits");
+        StoreResult result = part.store();
+        EXPECT_TRUE(result.Stored()) << part.name << ": " << result.firstFailure;
+        EXPECT_FALSE(fs::exists(card + "/.ludrin-0badcafe.tmp")) << part.name;
+        EXPECT_TRUE(fs::exists(card + "/.ludrin-notes.tmp")) << part.name;
+    }
+}
+
+TEST(CardStoreBegin, AWriteProtectedCardIsRefusedBeforeAnythingAndSaysSo) {
+    TestServices s;
+    std::string card = s.AddCard('E');
+    s.drives.writeProtected.insert('E');
+    WriteText(card + "/.ludrin-0badcafe.tmp", "left by a cut store");
+    StoreResult result =
+        SaveLabels("E:\\labels.dat", DefaultLabels(), "Could not write to SD card!", s.prompt);
+    EXPECT_EQ(result.outcome, STORE_WRITE_PROTECTED);
+    EXPECT_EQ(result.messages, std::vector<std::string>{kCardWriteProtected});
+    EXPECT_EQ(s.prompt.texts, result.messages);
+    EXPECT_TRUE(fs::exists(card + "/.ludrin-0badcafe.tmp"));  // nothing touched
+    EXPECT_FALSE(fs::exists(card + "/labels.dat"));
+}
+
+}  // namespace
