@@ -80,7 +80,7 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         table_ = ReadLetterTable(settings_);  // at first use, once the settings are set up
     std::vector<MountedVolume> volumes = listVolumes_();
     std::vector<Drive> drives;
-    std::vector<std::string> identities, present;
+    std::vector<std::string> identities, present, formerly;
     std::vector<const MountedVolume*> cards;
     for (const MountedVolume& v : volumes) {
         if (v.mountPoint == "/") {
@@ -93,12 +93,16 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         if (std::find(identities.begin(), identities.end(), identity) != identities.end())
             identity += " AT=" + v.mountPoint;
         identities.push_back(identity);
+        formerly.push_back(v.mountPoint.empty() || identity.rfind("PATH=", 0) == 0
+                               ? std::string()
+                               : "PATH=" + v.mountPoint);
         present.push_back(identity + "\n" + v.mountPoint + "\n" + v.label + "\n" + v.serviceObject +
                           (v.readOnly ? "\nro" : ""));
         cards.push_back(&v);
     }
     if (listed_ && present == lastPresent_) return drives_;
-    std::vector<char> letters = AssignVolumeLetters(table_, identities, ChosenLetter(settings_));
+    std::vector<char> letters =
+        AssignVolumeLetters(table_, identities, ChosenLetter(settings_), formerly);
     WriteLetterTable(settings_, table_);
     for (size_t i = 0; i < cards.size(); ++i) {
         if (!letters[i]) continue;  // every letter taken by a present volume

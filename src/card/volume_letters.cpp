@@ -40,12 +40,17 @@ char TakeOldestAbsentLetter(LetterTable& table, const std::set<char>& held, char
 }  // namespace
 
 std::vector<char> AssignVolumeLetters(LetterTable& table, const std::vector<std::string>& present,
-                                      char chosen) {
+                                      char chosen, const std::vector<std::string>& formerly) {
     ++table.generation;
     std::vector<char> letters(present.size(), 0);
     std::set<char> held;
     for (size_t i = 0; i < present.size(); ++i) {
         KnownVolume* known = Find(table, present[i]);
+        if (!known && i < formerly.size() && !formerly[i].empty() &&
+            std::find(present.begin(), present.end(), formerly[i]) == present.end()) {
+            known = Find(table, formerly[i]);
+            if (known) known->identity = present[i];  // the same volume, now better known
+        }
         if (!known || held.count(known->letter)) continue;
         letters[i] = known->letter;
         known->lastSeen = table.generation;

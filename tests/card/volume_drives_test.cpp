@@ -179,6 +179,26 @@ TEST_F(Runs, TheCardKeepsItsLetterWhenMountedInAnotherOrder) {
     EXPECT_EQ(run3->RootOf('E'), "/media/tech/CARD");
 }
 
+// A card is first known by its mount point, and a moment later the system learns its UUID (its
+// /dev/disk/by-uuid link appears): it is the same card and keeps its letter, also beside a card
+// inserted meanwhile, and in the next run it is known by its UUID.
+TEST_F(Runs, ACardKeepsItsLetterWhenItsUuidBecomesKnownAfterTheMount) {
+    MountedVolume early = Card();
+    early.uuid.clear();
+    early.label.clear();
+    mounted = {Root(), early};
+    auto run = NewRun();
+    EXPECT_EQ(run->RootOf('D'), "/media/tech/CARD");
+    mounted = {Root(), Stick(), Card()};  // its UUID known now; a stick came meanwhile
+    EXPECT_EQ(Letters(*run), "CDE");
+    EXPECT_EQ(run->RootOf('D'), "/media/tech/CARD");
+    EXPECT_EQ(run->RootOf('E'), "/media/tech/AAA");
+    mounted = {Root(), Card()};
+    mounted[1].mountPoint = "/media/tech/CARD2";  // the next run: known by its UUID anywhere
+    auto next = NewRun();
+    EXPECT_EQ(next->RootOf('D'), "/media/tech/CARD2");
+}
+
 TEST_F(Runs, DescriptionsAreTheLabelElseTheMountPoint) {
     mounted = {Root(), Stick(), Card()};
     auto run = NewRun();
