@@ -175,8 +175,10 @@ int Slideshow(const char* in, int count, const char* outDir, bool card) {
         slides.Append(MakeDisplayText(in), OwnedPicture(FreeImage_Clone(slide.get())));
     auto start = std::chrono::steady_clock::now();
     bool ok = card ? WriteSlideshow(slides, "E:\\slidshow.txt", SlideshowTarget::Card, prompt)
+                         .Stored()
                    : WriteSlideshow(slides, std::string(outDir) + "/slidshow.txt",
-                                    SlideshowTarget::Pc, prompt);
+                                    SlideshowTarget::Pc, prompt)
+                         .Stored();
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.3f\n", ms);

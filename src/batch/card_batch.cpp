@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/message_text.h"
 #include "platform/services.h"
+#include "platform/store_result.h"
 
 struct CardBatch::Job {
     std::string key;  // what tells the card apart while it is present
@@ -19,6 +20,32 @@ struct CardBatch::Job {
     std::thread thread;
     bool running = false;
 };
+
+namespace {
+
+// A card's whole life on its job's thread: mounted where nobody mounted it, written, and
+// ejected where the drives can, so that a slow disk service holds up no other card and not the
+// thread that shows the lines.
+StoreResult CardLife(const PreparedSet& set, const std::string& card, DriveSnapshot& drives,
+                     CardSink& sink, const Drives::Mounting& mount, const Drives::Ejecting& eject) {
+    std::string root, error;
+    if (!mount(root, error)) {
+        StoreReport report(sink);
+        report.Failed(MessageText("The card %s could not be mounted: %s", card.c_str(),
+                                  error.c_str()));
+        return report.Result();
+    }
+    drives.SetRoot(card[0], root);
+    sink.SetDeviceCode(DeviceCodeOn(card));
+    SetWritingEvents events;
+    events.stopped = [&sink] { return sink.StopRequested(); };
+    StoreResult result = WriteSetOnCard(set, card, sink, events);
+    if (result.Stored() && eject && !eject(error))
+        sink.Show("The SD card could not be ejected:\n" + error);
+    return result;
+}
+
+}  // namespace
 
 namespace {
 
@@ -141,18 +168,6 @@ void CardBatch::Take(char letter, const std::string& key) {
     jobs_.back()->key = key;
     size_t index = lines_.size() - 1;
     view_.CardAdded(index, lines_[index]);
-    std::string error;
-    if (!drives_.MakeReady(letter, error)) {
-        std::string text =
-            MessageText("The card %s could not be mounted: %s", line.card.c_str(), error.c_str());
-        lines_[index].message = text;
-        lines_[index].outcome = STORE_FAILED;
-        lines_[index].result = CardResult::Failed;
-        view_.CardMessage(index, lines_[index], text);
-        view_.CardEnded(index, lines_[index]);
-        Record(index);
-        return;
-    }
     Launch(index);
 }
 
@@ -171,12 +186,11 @@ void CardBatch::Launch(size_t index) {
     DriveSnapshot* drives = job.drives.get();
     const PreparedSet& set = set_;
     std::string card = line.card;
-    job.thread = std::thread([sink, drives, &set, card] {
+    Drives::Mounting mount = drives_.MountingOf(card[0]);
+    Drives::Ejecting eject = drives_.EjectingOf(card[0]);
+    job.thread = std::thread([sink, drives, &set, card, mount, eject] {
         ThreadSeams seams(drives, sink);
-        sink->SetDeviceCode(DeviceCodeOn(card));
-        SetWritingEvents events;
-        events.stopped = [sink] { return sink->StopRequested(); };
-        sink->Finish(WriteSetOnCard(set, card, *sink, events));
+        sink->Finish(CardLife(set, card, *drives, *sink, mount, eject));
     });
 }
 
@@ -188,13 +202,6 @@ void CardBatch::Finish(size_t index) {
     char letter = line.card[0];
     bool gone = !Present(drives_, letter) || KeyOf(drives_, letter) != job.key;
     line.result = gone && line.outcome != STORE_OK ? CardResult::Removed : ResultOf(line.outcome);
-    if (line.result == CardResult::Written && !gone && drives_.CanEject(letter)) {
-        std::string error;
-        if (!drives_.Eject(letter, error)) {
-            std::string text = "The SD card could not be ejected:\n" + error;
-            view_.CardMessage(index, line, text);
-        }
-    }
     view_.CardEnded(index, line);
     Record(index);
 }
@@ -232,8 +239,6 @@ void CardBatch::RetryFailed() {
         if (!IsRetryable(line) || jobs_[i]->running || !Present(drives_, letter) ||
             KeyOf(drives_, letter) != jobs_[i]->key)
             continue;
-        std::string error;
-        if (!drives_.MakeReady(letter, error)) continue;
         Launch(i);
         view_.CardChanged(i, line);
     }

@@ -45,9 +45,11 @@ public:
 // A card away for longer than this was pulled: inserted again, it is a new card.
 constexpr std::chrono::milliseconds kGoneAfter{1500};
 
-// One set onto many cards at once, each card by a job on a thread of its own, so that a slow or
-// failing card never holds up the others. Driven from one thread (the window's, or the command
-// line's), which calls Step often; the drives are only used there.
+// One set onto many cards at once, each card's whole life (mounted where nobody mounted it,
+// written, read back, ejected where the disk service can) by a job on a thread of its own, so
+// that a slow or failing card, or a slow disk service, never holds up the others or the thread
+// that shows the lines. Driven from one thread (the window's, or the command line's), which calls
+// Step often; the drives are only used there, and each job gets what it needs of them.
 class CardBatch {
 public:
     CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,

@@ -182,17 +182,42 @@ bool VolumeDrives::CanEject(char letter) {
 }
 
 bool VolumeDrives::Eject(char letter, std::string& error) {
-    const Drive* d = Find(letter);
-    if (!service_ || !d || d->serviceObject.empty()) {
+    Ejecting eject = EjectingOf(letter);
+    if (!eject) {
         error = "the drive is not one the disk service knows";
         return false;
     }
+    return eject(error);
+}
+
+Drives::Mounting VolumeDrives::MountingOf(char letter) {
+    const Drive* d = Find(letter);
+    if (!d) {
+        return [](std::string&, std::string& error) {
+            error = "the drive is not there";
+            return false;
+        };
+    }
+    DiskService* service = service_;
+    std::string object = d->serviceObject, root = d->mountPoint;
+    return [service, object, root](std::string& to, std::string& error) {
+        to = root;
+        return !root.empty() || (service && service->Mount(object, to, error));
+    };
+}
+
+Drives::Ejecting VolumeDrives::EjectingOf(char letter) {
+    const Drive* d = Find(letter);
+    if (!service_ || !d || d->serviceObject.empty()) return nullptr;
+    DiskService* service = service_;
     std::string object = d->serviceObject, drive = d->serviceDrive;
     bool powerOff = d->canPowerOff && !drive.empty();
-    if (!service_->Unmount(object, error)) return false;
-    // Unmounted, the card can be taken out; powering its drive off as well is a courtesy the
-    // drive may refuse without harm.
-    std::string ignored;
-    if (powerOff) service_->PowerOff(drive, ignored);
-    return true;
+    return [service, object, drive, powerOff](std::string& error) {
+        if (!service->Unmount(object, error)) return false;
+        // Unmounted, the card can be taken out; powering its drive off as well is a courtesy
+        // the drive may refuse without harm.
+        std::string ignored;
+        if (powerOff) service->PowerOff(drive, ignored);
+        return true;
+    };
 }

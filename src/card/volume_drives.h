@@ -42,6 +42,8 @@ public:
     std::string ReaderOf(char letter) override;
     bool CanEject(char letter) override;
     bool Eject(char letter, std::string& error) override;
+    Mounting MountingOf(char letter) override;
+    Ejecting EjectingOf(char letter) override;
 
 private:
     struct Drive {

@@ -17,7 +17,9 @@ struct ServiceVolume {
 };
 
 // The desktop's disk service: the file systems a user may mount, and mounting, unmounting and
-// powering off on the user's behalf. Every failure comes with the service's reason.
+// powering off on the user's behalf. Every failure comes with the service's reason. Mount,
+// Unmount and PowerOff may be called from any thread (a card's job); Volumes from the thread
+// that made the service.
 class DiskService {
 public:
     virtual ~DiskService() = default;

@@ -24,6 +24,12 @@ std::string DriveSnapshot::DescriptionOf(char letter) {
     return d ? d->description : "";
 }
 
+void DriveSnapshot::SetRoot(char letter, const std::string& root) {
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    drives_[upper].root = root;
+    mask_ |= 1u << (upper - 'A');
+}
+
 bool DriveSnapshot::IsWriteProtected(char letter) {
     const Drive* d = Find(letter);
     return d && d->writeProtected;

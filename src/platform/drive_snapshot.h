@@ -13,6 +13,8 @@ public:
     std::string RootOf(char letter) override;
     std::string DescriptionOf(char letter) override;
     bool IsWriteProtected(char letter) override;
+    // The drive made ready meanwhile (mounted by the job that uses this snapshot) is at `root`.
+    void SetRoot(char letter, const std::string& root);
 
 private:
     struct Drive {

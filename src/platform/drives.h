@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,24 @@ public:
         (void)letter;
         error = "not possible here";
         return false;
+    }
+
+    // MakeReady and Eject as calls that may run on another thread (a card's job), so that a slow
+    // disk service never holds up the thread that drives: what they need is taken now, and the
+    // call touches nothing of the drives. Mounting tells where the drive's root is once ready.
+    using Mounting = std::function<bool(std::string& root, std::string& error)>;
+    using Ejecting = std::function<bool(std::string& error)>;
+    virtual Mounting MountingOf(char letter) {
+        std::string root = RootOf(letter);
+        return [root](std::string& to, std::string&) {
+            to = root;
+            return true;
+        };
+    }
+    // Null where the drive cannot be ejected from here.
+    virtual Ejecting EjectingOf(char letter) {
+        (void)letter;
+        return nullptr;
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QThread>
 #include <map>
 
 namespace {
@@ -203,8 +204,12 @@ bool UDisksService::Call(const std::string& object, const QString& interface, co
     // The user may be asked to allow it, as for any program of the desktop.
     call.setInteractiveAuthorizationAllowed(true);
     QDBusMessage answer = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
-    // What changed is read at once, without waiting for the service's signal.
-    Reload();
+    // What changed is read at once, without waiting for the service's signal; from a card's job,
+    // on the service's own thread, which keeps what it read.
+    if (QThread::currentThread() == thread())
+        Reload();
+    else
+        QMetaObject::invokeMethod(this, &UDisksService::Reload, Qt::QueuedConnection);
     if (answer.type() == QDBusMessage::ReplyMessage) {
         if (reply) *reply = answer;
         return true;
