@@ -1,19 +1,23 @@
 #pragma once
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/disk_service.h"
 
 // The desktop's disk service as a test scripts it: its volumes, and mounts that make a
-// directory of the test's stand for the mount point. Every call is recorded.
+// directory of the test's stand for the mount point. Every call is recorded. As the real
+// service, it may be called from a card's job: its calls take turns.
 class FakeDiskService : public DiskService {
 public:
     bool Serving() override { return serving; }
     std::vector<ServiceVolume> Volumes() override {
+        std::lock_guard<std::mutex> lock(mutex);
         return serving ? volumes : std::vector<ServiceVolume>();
     }
     bool Mount(const std::string& object, std::string& mountPoint, std::string& error) override {
+        std::lock_guard<std::mutex> lock(mutex);
         calls.push_back("Mount " + object);
         if (!refuseMount.empty()) {
             error = refuseMount;
@@ -26,6 +30,7 @@ public:
         return true;
     }
     bool Unmount(const std::string& object, std::string& error) override {
+        std::lock_guard<std::mutex> lock(mutex);
         calls.push_back("Unmount " + object);
         if (!refuseUnmount.empty()) {
             error = refuseUnmount;
@@ -35,6 +40,7 @@ public:
         return true;
     }
     bool PowerOff(const std::string& drive, std::string&) override {
+        std::lock_guard<std::mutex> lock(mutex);
         calls.push_back("PowerOff " + drive);
         return true;
     }
@@ -50,4 +56,5 @@ public:
     std::string refuseMount;    // the reason a mount is refused, "" to allow it
     std::string refuseUnmount;  // the reason an unmount is refused (busy), "" to allow it
     std::vector<std::string> calls;
+    std::mutex mutex;
 };
