@@ -58,13 +58,20 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
         if (WorkStopped()) return false;
         size_t refused = 0;
         bool listed = true;
+        // Each play list is read on its own and its slides appended: the slideshows given are
+        // put together, with no question about the slides read before.
+        SlideList read;
         if (IsDirectory(path))
-            listed = ReadSlideshow(slides, WithoutTrailingSlash(path) + "/slidshow.txt", prompt,
+            listed = ReadSlideshow(read, WithoutTrailingSlash(path) + "/slidshow.txt", prompt,
                                    [] {}, {}, &refused);
         else if (fs::path(path).extension() == ".txt")
-            listed = ReadSlideshow(slides, path, prompt, [] {}, {}, &refused);  // of any name
+            listed = ReadSlideshow(read, path, prompt, [] {}, {}, &refused);  // of any name
         else
             pictures.push_back(path);
+        while (read.Count() > 0) {
+            auto slide = read.Remove(0);
+            slides.Append(std::move(slide.first), std::move(slide.second));
+        }
         whole = whole && listed && refused == 0;
     }
     size_t refused = 0;

@@ -358,6 +358,28 @@ TEST_F(CommandLine, ADamagedPackageRefusesTheSetBeforeAnyCard) {
     }
 }
 
+// Two saved slideshows given are put together, in the order given, without a question printed
+// and answered by itself.
+TEST_F(CommandLine, SlideshowsGivenAreAppendedWithoutAQuestion) {
+    SlideList first, second;
+    ImportSlides(first, {pictures[0], pictures[1]}, s.prompt, [] {});
+    ImportSlides(second, {pictures[2]}, s.prompt, [] {});
+    fs::create_directories(s.dir / "showA");
+    fs::create_directories(s.dir / "showB");
+    ASSERT_TRUE(WriteSlideshow(first, s.dir / "showA/slidshow.txt", SlideshowTarget::Pc, s.prompt));
+    ASSERT_TRUE(
+        WriteSlideshow(second, s.dir / "showB/slidshow.txt", SlideshowTarget::Pc, s.prompt));
+    ProgramRun run = Ludrin({"store", "--card", card->path(), "--slideshow", s.dir / "showA",
+                             s.dir / "showB"},
+                            home);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(run.err.find("Delete current image list?"), std::string::npos) << run.err;
+    std::string list = ReadText(card->path() + "/pictures/slidshow.txt");
+    EXPECT_NE(list.find("pict0002.bmp"), std::string::npos) << list;
+    EXPECT_EQ(list.find("pict0003.bmp"), std::string::npos) << list;
+    EXPECT_LT(list.find(pictures[1]), list.find(pictures[2])) << list;
+}
+
 TEST_F(CommandLine, EveryExitCodeHasItsCase) {
     WriteText(s.dir / "bad.lab", "no labels");
     struct Case {
