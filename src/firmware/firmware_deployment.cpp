@@ -315,8 +315,13 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
     for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
         if (!DirectoryExists(dir)) made.push_back(dir);
         if (!MakeDirectory(dir)) {
+            int error = errno;
             removeMade();
-            report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
+            // A card that turned read-only says so, as every store does.
+            if (error == EROFS)
+                report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+            else
+                report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
             return report.Result();
         }
         RemoveLeftoverTemporaries(dir);

@@ -319,7 +319,11 @@ StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& card
     if (!cardLock) return report.Result();
     bool made = !DirectoryExists(dir);
     if (!MakeDirectory(dir)) {
-        report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
+        // A card that turned read-only says so, as every store does.
+        if (errno == EROFS)
+            report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+        else
+            report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
         return report.Result();
     }
     WriteSlideshowInto(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, report);

@@ -15,6 +15,7 @@
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "support/file_call_seam.h"
 #include "support/test_services.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +53,43 @@ TEST(CardStoreBegin, EveryPartRemovesTheTemporariesOfACutStoreAndOnlyThem) {
         EXPECT_TRUE(result.Stored()) << part.name << ": " << result.firstFailure;
         EXPECT_FALSE(fs::exists(card + "/.ludrin-0badcafe.tmp")) << part.name;
         EXPECT_TRUE(fs::exists(card + "/.ludrin-notes.tmp")) << part.name;
+    }
+}
+
+// A card that turns read-only in the middle of a store (every sync answers EROFS) gets the
+// write-protected card's message from each of the four stores alike, also when the first step
+// that meets it is making a folder.
+TEST(CardStoreBegin, ACardTurningReadOnlySaysSoAlikeForEveryPart) {
+    TestServices s;
+    std::string card = s.AddCard('E');
+    std::string package = s.dir / "fw";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", "app");
+    SlideList slides;
+    slides.Append(MakeDisplayText("a.png"), OwnedPicture(MarkedPicture(240, 320)));
+    DeviceBlock block;
+    ParameterSet parameters;
+    SetInternalDefaults(parameters);
+    struct Part {
+        const char* name;
+        std::function<StoreResult()> store;
+    } parts[] = {
+        {"firmware", [&] { return StoreFirmwarePackage(package, "E:", s.prompt); }},
+        {"parameters", [&] { return StoreParametersOnCard(block, parameters, "E:", s.prompt); }},
+        {"slideshow", [&] { return SaveSlideshowOnCard(slides, "E:", s.prompt); }},
+        {"labels",
+         [&] {
+             return SaveLabels("E:\\labels.dat", DefaultLabels(), "Could not write to SD card!",
+                               s.prompt);
+         }},
+    };
+    for (const Part& part : parts) {
+        FileCallSeam::Install(0, 0, EROFS);
+        FileCallSeam::failKind = "fsync";
+        StoreResult result = part.store();
+        FileCallSeam::Remove();
+        EXPECT_EQ(result.outcome, STORE_WRITE_PROTECTED) << part.name << ": " << result.firstFailure;
+        EXPECT_EQ(result.firstFailure, kCardWriteProtected) << part.name;
     }
 }
 
