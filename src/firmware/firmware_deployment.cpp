@@ -46,7 +46,7 @@ void TellStopped(StoreReport& report, const std::string& text) {
     if (StoppingForClose())
         report.Mark(STORE_STOPPED);
     else
-        report.Tell(STORE_STOPPED, text);
+        report.Closing(STORE_STOPPED, text);
 }
 
 int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoot,
@@ -174,7 +174,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         unsigned kept = inPlace ? static_cast<unsigned>(store.Count()) : 0;
         store.Abandon();
         if (ended == Step::CardGone)
-            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
+            report.Closing(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
         else if (ended != Step::Damaged)  // the damaged member said so already
             TellStopped(report, CancelledText(inPlace, kept));
         return -1;
@@ -190,9 +190,9 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     }
     if (!committed) {
         if (!store.NotKept().empty())
-            report.Tell(STORE_NOT_KEPT, NotKeptText(store.NotKept(), !inPlace));
+            report.Closing(STORE_NOT_KEPT, NotKeptText(store.NotKept(), !inPlace));
         else
-            report.Tell(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
+            report.Closing(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
         return -1;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
@@ -330,6 +330,7 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
                      ? UnpackZipInto(packagePath, cardRoot, report)
                      : CopyDirectoryInto(packagePath, cardRoot, report);
     if (stored <= 0) removeMade();
+    cardLock.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }
 
@@ -394,9 +395,9 @@ int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoo
         }
         int count = FinishStore(store, staged, ended, inPlace, progress, files.size(), report);
         if (count == 0)
-            report.Failed("The directory does not contain any file or copy failed");
+            report.Closing(STORE_FAILED, "The directory does not contain any file or copy failed");
         else if (count > 0)
-            report.Succeeded(SavedMessage(static_cast<unsigned>(count)));
+            report.Closing(STORE_OK, SavedMessage(static_cast<unsigned>(count)));
         return count;
     }
 }
@@ -457,7 +458,7 @@ int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
         break;
     }
     unzClose(zip);
-    if (count > 0) report.Succeeded(SavedMessage(static_cast<unsigned>(count)));
+    if (count > 0) report.Closing(STORE_OK, SavedMessage(static_cast<unsigned>(count)));
     return count;
 }
 

@@ -34,21 +34,22 @@ StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const ch
     switch (WriteLabelsFile(path, record)) {
         case WHOLE_FILE_OK:
             report.AddFile(path, record.size());
-            report.Succeeded("Labels written successfully");
+            report.Closing(STORE_OK, "Labels written successfully");
             break;
         case WHOLE_FILE_ERR_NOT_KEPT:
-            report.Tell(STORE_NOT_KEPT, NotKeptText({path}, true));
+            report.Closing(STORE_NOT_KEPT, NotKeptText({path}, true));
             break;
         case WHOLE_FILE_ERR_READ_ONLY:
             if (IsCardPath(path))
-                report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+                report.Closing(STORE_WRITE_PROTECTED, kCardWriteProtected);
             else
-                report.Failed(failureText);
+                report.Closing(STORE_FAILED, failureText);
             break;
         default:
-            report.Failed(failureText);
+            report.Closing(STORE_FAILED, failureText);
             break;
     }
+    cardLock.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }
 

@@ -28,18 +28,19 @@ StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
     switch (StoreParameters(block, set, path)) {
         case DB_OK:
             report.AddFile(path, DEVICE_BLOCK_SIZE);
-            report.Succeeded("Parameters written successfully");
+            report.Closing(STORE_OK, "Parameters written successfully");
             break;
         case DB_ERR_NOT_KEPT:
-            report.Tell(STORE_NOT_KEPT, NotKeptText({path}, true));
+            report.Closing(STORE_NOT_KEPT, NotKeptText({path}, true));
             break;
         case DB_ERR_READ_ONLY:
-            report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+            report.Closing(STORE_WRITE_PROTECTED, kCardWriteProtected);
             break;
         default:
-            report.Failed("Could not write to SD card!");
+            report.Closing(STORE_FAILED, "Could not write to SD card!");
             break;
     }
+    cardLock.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }
 

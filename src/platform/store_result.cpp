@@ -37,6 +37,13 @@ void StoreReport::Tell(StoreOutcome outcome, const std::string& text) {
     prompt_.Show(text);
 }
 
+void StoreReport::Closing(StoreOutcome outcome, const std::string& text) {
+    result_.messages.push_back(text);
+    if (outcome != STORE_OK && result_.firstFailure.empty()) result_.firstFailure = text;
+    Mark(outcome);
+    closing_.push_back(text);
+}
+
 void StoreReport::Mark(StoreOutcome outcome) {
     told_ = true;
     result_.outcome = Worse(result_.outcome, outcome);
@@ -54,7 +61,9 @@ void StoreReport::Include(const StoreResult& part) {
     if (result_.firstFailure.empty()) result_.firstFailure = part.firstFailure;
 }
 
-StoreResult StoreReport::Result() const {
+StoreResult StoreReport::Result() {
+    for (const std::string& text : closing_) prompt_.Show(text);
+    closing_.clear();
     StoreResult result = result_;
     if (!told_) result.outcome = STORE_FAILED;
     return result;

@@ -49,6 +49,10 @@ public:
     void Tell(StoreOutcome outcome, const std::string& text);
     void Succeeded(const std::string& text) { Tell(STORE_OK, text); }
     void Failed(const std::string& text) { Tell(STORE_FAILED, text); }
+    // The store's closing message: recorded now, shown when the result is taken, which the store
+    // does once it has let the card go (so that another store onto the card never waits for the
+    // user to answer a message).
+    void Closing(StoreOutcome outcome, const std::string& text);
     // An outcome without a word, such as a stop while the window closes.
     void Mark(StoreOutcome outcome);
     void AddFile(const std::string& path, unsigned long long size);
@@ -56,10 +60,14 @@ public:
     void Include(const StoreResult& part);
 
     Prompt& prompt() { return prompt_; }
-    StoreResult Result() const;
+    // The outcome told so far; failed while none was told.
+    StoreOutcome Outcome() const { return told_ ? result_.outcome : STORE_FAILED; }
+    // What the store did; the closing messages not shown yet are shown now.
+    StoreResult Result();
 
 private:
     Prompt& prompt_;
     StoreResult result_;
     bool told_ = false;
+    std::vector<std::string> closing_;  // to show when the result is taken
 };

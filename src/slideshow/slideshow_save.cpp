@@ -90,7 +90,7 @@ void TellStopped(StoreReport& report, const std::string& text) {
     if (StoppingForClose())
         report.Mark(STORE_STOPPED);
     else
-        report.Tell(STORE_STOPPED, text);
+        report.Closing(STORE_STOPPED, text);
 }
 
 void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath,
@@ -100,9 +100,9 @@ void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath
 // the PC, read-only or not, gets the failure's own text.
 void TellWriteFailure(StoreReport& report, SlideshowTarget target, int error) {
     if (target == SlideshowTarget::Card)
-        report.Tell(CardWriteFailureOutcome(error), CardWriteFailureText(error));
+        report.Closing(CardWriteFailureOutcome(error), CardWriteFailureText(error));
     else
-        report.Failed("Could not write to SD card!");
+        report.Closing(STORE_FAILED, "Could not write to SD card!");
 }
 
 enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
@@ -174,7 +174,7 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
                              ? WriteWholeFile(picturePath, bytes.data(), bytes.size())
                              : WHOLE_FILE_ERR_WRITE;
             if (result == WHOLE_FILE_ERR_NOT_KEPT) {
-                report.Tell(STORE_NOT_KEPT, NotKeptText({picturePath}, false));
+                report.Closing(STORE_NOT_KEPT, NotKeptText({picturePath}, false));
                 return;
             }
             if (result == WHOLE_FILE_ERR_READ_ONLY ||
@@ -197,7 +197,7 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     if (listResult != WHOLE_FILE_OK) {
         int error = listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
         if (listResult == WHOLE_FILE_ERR_NOT_KEPT)
-            report.Tell(STORE_NOT_KEPT, NotKeptText({playListPath}, false));
+            report.Closing(STORE_NOT_KEPT, NotKeptText({playListPath}, false));
         else
             TellWriteFailure(report, target, error);
         return;
@@ -208,13 +208,13 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
         if (StoppingForClose())
             report.Mark(STORE_STOPPED);
         else
-            report.Tell(STORE_STOPPED, MessageText("Cancelled: %u of %u pictures were saved, the "
+            report.Closing(STORE_STOPPED, MessageText("Cancelled: %u of %u pictures were saved, the "
                                                    "play list names them",
                                                    written, static_cast<unsigned>(slides.Count())));
         return;
     }
     if (!allWritten) return;
-    report.Succeeded(MessageText("Saved slideshow to '%s'", dir.c_str()));
+    report.Closing(STORE_OK, MessageText("Saved slideshow to '%s'", dir.c_str()));
 }
 
 std::string CancelledText(SlideshowTarget target, const std::string& dir) {
@@ -275,14 +275,14 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
             return false;
         }
         if (!store.NotKept().empty())
-            report.Tell(STORE_NOT_KEPT, NotKeptText(store.NotKept(), true));
+            report.Closing(STORE_NOT_KEPT, NotKeptText(store.NotKept(), true));
         else
             TellWriteFailure(report, target, store.Error());
         return false;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
     if (!allWritten) return false;
-    report.Succeeded(MessageText("Saved slideshow to '%s'", dir.c_str()));
+    report.Closing(STORE_OK, MessageText("Saved slideshow to '%s'", dir.c_str()));
     return true;
 }
 
@@ -327,9 +327,9 @@ StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& card
         return report.Result();
     }
     WriteSlideshowInto(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, report);
-    StoreResult result = report.Result();
-    if (!result && made) RemoveDirectoryIfEmpty(dir);  // "nothing was changed" holds
-    return result;
+    if (report.Outcome() != STORE_OK && made) RemoveDirectoryIfEmpty(dir);  // "nothing changed"
+    cardLock.reset();  // the card is free before its closing message waits for OK
+    return report.Result();
 }
 
 namespace {

@@ -16,7 +16,12 @@
 #include <fstream>
 #include <thread>
 
+#include "device/device_block.h"
+#include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
+#include "params/parameter_files.h"
+#include "params/parameter_set.h"
+#include "slideshow/picture_support.h"
 #include "labels/labels_file.h"
 #include "platform/card_lock.h"
 #include "slideshow/slide_list.h"
@@ -56,6 +61,24 @@ pid_t HoldCardLock(const std::string& root, int holdMs) {
     return child;
 }
 
+// A prompt that, when a message is shown, tries the card's lock as another store would: whether
+// the lock was free at each message.
+class LockProbingPrompt : public Prompt {
+public:
+    explicit LockProbingPrompt(std::string root) : root_(std::move(root)) {}
+    PromptAnswer Ask(const std::string& text, PromptButtons) override {
+        int fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+        bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        shown.push_back(text + (free ? " [free]" : " [held]"));
+        return PromptAnswer::Ok;
+    }
+    std::vector<std::string> shown;
+
+private:
+    std::string root_;
+};
+
 class CardLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,6 +89,29 @@ protected:
     std::string root;
     LabelSet labels = DefaultLabels();
 };
+
+// The card's lock is let go once a store's files are switched and read back, before its closing
+// message waits for the user's OK: another store onto the card never waits for that answer.
+TEST_F(CardLockTest, TheCardIsFreeWhileTheClosingMessageWaits) {
+    std::string package = s.dir / "fw";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", "app");
+    SlideList slides;
+    slides.Append(MakeDisplayText("a.png"), OwnedPicture(MarkedPicture(240, 320)));
+    DeviceBlock block;
+    ParameterSet parameters;
+    SetInternalDefaults(parameters);
+    LockProbingPrompt prompt(root);
+    StoreFirmwarePackage(package, "E:", prompt);
+    StoreParametersOnCard(block, parameters, "E:", prompt);
+    SaveSlideshowOnCard(slides, "E:", prompt);
+    SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", prompt);
+    EXPECT_EQ(prompt.shown, (std::vector<std::string>{
+                                "1 files saved to SD card [free]",
+                                "Parameters written successfully [free]",
+                                "Saved slideshow to 'E:\\pictures\\' [free]",
+                                "Labels written successfully [free]"}));
+}
 
 TEST_F(CardLockTest, AStoreWaitsForAnotherProgramsStoreSayingSoAndThenStores) {
     pid_t other = HoldCardLock(root, 300);
