@@ -158,6 +158,15 @@ protected:
         a.insert(a.end(), pictures.begin(), pictures.end());
         return a;
     }
+    // `store` onto the test's card ("--card") or onto every card ("--every-card"), with `parts`.
+    std::vector<std::string> StoreIn(const std::string& mode, std::vector<std::string> parts) {
+        std::vector<std::string> target = mode == "--card"
+                                              ? std::vector<std::string>{"--card", card->path()}
+                                              : std::vector<std::string>{"--every-card"};
+        parts.insert(parts.begin(), target.begin(), target.end());
+        parts.insert(parts.begin(), "store");
+        return parts;
+    }
     TestServices s;
     std::unique_ptr<TmpfsCard> card;
     std::string home, package;
@@ -306,13 +315,9 @@ TEST_F(CommandLine, ARefusedPictureRefusesTheSetBeforeAnyCard) {
     std::string record = home + "/.local/share/ludrin/cards.csv";
     for (const char* mode : {"--card", "--every-card"}) {
         SCOPED_TRACE(mode);
-        std::vector<std::string> arguments{"store", "--labels", s.dir / "set.lab", "--slideshow",
-                                           pictures[0], s.dir / "bad.jpg"};
-        if (std::string(mode) == "--card")
-            arguments.insert(arguments.begin() + 1, {"--card", card->path()});
-        else
-            arguments.insert(arguments.begin() + 1, "--every-card");
-        ProgramRun run = Ludrin(arguments, home);
+        ProgramRun run = Ludrin(StoreIn(mode, {"--labels", s.dir / "set.lab", "--slideshow",
+                                               pictures[0], s.dir / "bad.jpg"}),
+                                home);
         EXPECT_EQ(run.exit, 1) << run.err;
         EXPECT_NE(run.err.find("bad.jpg"), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("written and read back"), std::string::npos) << run.err;
@@ -345,12 +350,8 @@ TEST_F(CommandLine, ADamagedPackageRefusesTheSetBeforeAnyCard) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     for (const char* mode : {"--card", "--every-card"}) {
         SCOPED_TRACE(mode);
-        std::vector<std::string> arguments{"store", "--firmware", zip, "--labels", s.dir / "set.lab"};
-        if (std::string(mode) == "--card")
-            arguments.insert(arguments.begin() + 1, {"--card", card->path()});
-        else
-            arguments.insert(arguments.begin() + 1, "--every-card");
-        ProgramRun run = Ludrin(arguments, home);
+        ProgramRun run =
+            Ludrin(StoreIn(mode, {"--firmware", zip, "--labels", s.dir / "set.lab"}), home);
         EXPECT_EQ(run.exit, 1) << run.err;
         EXPECT_EQ(run.err.rfind("The firmware package is damaged: 'b.bin'", 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists(card->path() + "/firmware")) << run.err;

@@ -22,31 +22,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(CardStoreBegin, EveryPartRemovesTheTemporariesOfACutStoreAndOnlyThem) {
-    TestServices s;
-    std::string card = s.AddCard('E');
-    std::string package = s.dir / "fw";
-    fs::create_directories(package);
-    WriteText(package + "/app.bin", "app");
-    SlideList slides;
-    slides.Append(MakeDisplayText("a.png"), OwnedPicture(MarkedPicture(240, 320)));
-    DeviceBlock block;
-    ParameterSet parameters;
-    SetInternalDefaults(parameters);
+// The four stores onto card E: of the test, each with a small part of its own.
+class CardStoreBegin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        card = s.AddCard('E');
+        package = s.dir / "fw";
+        fs::create_directories(package);
+        WriteText(package + "/app.bin", "app");
+        slides.Append(MakeDisplayText("a.png"), OwnedPicture(MarkedPicture(240, 320)));
+        SetInternalDefaults(parameters);
+    }
     struct Part {
         const char* name;
         std::function<StoreResult()> store;
-    } parts[] = {
-        {"firmware", [&] { return StoreFirmwarePackage(package, "E:", s.prompt); }},
-        {"parameters", [&] { return StoreParametersOnCard(block, parameters, "E:", s.prompt); }},
-        {"slideshow", [&] { return SaveSlideshowOnCard(slides, "E:", s.prompt); }},
-        {"labels",
-         [&] {
-             return SaveLabels("E:\\labels.dat", DefaultLabels(), "Could not write to SD card!",
-                               s.prompt);
-         }},
     };
-    for (const Part& part : parts) {
+    std::vector<Part> Parts() {
+        return {
+            {"firmware", [this] { return StoreFirmwarePackage(package, "E:", s.prompt); }},
+            {"parameters",
+             [this] { return StoreParametersOnCard(block, parameters, "E:", s.prompt); }},
+            {"slideshow", [this] { return SaveSlideshowOnCard(slides, "E:", s.prompt); }},
+            {"labels",
+             [this] {
+                 return SaveLabels("E:\\labels.dat", DefaultLabels(),
+                                   "Could not write to SD card!", s.prompt);
+             }},
+        };
+    }
+    TestServices s;
+    std::string card, package;
+    SlideList slides;
+    DeviceBlock block;
+    ParameterSet parameters;
+};
+
+TEST_F(CardStoreBegin, EveryPartRemovesTheTemporariesOfACutStoreAndOnlyThem) {
+    for (const Part& part : Parts()) {
         WriteText(card + "/.ludrin-0badcafe.tmp", "left by a cut store");
         WriteText(card + "/.ludrin-notes.tmp", "not one of ours: its name has no 8 hex digits");
         StoreResult result = part.store();
@@ -59,31 +71,8 @@ TEST(CardStoreBegin, EveryPartRemovesTheTemporariesOfACutStoreAndOnlyThem) {
 // A card that turns read-only in the middle of a store (every sync answers EROFS) gets the
 // write-protected card's message from each of the four stores alike, also when the first step
 // that meets it is making a folder.
-TEST(CardStoreBegin, ACardTurningReadOnlySaysSoAlikeForEveryPart) {
-    TestServices s;
-    std::string card = s.AddCard('E');
-    std::string package = s.dir / "fw";
-    fs::create_directories(package);
-    WriteText(package + "/app.bin", "app");
-    SlideList slides;
-    slides.Append(MakeDisplayText("a.png"), OwnedPicture(MarkedPicture(240, 320)));
-    DeviceBlock block;
-    ParameterSet parameters;
-    SetInternalDefaults(parameters);
-    struct Part {
-        const char* name;
-        std::function<StoreResult()> store;
-    } parts[] = {
-        {"firmware", [&] { return StoreFirmwarePackage(package, "E:", s.prompt); }},
-        {"parameters", [&] { return StoreParametersOnCard(block, parameters, "E:", s.prompt); }},
-        {"slideshow", [&] { return SaveSlideshowOnCard(slides, "E:", s.prompt); }},
-        {"labels",
-         [&] {
-             return SaveLabels("E:\\labels.dat", DefaultLabels(), "Could not write to SD card!",
-                               s.prompt);
-         }},
-    };
-    for (const Part& part : parts) {
+TEST_F(CardStoreBegin, ACardTurningReadOnlySaysSoAlikeForEveryPart) {
+    for (const Part& part : Parts()) {
         FileCallSeam::Install(0, 0, EROFS);
         FileCallSeam::failKind = "fsync";
         StoreResult result = part.store();
@@ -93,9 +82,7 @@ TEST(CardStoreBegin, ACardTurningReadOnlySaysSoAlikeForEveryPart) {
     }
 }
 
-TEST(CardStoreBegin, AWriteProtectedCardIsRefusedBeforeAnythingAndSaysSo) {
-    TestServices s;
-    std::string card = s.AddCard('E');
+TEST_F(CardStoreBegin, AWriteProtectedCardIsRefusedBeforeAnythingAndSaysSo) {
     s.drives.writeProtected.insert('E');
     WriteText(card + "/.ludrin-0badcafe.tmp", "left by a cut store");
     StoreResult result =
