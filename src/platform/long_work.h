@@ -8,6 +8,9 @@
 class LongWork {
 public:
     bool Running() const { return depth_ > 0; }
+    // How many times long work has begun: work apart from it (the card poll's read) that saw
+    // this change meanwhile knows the data it read may be stale.
+    unsigned Begun() const { return begun_; }
     // Called with true when the outermost piece of work begins and false when it has ended;
     // the window sets it.
     void SetOnChange(std::function<void(bool running)> onChange) {
@@ -17,6 +20,7 @@ public:
 private:
     friend class LongWorkScope;
     int depth_ = 0;
+    unsigned begun_ = 0;
     std::function<void(bool)> onChange_;
 };
 
@@ -24,7 +28,9 @@ private:
 class LongWorkScope {
 public:
     explicit LongWorkScope(LongWork& work) : work_(work) {
-        if (work_.depth_++ == 0 && work_.onChange_) work_.onChange_(true);
+        if (work_.depth_++ > 0) return;
+        ++work_.begun_;
+        if (work_.onChange_) work_.onChange_(true);
     }
     ~LongWorkScope() {
         if (--work_.depth_ == 0 && work_.onChange_) work_.onChange_(false);

@@ -27,14 +27,7 @@ struct Workbench {
     LabelSet labels;
     LongWork work;
 
-    // The card poll's reads of \device.dat, which run apart from the window: the number of the
-    // latest one begun (only its result counts), and a result that came while long work held
-    // the block, applied at the next poll.
-    struct DeviceDataRead {
-        unsigned latest = 0;
-        bool pending = false;
-        DeviceBlock block;
-        DeviceSummary summary;
-    };
-    DeviceDataRead deviceRead;
+    // The number of the latest of the card poll's reads of \device.dat, which run apart from
+    // the window: only its result counts.
+    unsigned latestDeviceRead = 0;
 };
