@@ -329,6 +329,10 @@ TEST_F(ParameterPage, RecordThreeKeepsItsOwnBytesThroughAStore) {
     WriteBytes(card + "/velparam.dat", r3);
     SelectCard();
     Open();
+    // The page is open a moment before the click, as a person's is: the poll has read the new
+    // card's device data (it has none) before the parameters are loaded over it.
+    QTest::qWait(200);
+    FinishJobs();
     Click(ParameterIds::LoadFromCard);  // loading fails: no record 4, but the block now holds
                                         // record 3
     s.prompt.texts.clear();
