@@ -41,14 +41,6 @@ std::string CouldNotWrite(const std::string& target) {
     return MessageText("File '%s' could not be written\n", target.c_str());
 }
 
-// A stop: said, unless the window is closing and nobody is left to read it.
-void TellStopped(StoreReport& report, const std::string& text) {
-    if (StoppingForClose())
-        report.Mark(STORE_STOPPED);
-    else
-        report.Closing(STORE_STOPPED, text);
-}
-
 int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoot,
                       StoreReport& report);
 int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
@@ -176,7 +168,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         if (ended == Step::CardGone)
             report.Closing(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
         else if (ended != Step::Damaged)  // the damaged member said so already
-            TellStopped(report, CancelledText(inPlace, kept));
+            report.Stopped(CancelledText(inPlace, kept));
         return -1;
     }
     unsigned count = static_cast<unsigned>(store.Count());
@@ -185,7 +177,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     });
     progress.reset();
     if (store.Cancelled()) {
-        TellStopped(report, CancelledText(inPlace, count));
+        report.Stopped(CancelledText(inPlace, count));
         return -1;
     }
     if (!committed) {

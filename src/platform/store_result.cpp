@@ -1,5 +1,6 @@
 #include "platform/store_result.h"
 
+#include "platform/progress.h"
 #include "platform/prompt.h"
 
 namespace {
@@ -30,18 +31,27 @@ int ExitCodeOf(StoreOutcome outcome) {
     return outcome == STORE_WRITE_PROTECTED ? STORE_NO_CARD : static_cast<int>(outcome);
 }
 
-void StoreReport::Tell(StoreOutcome outcome, const std::string& text) {
+void StoreReport::Record(StoreOutcome outcome, const std::string& text) {
     result_.messages.push_back(text);
     if (outcome != STORE_OK && result_.firstFailure.empty()) result_.firstFailure = text;
     Mark(outcome);
+}
+
+void StoreReport::Tell(StoreOutcome outcome, const std::string& text) {
+    Record(outcome, text);
     prompt_.Show(text);
 }
 
 void StoreReport::Closing(StoreOutcome outcome, const std::string& text) {
-    result_.messages.push_back(text);
-    if (outcome != STORE_OK && result_.firstFailure.empty()) result_.firstFailure = text;
-    Mark(outcome);
+    Record(outcome, text);
     closing_.push_back(text);
+}
+
+void StoreReport::Stopped(const std::string& text) {
+    if (StoppingForClose())
+        Mark(STORE_STOPPED);  // nobody is left to read it
+    else
+        Closing(STORE_STOPPED, text);
 }
 
 void StoreReport::Mark(StoreOutcome outcome) {

@@ -53,7 +53,10 @@ public:
     // does once it has let the card go (so that another store onto the card never waits for the
     // user to answer a message).
     void Closing(StoreOutcome outcome, const std::string& text);
-    // An outcome without a word, such as a stop while the window closes.
+    // A stop, said as the closing message, unless the window is closing and nobody is left to
+    // read it.
+    void Stopped(const std::string& text);
+    // An outcome without a word.
     void Mark(StoreOutcome outcome);
     void AddFile(const std::string& path, unsigned long long size);
     // Takes in what a part of this store told.
@@ -66,6 +69,7 @@ public:
     StoreResult Result();
 
 private:
+    void Record(StoreOutcome outcome, const std::string& text);
     Prompt& prompt_;
     StoreResult result_;
     bool told_ = false;

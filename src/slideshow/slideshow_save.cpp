@@ -85,14 +85,6 @@ std::string NoRoomText(const StoreRoom& room, SlideshowTarget target, const std:
         where.c_str(), RoomText(room.needed).c_str(), RoomText(room.free + room.replaced).c_str());
 }
 
-// A stop: said, unless the window is closing and nobody is left to read it.
-void TellStopped(StoreReport& report, const std::string& text) {
-    if (StoppingForClose())
-        report.Mark(STORE_STOPPED);
-    else
-        report.Closing(STORE_STOPPED, text);
-}
-
 void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath,
                         SlideshowTarget target, StoreReport& report);
 
@@ -205,12 +197,9 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     for (const StoredFile& file : files) report.AddFile(file.path, file.size);
     report.AddFile(playListPath, lines.size());
     if (cancelled) {
-        if (StoppingForClose())
-            report.Mark(STORE_STOPPED);
-        else
-            report.Closing(STORE_STOPPED, MessageText("Cancelled: %u of %u pictures were saved, the "
-                                                   "play list names them",
-                                                   written, static_cast<unsigned>(slides.Count())));
+        report.Stopped(MessageText(
+            "Cancelled: %u of %u pictures were saved, the play list names them", written,
+            static_cast<unsigned>(slides.Count())));
         return;
     }
     if (!allWritten) return;
@@ -242,7 +231,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
         case Staging::Cancelled:
             store.Abandon();
             progress.reset();
-            TellStopped(report, CancelledText(target, dir));
+            report.Stopped(CancelledText(target, dir));
             return false;
         case Staging::CardGone:
             store.Abandon();
@@ -265,7 +254,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
                          [&](size_t checked) { return progress->Advance(staged + checked); });
     progress.reset();
     if (store.Cancelled()) {
-        TellStopped(report, CancelledText(target, dir));
+        report.Stopped(CancelledText(target, dir));
         return false;
     }
     if (!committed) {
