@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unzip.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -191,17 +193,40 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     return static_cast<int>(count);
 }
 
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The room the files of the card's firmware folder take that are not in `replaced` (card paths,
+// compared without regard to case, as the card's file system does).
+long long RoomOfOthers(const std::string& dir, const std::set<std::string>& replaced,
+                       long long unit) {
+    long long room = 0;
+    for (const DirectoryEntry& e : ListDirectory(WithTrailingSeparator(dir))) {
+        if (e.isDirectory)
+            room += RoomOfOthers(e.fullPath, replaced, unit) + unit;
+        else if (!replaced.count(LowerCase(e.fullPath)))
+            room += RoomTakenBy(e.fullPath, unit);
+    }
+    return room;
+}
+
 StoreRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& files,
                         const std::string& cardRoot) {
     std::string dir = FirmwareDirectory(cardRoot);
     long long unit = AllocationUnitIn(dir);
     StoreRoom room;
     room.needed = unit;  // the directory entries the new names may take
+    std::set<std::string> targets;
     for (const auto& [name, size] : files) {
         room.needed += RoomFor(size, unit);
-        if (MemberNameIsConfined(name))
-            room.replaced += RoomTakenBy(FirmwareTargetPath(cardRoot, name), unit);
+        if (!MemberNameIsConfined(name)) continue;
+        room.replaced += RoomTakenBy(FirmwareTargetPath(cardRoot, name), unit);
+        targets.insert(LowerCase(FirmwareTargetPath(cardRoot, name)));
     }
+    // Beside the old package, the new firmware folder takes over the files it does not replace.
+    room.carried = RoomOfOthers(dir, targets, unit);
     room.free = FreeBytesIn(dir);
     return room;
 }
@@ -218,6 +243,13 @@ bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
                     "and taken by the files it replaces: %s. Nothing was changed.",
                     RoomText(room.needed).c_str(), RoomText(room.free + room.replaced).c_str()));
     return false;
+}
+
+// The store for a package: the whole firmware folder replaced at once where the card has the
+// room for both, file by file over the old package where it has not.
+std::unique_ptr<StagedFiles> PackageStore(bool inPlace, const std::string& cardRoot) {
+    if (inPlace) return std::make_unique<StagedFiles>(StagedFiles::Order::InPlace);
+    return std::make_unique<StagedFiles>(FirmwareDirectory(cardRoot), nullptr);
 }
 
 // The regular files of a directory package (not sub-directories, pipes, devices).
@@ -376,7 +408,8 @@ int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoo
     // Beside the old package where the card has the room; file by file over it where it has not,
     // or where it filled up before the switch.
     for (;;) {
-        StagedFiles store(inPlace ? StagedFiles::Order::InPlace : StagedFiles::Order::Staged);
+        auto packageStore = PackageStore(inPlace, cardRoot);
+        StagedFiles& store = *packageStore;
         Step ended = Step::Next;
         auto progress = StoreProgress(files.size());
         bool staged = StageFiles(files, cardRoot, store, ended, *progress, report);
@@ -435,7 +468,8 @@ int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
     }
     int count = -1;
     for (;;) {
-        StagedFiles store(inPlace ? StagedFiles::Order::InPlace : StagedFiles::Order::Staged);
+        auto packageStore = PackageStore(inPlace, cardRoot);
+        StagedFiles& store = *packageStore;
         Step ended = Step::Next;
         unz_global_info global{};
         unzGetGlobalInfo(zip, &global);

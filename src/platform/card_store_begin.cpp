@@ -1,6 +1,9 @@
 #include "platform/card_store_begin.h"
 
 #include "platform/card_lock.h"
+#include "platform/files.h"
+#include "platform/folder_switch.h"
+#include "platform/paths.h"
 #include "platform/read_back.h"
 #include "platform/staged_files.h"
 #include "platform/store_result.h"
@@ -16,8 +19,16 @@ std::unique_ptr<CardLock> BeginCardStore(const std::string& path, StoreReport& r
         report.Tell(STORE_STOPPED, kCardLockStopped);
         return nullptr;
     }
-    // A store of one file cut short leaves its temporary beside the file, in the card's root:
-    // the next store of any part removes it (no other store runs on the card meanwhile).
-    if (IsCardPath(path)) RemoveLeftoverTemporaries(path.substr(0, 2) + "\\");
+    // A store cut short leaves its temporary beside the file, in the card's root or one of its
+    // folders, and a folder store its new folder, or the old one set aside: the next store of
+    // any part removes them, or puts the old folder back (no other store runs on the card
+    // meanwhile).
+    if (IsCardPath(path)) {
+        std::string root = path.substr(0, 2) + "\\";
+        RecoverFolderSwitches(NativePath(root));
+        RemoveLeftoverTemporaries(root);
+        for (const DirectoryEntry& e : ListDirectory(root))
+            if (e.isDirectory) RemoveLeftoverTemporaries(e.fullPath);
+    }
     return lock;
 }

@@ -1,6 +1,7 @@
 #include "platform/file_calls.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,14 +15,19 @@ int SystemOpen(const char* path, int flags, mode_t mode) {
     return ::open(path, flags | O_CLOEXEC, mode);
 }
 
+int SystemExchange(const char* a, const char* b) {
+    return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
+}
+
 constexpr const char* kTemporaryPrefix = ".ludrin-";
 constexpr const char* kTemporarySuffix = ".tmp";
 
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
-    static const FileCalls calls{SystemOpen, ::write,  ::read,   ::fdatasync, ::fsync,
-                                 ::close,    ::rename, ::unlink, ::syncfs};
+    static const FileCalls calls{SystemOpen, ::write,  ::read,    ::fdatasync, ::fsync,
+                                 ::close,    ::rename, ::unlink,  ::syncfs,    ::mkdir,
+                                 ::rmdir,    SystemExchange};
     return calls;
 }
 

@@ -15,6 +15,10 @@ struct FileCalls {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*syncfs)(int fd);
+    int (*mkdir)(const char* path, mode_t mode);
+    int (*rmdir)(const char* path);
+    // Swaps two names at once (both must exist); -1 with EINVAL where the file system cannot.
+    int (*exchange)(const char* a, const char* b);
 };
 FileCalls& CardFileCalls();
 const FileCalls& SystemFileCalls();

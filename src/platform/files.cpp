@@ -30,7 +30,7 @@ bool MakeDirectory(const std::string& path) {
     std::string native = NativePath(path);
     if (native.empty()) return false;
     while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (::mkdir(native.c_str(), 0777) == 0) {
+    if (CardFileCalls().mkdir(native.c_str(), 0777) == 0) {
         size_t slash = native.rfind('/');
         return SyncDirectory(slash == std::string::npos ? "."
                              : slash == 0               ? "/"
@@ -49,7 +49,7 @@ bool DirectoryExists(const std::string& path) {
 void RemoveDirectoryIfEmpty(const std::string& path) {
     std::string native = NativePath(path);
     while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (native.empty() || ::rmdir(native.c_str()) != 0) return;  // not empty, or not there
+    if (native.empty() || CardFileCalls().rmdir(native.c_str()) != 0) return;  // not empty, or not there
     SyncDirectory(NativeDirectoryOf(native));
 }
 

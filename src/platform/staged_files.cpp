@@ -1,6 +1,7 @@
 #include "platform/staged_files.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -11,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/file_calls.h"
 #include "platform/files.h"
+#include "platform/folder_switch.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/read_back.h"
@@ -24,6 +27,68 @@ bool StagedFiles::Fail() {
     return false;
 }
 
+StagedFiles::StagedFiles(const std::string& folder,
+                         std::function<bool(const std::string&)> carry)
+    : folder_(folder), carry_(std::move(carry)), order_(Order::WholeFolder) {
+    folderNative_ = NativePath(folder);
+    while (folderNative_.size() > 1 && folderNative_.back() == '/') folderNative_.pop_back();
+}
+
+size_t StagedFiles::Count() const {
+    return static_cast<size_t>(std::count_if(staged_.begin(), staged_.end(),
+                                             [](const Staged& s) { return !s.carried; }));
+}
+
+// Opens the file that takes the new content of the native `target`, beside it or (in place)
+// the target itself; `target` becomes the path links lead to.
+int StagedFiles::OpenBeside(std::string& target, std::string& temporary) {
+    // A link is written where it points; anything but a regular file (a directory, a device)
+    // is never replaced by one.
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved)) target = resolved;
+    struct stat st {};
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+        return -1;
+    }
+    temporary = target;
+    if (order_ == Order::InPlace)
+        return CardFileCalls().open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = CreateTemporaryIn(NativeDirectoryOf(target) + "/", temporary);
+    if (fd >= 0 && exists) ::fchmod(fd, st.st_mode & 07777);  // keeps the old access rights
+    return fd;
+}
+
+std::string StagedFiles::PathInNewFolder(const std::string& target) {
+    if (target.compare(0, folderNative_.size() + 1, folderNative_ + "/") != 0) {
+        errno = EXDEV;
+        return {};
+    }
+    const FileCalls& calls = CardFileCalls();
+    std::string newFolder = SwitchFolderFor(folderNative_);
+    if (!newFolderMade_) {
+        // What an earlier store cut short left under this name is not part of any set.
+        if (IsRealDirectory(newFolder)) RemoveTree(newFolder);
+        if (calls.mkdir(newFolder.c_str(), 0777) != 0) return {};
+        newFolderMade_ = true;
+    }
+    // The new folder has the old one's folders, no others: a file for a folder that is not
+    // there fails as it would in the old one.
+    std::string relative = target.substr(folderNative_.size() + 1);
+    for (size_t slash = relative.find('/'); slash != std::string::npos;
+         slash = relative.find('/', slash + 1)) {
+        std::string inner = relative.substr(0, slash);
+        if (!IsRealDirectory(folderNative_ + "/" + inner)) {
+            errno = ENOENT;
+            return {};
+        }
+        std::string folder = newFolder + "/" + inner;
+        if (calls.mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return {};
+    }
+    return newFolder + "/" + relative;
+}
+
 bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     error_ = 0;
     std::string native = NativePath(target);
@@ -31,23 +96,16 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
         errno = EINVAL;
         return Fail();
     }
-    // A link is written where it points; anything but a regular file (a directory, a device)
-    // is never replaced by one.
-    char resolved[PATH_MAX];
-    if (::realpath(native.c_str(), resolved)) native = resolved;
-    struct stat st {};
-    bool exists = ::stat(native.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
-        return Fail();
+    std::string temporary;
+    int fd = -1;
+    if (order_ == Order::WholeFolder) {
+        temporary = PathInNewFolder(native);
+        if (!temporary.empty())
+            fd = CardFileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    } else {
+        fd = OpenBeside(native, temporary);
     }
-    std::string temporary = native;
-    int fd = order_ == Order::InPlace
-                 ? CardFileCalls().open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)
-                 : CreateTemporaryIn(NativeDirectoryOf(native) + "/", temporary);
     if (fd < 0) return Fail();
-    if (exists && order_ == Order::Staged)
-        ::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old access rights
     ContentDigest digest;
     bool written = write(fd, digest);
     int writeError = errno;
@@ -55,9 +113,13 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     if (!written || !closed) {
         if (!written) errno = writeError;
         Fail();
-        if (order_ == Order::Staged) CardFileCalls().unlink(temporary.c_str());
+        if (order_ != Order::InPlace) CardFileCalls().unlink(temporary.c_str());
         return false;
     }
+    // A name staged twice holds the later content.
+    staged_.erase(std::remove_if(staged_.begin(), staged_.end(),
+                                 [&](const Staged& s) { return s.temporary == temporary; }),
+                  staged_.end());
     staged_.push_back({temporary, native, target, digest});
     return true;
 }
@@ -109,9 +171,44 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories) {
     return true;
 }
 
+bool StagedFiles::CarryOver(const std::string& relative) {
+    std::string from = relative.empty() ? folderNative_ : folderNative_ + "/" + relative;
+    std::string separator = IsCardPath(folder_) ? "\\" : "/";
+    for (const std::string& name : NamesInFolder(from)) {
+        if (IsTemporaryName(name)) continue;
+        std::string inner = relative.empty() ? name : relative + "/" + name;
+        std::string native = folderNative_ + "/" + inner;
+        struct stat st {};
+        if (::lstat(native.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            // The folder is made in the new one even when nothing in it is carried over.
+            std::string made = PathInNewFolder(native + "/.");
+            if (made.empty() || !CarryOver(inner)) return false;
+            continue;
+        }
+        // The card's file system does not tell names apart by case.
+        bool staged = std::any_of(staged_.begin(), staged_.end(), [&](const Staged& s) {
+            return strcasecmp(s.target.c_str(), native.c_str()) == 0;
+        });
+        if (staged || !S_ISREG(st.st_mode) || (carry_ && !carry_(inner))) continue;
+        std::string shown = inner;
+        if (separator != "/") std::replace(shown.begin(), shown.end(), '/', '\\');
+        if (!StageCopy(native, folder_ + separator + shown)) return false;
+        staged_.back().carried = true;
+    }
+    return true;
+}
+
+bool StagedFiles::SwitchFolder() {
+    if (!SwitchFolderIn(folderNative_)) return Fail();
+    newFolderMade_ = false;  // it is the folder now
+    return true;
+}
+
 bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
+    size_t own = Count();  // the carried-over files are read back last, after the progress
     for (size_t i = 0; i < staged_.size(); ++i) {
-        if (checked && !checked(i)) {
+        if (checked && !checked(std::min(i, own))) {
             errno = ECANCELED;
             return Fail();
         }
@@ -120,7 +217,7 @@ bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
             ReadBackFromDevice(s.temporary, s.written) != ReadBackResult::Kept)
             notKept_.push_back(s.shown);
     }
-    if (checked) checked(staged_.size());
+    if (checked) checked(own);
     return notKept_.empty();
 }
 
@@ -130,11 +227,26 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
     notKept_.clear();
     const FileCalls& calls = CardFileCalls();
     std::set<std::string> directories;
-    for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
+    if (order_ == Order::WholeFolder) {
+        if (!CarryOver("")) {
+            Abandon();
+            return false;
+        }
+        directories.insert(SwitchFolderFor(folderNative_));
+    } else {
+        for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
+    }
     if (!FlushAll(directories) || !ReadBackAll(checked)) {
         if (!notKept_.empty()) error_ = EIO;
         Abandon();
         return false;
+    }
+    if (order_ == Order::WholeFolder) {
+        bool switched = SwitchFolder();
+        if (!switched) Abandon();
+        staged_.clear();
+        if (switched && afterSwitch) afterSwitch();
+        return switched;
     }
     if (order_ == Order::InPlace) {
         staged_.clear();
@@ -163,12 +275,15 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
 void StagedFiles::Abandon() {
     if (order_ == Order::Staged)
         for (const Staged& s : staged_) CardFileCalls().unlink(s.temporary.c_str());
+    if (newFolderMade_) RemoveTree(SwitchFolderFor(folderNative_));
+    newFolderMade_ = false;
     staged_.clear();
 }
 
 std::vector<StoredFile> StagedFiles::Stored() const {
     std::vector<StoredFile> files;
-    for (const Staged& s : staged_) files.push_back({s.shown, s.written.Size()});
+    for (const Staged& s : staged_)
+        if (!s.carried) files.push_back({s.shown, s.written.Size()});
     return files;
 }
 

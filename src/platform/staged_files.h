@@ -24,8 +24,13 @@ public:
     // Staged: as above. InPlace: for a medium too full to hold the new files beside the old,
     // each file is written straight over its target (made or emptied first), and the commit
     // flushes and reads them back; what was written before a failure stays written.
-    enum class Order { Staged, InPlace };
+    // WholeFolder: every file goes into a new folder beside `folder` (a card or native path)
+    // that replaces it as a whole at the commit (see folder_switch.h); the files of the old
+    // folder that were not staged and that `carry` keeps (by their path inside the folder, with
+    // '/' between folders) are copied over first.
+    enum class Order { Staged, InPlace, WholeFolder };
     explicit StagedFiles(Order order = Order::Staged) : order_(order) {}
+    StagedFiles(const std::string& folder, std::function<bool(const std::string&)> carry);
     ~StagedFiles() { Abandon(); }
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
@@ -35,7 +40,8 @@ public:
     bool Stage(const std::string& target, const void* data, size_t size);
     // Stages a copy of the file `source`.
     bool StageCopy(const std::string& source, const std::string& target);
-    size_t Count() const { return staged_.size(); }
+    // The files staged so far (not those carried over from the old folder).
+    size_t Count() const;
     // The files staged so far, as staged, with their sizes.
     std::vector<StoredFile> Stored() const;
     bool InPlace() const { return order_ == Order::InPlace; }
@@ -66,13 +72,23 @@ private:
         std::string target;  // native, links resolved
         std::string shown;   // as staged
         ContentDigest written;
+        bool carried = false;  // a file of the old folder, copied into the new one
     };
     using Writer = std::function<bool(int fd, ContentDigest& digest)>;
     // Writes a temporary for `target` through `write`, which returns false with errno set.
     bool StageWith(const std::string& target, const Writer& write);
+    int OpenBeside(std::string& target, std::string& temporary);
     bool FlushAll(const std::set<std::string>& directories);
     bool ReadBackAll(const std::function<bool(size_t)>& checked);
     bool Fail();
+    // WholeFolder: where the native `target` is written, its folders made; empty, with errno
+    // set, when it lies outside the folder or a folder could not be made.
+    std::string PathInNewFolder(const std::string& target);
+    bool CarryOver(const std::string& relative);
+    bool SwitchFolder();
+    std::string folder_, folderNative_;
+    std::function<bool(const std::string&)> carry_;
+    bool newFolderMade_ = false;
     std::vector<Staged> staged_;
     std::vector<std::string> notKept_;
     Order order_;
@@ -101,7 +117,8 @@ struct StoreRoom {
     long long needed = 0;    // the new files
     long long free = -1;     // -1 when unknown
     long long replaced = 0;  // what the store removes or overwrites of the old files
-    bool FitsBeside() const { return free < 0 || free >= needed; }
+    long long carried = 0;   // the old files a new folder takes over as copies
+    bool FitsBeside() const { return free < 0 || free >= needed + carried; }
     bool FitsInPlace() const { return free < 0 || free + replaced >= needed; }
 };
 

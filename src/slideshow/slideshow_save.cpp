@@ -1,5 +1,6 @@
 // Writing a slideshow: its pictures and its play list, into a directory of the card or the PC.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -49,6 +50,41 @@ void DeletePicturesBut(const std::string& dir, const std::set<std::string>& keep
         if (!keep.count(e.name)) CardFileCalls().unlink(NativePath(e.fullPath).c_str());
 }
 
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    std::string native = NativePath(path);
+    return !native.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// True when the play list or a picture of the directory is a link: the new slideshow is then
+// written where the links point, file by file, rather than as a new folder.
+bool SlideshowHoldsLinks(const std::string& playListPath) {
+    if (IsLink(playListPath)) return true;
+    for (const DirectoryEntry& e : PicturesIn(DirectoryPart(playListPath)))
+        if (IsLink(e.fullPath)) return true;
+    return false;
+}
+
+// True for a file of the card's picture folder that belongs to no slideshow (by its path inside
+// the folder): a new slideshow's folder takes it over.
+bool OutsideSlideshow(const std::string& relative) {
+    return relative.find('/') != std::string::npos ||
+           (!IsBmpName(relative) && strcasecmp(relative.c_str(), "slidshow.txt") != 0);
+}
+
+// The room the files of the picture folder outside any slideshow take (`all`: every file, for a
+// folder inside it).
+long long RoomOutsideSlideshow(const std::string& dir, long long unit, bool all = false) {
+    long long room = 0;
+    for (const DirectoryEntry& e : ListDirectory(dir)) {
+        if (e.isDirectory)
+            room += RoomOutsideSlideshow(e.fullPath + "\\", unit, true) + unit;
+        else if (all || OutsideSlideshow(e.name))
+            room += RoomTakenBy(e.fullPath, unit);
+    }
+    return room;
+}
+
 std::string ListLine(const SlideList& slides, unsigned i) {
     return PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
 }
@@ -69,6 +105,7 @@ StoreRoom SlideshowRoom(const SlideList& slides, const std::string& playListPath
     if (target == SlideshowTarget::Card) {
         for (const DirectoryEntry& e : PicturesIn(dir))
             room.replaced += RoomTakenBy(e.fullPath, unit);
+        room.carried = RoomOutsideSlideshow(dir, unit);
     } else {
         for (unsigned i = 0; i < slides.Count(); ++i)
             room.replaced += RoomTakenBy(dir + PictureFileName(i), unit);
@@ -217,7 +254,14 @@ std::string CancelledText(SlideshowTarget target, const std::string& dir) {
 bool WriteStaged(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
                  StoreReport& report, bool& outOfRoom) {
     std::string dir = DirectoryPart(playListPath);
-    StagedFiles store;
+    // On the card the picture folder is replaced as a whole, taking over only the files that
+    // belong to no slideshow; on the PC, or where the slideshow's files are links, the files of
+    // the same names are replaced, and on the card the old pictures go after the switch.
+    bool wholeFolder = target == SlideshowTarget::Card && !SlideshowHoldsLinks(playListPath);
+    std::unique_ptr<StagedFiles> staged = wholeFolder
+                                              ? std::make_unique<StagedFiles>(dir, OutsideSlideshow)
+                                              : std::make_unique<StagedFiles>();
+    StagedFiles& store = *staged;
     std::string lines = "Time=5\r\n";
     std::set<std::string> names;
     // The steps: each picture staged, then each file (the pictures and the play list) read back
@@ -243,15 +287,15 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
             break;
     }
     bool allWritten = names.size() == slides.Count();
-    // Pictures first, the play list last; on the card, the old pictures the new play list does
-    // not name go after the switch, so that no play list ever names a missing picture.
-    size_t staged = slides.Count();
+    // Pictures first, the play list last.
+    size_t pictures = slides.Count();
     bool committed = store.Stage(playListPath, lines.data(), lines.size()) &&
                      store.Commit(
                          [&] {
-                             if (target == SlideshowTarget::Card) DeletePicturesBut(dir, names);
+                             if (target == SlideshowTarget::Card && !wholeFolder)
+                                 DeletePicturesBut(dir, names);
                          },
-                         [&](size_t checked) { return progress->Advance(staged + checked); });
+                         [&](size_t checked) { return progress->Advance(pictures + checked); });
     progress.reset();
     if (store.Cancelled()) {
         report.Stopped(CancelledText(target, dir));

@@ -16,6 +16,8 @@
 
 #include "card/drive_tracking.h"
 #include "firmware/firmware_deployment.h"
+#include "labels/labels_actions.h"
+#include "labels/labels_file.h"
 #include "platform/file_calls.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
@@ -58,6 +60,7 @@ std::vector<std::string> Temporaries(const std::string& dir) {
 using Files = std::map<std::string, std::vector<uint8_t>>;
 Files Contents(const std::string& dir) {
     Files files;
+    if (!fs::exists(dir)) return files;
     for (const auto& e : fs::recursive_directory_iterator(dir))
         if (e.is_regular_file() && e.path().filename().string().rfind(".ludrin-", 0) != 0)
             files[fs::relative(e.path(), dir).string()] = ReadBytes(e.path().string());
@@ -111,6 +114,7 @@ protected:
     // "old", "new" or "new without failed pictures" when the play list and every picture it
     // names belong to one set; "mixed" when they do not; "broken" when a named picture is missing.
     std::string State() {
+        if (!fs::exists(dir)) return "no folder";
         Files now = Contents(dir);
         if (!now.count("slidshow.txt")) return "no play list";
         const Files* set = now["slidshow.txt"] == oldFiles["slidshow.txt"] ? &oldFiles : &newFiles;
@@ -139,37 +143,83 @@ protected:
     Files oldFiles, newFiles;
 };
 
+// The next store of another part, after a cut: it removes what the cut store left, and puts an
+// old folder set aside back where no new one took its place.
+void StoreLabelsOnCard(ScriptedPrompt& prompt) {
+    LabelSet labels;
+    SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", prompt);
+}
+
 TEST_P(CutSlideshowSave, EveryCutLeavesOneWholeSlideshowAndTheNextSaveCleansUp) {
-    // The calls of a whole save, counted.
-    Reset();
-    Seam::Install(0, 0, 0);
-    Save();
-    Seam::Remove();
-    std::vector<std::string> kinds = Seam::kinds;
-    ASSERT_GT(kinds.size(), 10u);
-    int renames = 0;
-    for (size_t cut = 1; cut <= kinds.size(); ++cut) {
+    // On the card the new picture folder replaces the old one in one exchange of names, or,
+    // where the file system cannot, in two renames; on the PC each file is renamed over its old
+    // self.
+    bool card = GetParam() == SlideshowTarget::Card;
+    for (bool refuseExchange : card ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+        // The calls of a whole save, counted.
         Reset();
-        RunCutAt(int(cut), [this] { Save(); });
-        std::string state = State();
-        std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")";
-        // Only a cut between the renames of the switch may mix, and never so that the play list
-        // names a missing picture.
-        if (kinds[cut - 1] == "rename") {
-            ++renames;
-            EXPECT_TRUE(state == "old" || state == "new" || state == "mixed")
-                << step << ": " << state;
-        } else {
-            EXPECT_TRUE(state == "old" || state == "new") << step << ": " << state;
-        }
-        // The next save removes whatever the cut one left, and writes the new set whole.
-        s.prompt.texts.clear();
+        Seam::Install(0, 0, 0);
+        Seam::refuseExchange = refuseExchange;
         Save();
-        EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
-        EXPECT_EQ(Contents(dir), newFiles) << step;
-        EXPECT_EQ(s.prompt.texts.size(), 1u) << step;  // "Saved slideshow to ..."
+        std::vector<std::string> kinds = Seam::kinds;
+        Seam::Remove();
+        ASSERT_GT(kinds.size(), 10u);
+        int renames = 0, withoutFolder = 0;
+        for (size_t cut = 1; cut <= kinds.size(); ++cut) {
+            Reset();
+            RunCutAt(int(cut), [this, refuseExchange] {
+                Seam::refuseExchange = refuseExchange;
+                Save();
+            });
+            std::string state = State();
+            std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")" +
+                               (refuseExchange ? " without exchange" : "");
+            renames += kinds[cut - 1] == "rename";
+            if (card) {
+                // Never a mix; between the two renames, for a moment, no folder.
+                EXPECT_TRUE(state == "old" || state == "new" ||
+                            (refuseExchange && state == "no folder"))
+                    << step << ": " << state;
+                withoutFolder += state == "no folder";
+                // A store of another part puts the old folder back and leaves no temporary.
+                StoreLabelsOnCard(s.prompt);
+                EXPECT_TRUE(State() == "old" || State() == "new") << step << ": " << State();
+                EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+                fs::remove(root + "/labels.dat");
+            } else if (kinds[cut - 1] == "rename") {
+                // On the PC a cut between the renames may mix, never so that the play list
+                // names a missing picture.
+                EXPECT_TRUE(state == "old" || state == "new" || state == "mixed")
+                    << step << ": " << state;
+            } else {
+                EXPECT_TRUE(state == "old" || state == "new") << step << ": " << state;
+            }
+            // The next save writes the new set whole.
+            s.prompt.texts.clear();
+            Save();
+            EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+            EXPECT_EQ(Contents(dir), newFiles) << step;
+            EXPECT_EQ(s.prompt.texts.size(), 1u) << step;  // "Saved slideshow to ..."
+        }
+        if (!card) EXPECT_EQ(renames, 4);  // three pictures and the play list
+        if (card) EXPECT_EQ(withoutFolder, refuseExchange ? 1 : 0);
     }
-    EXPECT_EQ(renames, 4);  // three pictures and the play list: the only moment of mixing
+}
+
+// Files in the card's picture folder that belong to no slideshow stay, in a folder of their own
+// too; the old pictures go.
+TEST_P(CutSlideshowSave, TheNewPictureFolderKeepsFilesOutsideTheSlideshow) {
+    if (GetParam() != SlideshowTarget::Card) GTEST_SKIP() << "the PC's folder is not replaced";
+    Reset();
+    WriteText(dir + "/notes.txt", "kept");
+    fs::create_directories(dir + "/old/deeper");
+    WriteText(dir + "/old/deeper/pict0009.bmp", "kept too");
+    Save();
+    Files now = Contents(dir);
+    EXPECT_EQ(now.erase("notes.txt"), 1u);
+    EXPECT_EQ(now.erase("old/deeper/pict0009.bmp"), 1u);
+    EXPECT_EQ(now, newFiles);
+    EXPECT_EQ(ReadText(dir + "/notes.txt"), "kept");
 }
 
 TEST_P(CutSlideshowSave, AFailureAtAnyStepLeavesAWholeSlideshow) {
@@ -187,10 +237,11 @@ TEST_P(CutSlideshowSave, AFailureAtAnyStepLeavesAWholeSlideshow) {
             Seam::Remove();
             std::string step = std::string(error == EIO ? "EIO" : "ENOSPC") + " at " +
                                kinds[at - 1] + " (call " + std::to_string(at) + ")";
-            // A failed rename is the one step that may leave the sets mixed, as a cut there
-            // does; the message tells the user to store again.
+            // On the PC a failed rename is the one step that may leave the sets mixed, as a cut
+            // there does; the message tells the user to store again. The card's folder is
+            // swapped whole or not at all.
             std::string state = State();
-            bool inSwitch = kinds[at - 1] == "rename";
+            bool inSwitch = GetParam() == SlideshowTarget::Pc && kinds[at - 1] == "rename";
             EXPECT_TRUE(state == "old" || state == "new" ||
                         state == "new without failed pictures" || (inSwitch && state == "mixed"))
                 << step << ": " << state;
@@ -321,6 +372,7 @@ protected:
     // "old" or "new" when every file belongs to one package; "mixed" when each file is whole
     // but they come from both; "broken" when a file is neither its old nor its new self.
     std::string State() {
+        if (!fs::exists(root + "/firmware")) return "no folder";
         Files now = Contents(root + "/firmware");
         if (now == oldFiles) return "old";
         if (now == newFiles) return "new";
@@ -338,27 +390,41 @@ protected:
 };
 
 TEST_F(CutFirmwareStore, EveryCutLeavesOnePackageWholeAndTheNextStoreCleansUp) {
-    ASSERT_EQ(newFiles.size(), 4u);
-    Reset();
-    Seam::Install(0, 0, 0);
-    Store();
-    Seam::Remove();
-    std::vector<std::string> kinds = Seam::kinds;
-    for (size_t cut = 1; cut <= kinds.size(); ++cut) {
+    ASSERT_EQ(newFiles.size(), 4u);  // b.bin, which the package does not hold, is kept
+    for (bool refuseExchange : {false, true}) {
         Reset();
-        RunCutAt(int(cut), [this] { Store(); });
-        std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")";
-        std::string state = State();
-        if (kinds[cut - 1] == "rename")  // between the renames: a moment of mixing, files whole
-            EXPECT_TRUE(state == "old" || state == "new" || state == "mixed")
-                << step << ": " << state;
-        else
-            EXPECT_TRUE(state == "old" || state == "new") << step << ": " << state;
-        s.prompt.texts.clear();
+        Seam::Install(0, 0, 0);
+        Seam::refuseExchange = refuseExchange;
         Store();
-        EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
-        EXPECT_EQ(State(), "new") << step;
-        EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"3 files saved to SD card"}) << step;
+        std::vector<std::string> kinds = Seam::kinds;
+        Seam::Remove();
+        int withoutFolder = 0;
+        for (size_t cut = 1; cut <= kinds.size(); ++cut) {
+            Reset();
+            RunCutAt(int(cut), [this, refuseExchange] {
+                Seam::refuseExchange = refuseExchange;
+                Store();
+            });
+            std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")" +
+                               (refuseExchange ? " without exchange" : "");
+            std::string state = State();
+            EXPECT_TRUE(state == "old" || state == "new" ||
+                        (refuseExchange && state == "no folder"))
+                << step << ": " << state;
+            withoutFolder += state == "no folder";
+            // A store of another part puts the old folder back and leaves no temporary.
+            StoreLabelsOnCard(s.prompt);
+            EXPECT_TRUE(State() == "old" || State() == "new") << step << ": " << State();
+            EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+            fs::remove(root + "/labels.dat");
+            s.prompt.texts.clear();
+            Store();
+            EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
+            EXPECT_EQ(State(), "new") << step;
+            EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"3 files saved to SD card"})
+                << step;
+        }
+        EXPECT_EQ(withoutFolder, refuseExchange ? 1 : 0);
     }
 }
 
@@ -375,9 +441,7 @@ TEST_F(CutFirmwareStore, AFailureAtAnyStepLeavesOnePackageWhole) {
         Seam::Remove();
         std::string step = kinds[at - 1] + " (call " + std::to_string(at) + ")";
         std::string state = State();
-        bool inSwitch = kinds[at - 1] == "rename";
-        EXPECT_TRUE(state == "old" || state == "new" || (inSwitch && state == "mixed"))
-            << step << ": " << state;
+        EXPECT_TRUE(state == "old" || state == "new") << step << ": " << state;
         EXPECT_LE(s.prompt.texts.size(), 1u) << step;
         Store();
         EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;

@@ -16,6 +16,8 @@ struct FileCallSeam {
     static inline int count = 0, cutAt = 0, failAt = 0, failWith = EIO;
     static inline std::string failKind;
     static inline std::vector<std::string> kinds;
+    // A file system that cannot swap two names: every exchange fails with EINVAL.
+    static inline bool refuseExchange = false;
 
     static bool Step(const char* kind) {
         ++count;
@@ -55,6 +57,19 @@ struct FileCallSeam {
         };
         c.unlink = [](const char* p) { return Step("unlink") ? -1 : SystemFileCalls().unlink(p); };
         c.syncfs = [](int fd) { return Step("syncfs") ? -1 : SystemFileCalls().syncfs(fd); };
+        c.mkdir = [](const char* p, mode_t m) {
+            return Step("mkdir") ? -1 : SystemFileCalls().mkdir(p, m);
+        };
+        c.rmdir = [](const char* p) { return Step("rmdir") ? -1 : SystemFileCalls().rmdir(p); };
+        c.exchange = [](const char* a, const char* b) {
+            if (Step("exchange")) return -1;
+            if (!refuseExchange) return SystemFileCalls().exchange(a, b);
+            errno = EINVAL;
+            return -1;
+        };
     }
-    static void Remove() { CardFileCalls() = SystemFileCalls(); }
+    static void Remove() {
+        CardFileCalls() = SystemFileCalls();
+        refuseExchange = false;
+    }
 };

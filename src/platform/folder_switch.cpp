@@ -1,0 +1,112 @@
+#include "platform/folder_switch.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_calls.h"
+
+namespace {
+
+constexpr const char* kSwitchPrefix = ".ludrin-switch-";
+constexpr const char* kOldPrefix = ".ludrin-old-";
+
+std::string NameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Beside(const std::string& folder, const char* prefix) {
+    return NativeDirectoryOf(folder) + "/" + prefix + NameOf(folder);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool HasPrefix(const std::string& name, const char* prefix) {
+    return name.rfind(prefix, 0) == 0 && name.size() > std::string(prefix).size();
+}
+
+}  // namespace
+
+std::vector<std::string> NamesInFolder(const std::string& nativePath) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(nativePath.c_str()), ::closedir);
+    if (!d) return names;
+    while (dirent* e = ::readdir(d.get())) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    return names;
+}
+
+bool IsRealDirectory(const std::string& nativePath) {
+    struct stat st {};
+    return ::lstat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string SwitchFolderFor(const std::string& folder) { return Beside(folder, kSwitchPrefix); }
+
+bool RemoveTree(const std::string& nativePath) {
+    const FileCalls& calls = CardFileCalls();
+    bool removed = true;
+    for (const std::string& name : NamesInFolder(nativePath)) {
+        std::string path = nativePath + "/" + name;
+        // A link is removed as a name; what it points to is never entered.
+        if (IsRealDirectory(path))
+            removed = RemoveTree(path) && removed;
+        else if (calls.unlink(path.c_str()) != 0)
+            removed = false;
+    }
+    return calls.rmdir(nativePath.c_str()) == 0 && removed;
+}
+
+bool SwitchFolderIn(const std::string& folder) {
+    const FileCalls& calls = CardFileCalls();
+    std::string staged = SwitchFolderFor(folder);
+    std::string parent = NativeDirectoryOf(folder);
+    if (!Exists(folder)) return calls.rename(staged.c_str(), folder.c_str()) == 0 &&
+                                SyncDirectory(parent);
+    std::string old = staged;
+    if (calls.exchange(staged.c_str(), folder.c_str()) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+        // The file system cannot swap two names: the old folder steps aside first, so that a
+        // cut between the two renames leaves both whole and the next store puts the old back.
+        old = Beside(folder, kOldPrefix);
+        if (calls.rename(folder.c_str(), old.c_str()) != 0) return false;
+        if (calls.rename(staged.c_str(), folder.c_str()) != 0) {
+            int error = errno;
+            calls.rename(old.c_str(), folder.c_str());
+            errno = error;
+            return false;
+        }
+    }
+    if (!SyncDirectory(parent)) return false;
+    if (RemoveTree(old)) SyncDirectory(parent);
+    return true;
+}
+
+void RecoverFolderSwitches(const std::string& nativeRoot) {
+    bool changed = false;
+    for (const std::string& name : NamesInFolder(nativeRoot)) {
+        std::string path = nativeRoot + "/" + name;
+        if (!IsRealDirectory(path)) continue;
+        if (HasPrefix(name, kOldPrefix)) {
+            std::string folder = nativeRoot + "/" + name.substr(std::string(kOldPrefix).size());
+            // Cut between the two renames: the old content goes back where it was.
+            if (Exists(folder) || CardFileCalls().rename(path.c_str(), folder.c_str()) != 0)
+                RemoveTree(path);
+            changed = true;
+        } else if (HasPrefix(name, kSwitchPrefix)) {
+            RemoveTree(path);
+            changed = true;
+        }
+    }
+    if (changed) SyncDirectory(nativeRoot);
+}
