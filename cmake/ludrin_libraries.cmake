@@ -55,7 +55,7 @@ ludrin_library(ludrin_platform
           platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
           platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
           platform/progress.h platform/prompt.h platform/long_work.h
-          platform/replacing_file.cpp platform/replacing_file.h platform/write_protection.cpp platform/write_protection.h platform/drive_snapshot.cpp platform/drive_snapshot.h platform/card_lock.cpp platform/card_lock.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/folder_switch.cpp platform/folder_switch.h platform/content_digest.cpp platform/content_digest.h platform/read_back.cpp platform/read_back.h platform/services.cpp platform/settings_keys.h platform/store_result.cpp platform/store_result.h platform/card_store_begin.cpp platform/card_store_begin.h
+          platform/replacing_file.cpp platform/replacing_file.h platform/write_protection.cpp platform/write_protection.h platform/drive_snapshot.cpp platform/drive_snapshot.h platform/card_lock.cpp platform/card_lock.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/folder_switch.cpp platform/folder_switch.h platform/card_confinement.cpp platform/card_confinement.h platform/content_digest.cpp platform/content_digest.h platform/read_back.cpp platform/read_back.h platform/services.cpp platform/settings_keys.h platform/store_result.cpp platform/store_result.h platform/card_store_begin.cpp platform/card_store_begin.h
           platform/services.h platform/settings_store.h)
 ludrin_library(ludrin_card
   SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp

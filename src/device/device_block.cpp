@@ -57,6 +57,8 @@ int DeviceBlockWrite(const DeviceBlock& block, const std::string& path) {
             return DB_ERR_OPEN;
         case WHOLE_FILE_ERR_NOT_KEPT:
             return DB_ERR_NOT_KEPT;
+        case WHOLE_FILE_ERR_UNREAD:
+            return DB_ERR_UNREAD;
         case WHOLE_FILE_ERR_READ_ONLY:
             return DB_ERR_READ_ONLY;
         default:

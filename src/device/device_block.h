@@ -18,6 +18,7 @@ enum DeviceBlockResult {
     DB_ERR_FORMAT = -6,
     DB_ERR_NOT_KEPT = -7,   // written, but the card gave other bytes back: the old file stays
     DB_ERR_READ_ONLY = -8,  // the medium refused the write as read-only
+    DB_ERR_UNREAD = -9,     // written, but it could not be read back; errno tells why
 };
 
 struct DeviceBlock {

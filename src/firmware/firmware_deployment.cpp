@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/card_confinement.h"
 #include "platform/card_store_begin.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
@@ -184,7 +185,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     }
     if (!committed) {
         if (!store.NotKept().empty())
-            report.Closing(STORE_NOT_KEPT, NotKeptText(store.NotKept(), !inPlace));
+            TellNotKept(report, store.NotKept(), store.ReadBackError(), !inPlace);
         else
             report.Closing(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
         return -1;
@@ -330,6 +331,11 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
     }
     auto cardLock = BeginCardStore(FirmwareDirectory(cardRoot), report);
     if (!cardLock) return report.Result();
+    std::string link = LinkLeavingCard(cardRoot + "\\firmware\\img");
+    if (!link.empty()) {
+        report.Failed(LinkLeavingCardText(link));
+        return report.Result();
+    }
     // Folders this store makes go again when it stores nothing, so that a refused or failed
     // store leaves the card as it found it.
     std::vector<std::string> made;

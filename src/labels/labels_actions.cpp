@@ -39,6 +39,9 @@ StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const ch
         case WHOLE_FILE_ERR_NOT_KEPT:
             report.Closing(STORE_NOT_KEPT, NotKeptText({path}, true));
             break;
+        case WHOLE_FILE_ERR_UNREAD:
+            TellNotKept(report, {path}, errno, true);
+            break;
         case WHOLE_FILE_ERR_READ_ONLY:
             if (IsCardPath(path))
                 report.Closing(STORE_WRITE_PROTECTED, kCardWriteProtected);

@@ -33,6 +33,9 @@ StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
         case DB_ERR_NOT_KEPT:
             report.Closing(STORE_NOT_KEPT, NotKeptText({path}, true));
             break;
+        case DB_ERR_UNREAD:
+            TellNotKept(report, {path}, errno, true);
+            break;
         case DB_ERR_READ_ONLY:
             report.Closing(STORE_WRITE_PROTECTED, kCardWriteProtected);
             break;

@@ -9,13 +9,18 @@
 #include "platform/store_result.h"
 #include "platform/write_protection.h"
 
-std::unique_ptr<CardLock> BeginCardStore(const std::string& path, StoreReport& report) {
+std::unique_ptr<HeldCard> BeginCardStore(const std::string& path, StoreReport& report) {
     if (IsCardPath(path) && IsWriteProtected(path)) {
         report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
         return nullptr;
     }
-    auto lock = std::make_unique<CardLock>(CardRootOf(path));
-    if (!lock->Held()) {
+    std::string link = IsCardPath(path) ? LinkLeavingCard(path) : std::string();
+    if (!link.empty()) {
+        report.Failed(LinkLeavingCardText(link));
+        return nullptr;
+    }
+    auto lock = std::make_unique<HeldCard>(CardRootOf(path));
+    if (!lock->lock.Held()) {
         report.Tell(STORE_STOPPED, kCardLockStopped);
         return nullptr;
     }

@@ -1,6 +1,8 @@
 #include "platform/file_calls.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,14 +11,84 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/card_confinement.h"
+
 namespace {
 
-int SystemOpen(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags | O_CLOEXEC, mode);
+// Card calls of a thread whose store confines them (see card_confinement.h) resolve beneath the
+// card's root; the others as given.
+
+int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode) {
+    open_how how{};
+    how.flags = static_cast<unsigned>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
 }
 
+int SystemOpen(const char* path, int flags, mode_t mode) {
+    flags |= O_CLOEXEC;
+    const CardConfinement* confinement = CardConfinement::Current();
+    if (!confinement) return ::open(path, flags, mode);
+    int rootFd = -1;
+    std::string relative;
+    if (!confinement->Beneath(path, rootFd, relative)) return -1;
+    return OpenBeneath(rootFd, relative, flags, mode);
+}
+
+// A name as the folder it lies in and its last part: the folder opened beneath the card's root
+// under a confinement, the working directory and the whole path otherwise.
+struct NameAt {
+    int folder = AT_FDCWD;
+    std::string name;
+    NameAt() = default;
+    NameAt(const NameAt&) = delete;
+    NameAt& operator=(const NameAt&) = delete;
+    ~NameAt() {
+        if (folder >= 0) ::close(folder);
+    }
+    bool Resolve(const char* path) {
+        const CardConfinement* confinement = CardConfinement::Current();
+        if (!confinement) {
+            name = path;
+            return true;
+        }
+        int rootFd = -1;
+        std::string relative;
+        if (!confinement->Beneath(path, rootFd, relative)) return false;
+        size_t slash = relative.rfind('/');
+        name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+        std::string parent = slash == std::string::npos ? "." : relative.substr(0, slash);
+        folder = OpenBeneath(rootFd, parent, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        return folder >= 0;
+    }
+};
+
+int SystemRenameWith(const char* from, const char* to, unsigned flags) {
+    NameAt a, b;
+    if (!a.Resolve(from) || !b.Resolve(to)) return -1;
+    return ::renameat2(a.folder, a.name.c_str(), b.folder, b.name.c_str(), flags);
+}
+
+int SystemRename(const char* from, const char* to) { return SystemRenameWith(from, to, 0); }
+
 int SystemExchange(const char* a, const char* b) {
-    return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
+    return SystemRenameWith(a, b, RENAME_EXCHANGE);
+}
+
+int SystemUnlink(const char* path) {
+    NameAt at;
+    return at.Resolve(path) ? ::unlinkat(at.folder, at.name.c_str(), 0) : -1;
+}
+
+int SystemRmdir(const char* path) {
+    NameAt at;
+    return at.Resolve(path) ? ::unlinkat(at.folder, at.name.c_str(), AT_REMOVEDIR) : -1;
+}
+
+int SystemMkdir(const char* path, mode_t mode) {
+    NameAt at;
+    return at.Resolve(path) ? ::mkdirat(at.folder, at.name.c_str(), mode) : -1;
 }
 
 constexpr const char* kTemporaryPrefix = ".ludrin-";
@@ -25,9 +97,9 @@ constexpr const char* kTemporarySuffix = ".tmp";
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
-    static const FileCalls calls{SystemOpen, ::write,  ::read,    ::fdatasync, ::fsync,
-                                 ::close,    ::rename, ::unlink,  ::syncfs,    ::mkdir,
-                                 ::rmdir,    SystemExchange};
+    static const FileCalls calls{SystemOpen,   ::write,       ::read,       ::fdatasync,
+                                 ::fsync,      ::close,       SystemRename, SystemUnlink,
+                                 ::syncfs,     SystemMkdir,   SystemRmdir,  SystemExchange};
     return calls;
 }
 

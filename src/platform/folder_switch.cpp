@@ -55,6 +55,7 @@ std::string SwitchFolderFor(const std::string& folder) { return Beside(folder, k
 
 bool RemoveTree(const std::string& nativePath) {
     const FileCalls& calls = CardFileCalls();
+    if (!IsRealDirectory(nativePath)) return calls.unlink(nativePath.c_str()) == 0;  // a link
     bool removed = true;
     for (const std::string& name : NamesInFolder(nativePath)) {
         std::string path = nativePath + "/" + name;

@@ -6,10 +6,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/file_calls.h"
 #include "platform/message_text.h"
+#include "platform/store_result.h"
 
 namespace {
 
@@ -33,17 +35,37 @@ void* ReadBuffer() {
 }
 
 // Opens the file so that its reads come from the device: O_DIRECT where the file system allows
-// it; else its pages are written out and dropped from the cache before a fresh descriptor reads.
-int OpenPastTheCache(const std::string& nativePath) {
+// it (`direct`); else its pages are written out and dropped from the cache before a fresh
+// descriptor reads.
+int OpenPastTheCache(const std::string& nativePath, bool direct) {
     const FileCalls& calls = CardFileCalls();
-    int fd = calls.open(nativePath.c_str(), O_RDONLY | O_DIRECT, 0);
-    if (fd >= 0 || errno != EINVAL) return fd;
-    fd = calls.open(nativePath.c_str(), O_RDONLY, 0);
+    if (direct) {
+        int fd = calls.open(nativePath.c_str(), O_RDONLY | O_DIRECT, 0);
+        if (fd >= 0 || errno != EINVAL) return fd;
+    }
+    int fd = calls.open(nativePath.c_str(), O_RDONLY, 0);
     if (fd < 0) return -1;
     bool dropped = calls.fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    int error = errno;
     calls.close(fd);
-    if (!dropped) return -1;
+    if (!dropped) {
+        errno = error;
+        return -1;
+    }
     return calls.open(nativePath.c_str(), O_RDONLY, 0);
+}
+
+// Reads the file to its end, or to one byte past `limit`, into `read`; 0, or the errno of the
+// read that failed.
+int ReadInto(int fd, void* buffer, size_t limit, ContentDigest& read) {
+    for (;;) {
+        ssize_t n = CardFileCalls().read(fd, buffer, kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno ? errno : EIO;
+        if (n == 0) return 0;
+        read.Add(buffer, static_cast<size_t>(n));
+        if (read.Size() > limit) return 0;  // longer than written: differs already
+    }
 }
 
 }  // namespace
@@ -51,24 +73,24 @@ int OpenPastTheCache(const std::string& nativePath) {
 ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written) {
     void* buffer = ReadBuffer();
     if (!buffer) return ReadBackResult::Unreadable;
-    const FileCalls& calls = CardFileCalls();
-    int fd = OpenPastTheCache(nativePath);
-    if (fd < 0) return ReadBackResult::Unreadable;
-    ContentDigest read;
-    bool failed = false;
-    for (;;) {
-        ssize_t n = calls.read(fd, buffer, kChunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = true;
-        if (n <= 0) break;
-        read.Add(buffer, static_cast<size_t>(n));
-        if (read.Size() > written.Size()) break;  // longer than written: differs already
+    for (bool direct : {true, false}) {
+        int fd = OpenPastTheCache(nativePath, direct);
+        if (fd < 0) return ReadBackResult::Unreadable;
+        ContentDigest read;
+        int error = ReadInto(fd, buffer, written.Size(), read);
+        CardFileCalls().close(fd);
+        // Some file systems take O_DIRECT at the open and refuse its reads: the file is then
+        // read through the dropped cache.
+        if (error == EINVAL && direct) continue;
+        if (error) {
+            errno = error;
+            return ReadBackResult::Unreadable;
+        }
+        return read.Size() == written.Size() && read.Value() == written.Value()
+                   ? ReadBackResult::Kept
+                   : ReadBackResult::Differs;
     }
-    calls.close(fd);
-    if (failed) return ReadBackResult::Unreadable;
-    return read.Size() == written.Size() && read.Value() == written.Value()
-               ? ReadBackResult::Kept
-               : ReadBackResult::Differs;
+    return ReadBackResult::Unreadable;
 }
 
 bool IsCardPath(const std::string& path) {
@@ -88,4 +110,26 @@ std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchange
                what.c_str()) +
            (cardUnchanged ? "Nothing on the SD card was changed. The card may be failing."
                           : "The SD card may be failing; store onto it again or use another card.");
+}
+
+std::string NotReadBackText(const std::vector<std::string>& files, int error, bool cardUnchanged) {
+    constexpr size_t kNamedAtMost = 3;
+    std::string what;
+    if (files.size() > kNamedAtMost) {
+        what = MessageText("%u files", static_cast<unsigned>(files.size()));
+    } else {
+        for (const std::string& f : files) what += (what.empty() ? "'" : ", '") + f + "'";
+    }
+    return MessageText("What was written to the SD card could not be read back (%s): %s.\n",
+                       what.c_str(), std::strerror(error ? error : EIO)) +
+           (cardUnchanged ? "Nothing on the SD card was changed. Store onto it again."
+                          : "Store onto the SD card again or use another card.");
+}
+
+void TellNotKept(StoreReport& report, const std::vector<std::string>& files, int readError,
+                 bool cardUnchanged) {
+    if (readError)
+        report.Closing(STORE_FAILED, NotReadBackText(files, readError, cardUnchanged));
+    else
+        report.Closing(STORE_NOT_KEPT, NotKeptText(files, cardUnchanged));
 }

@@ -11,9 +11,11 @@
 
 enum class ReadBackResult { Kept, Differs, Unreadable };
 
+class StoreReport;
+
 // Reads the native file back from its device (O_DIRECT with an aligned buffer where the file
 // system allows it; else its cached pages are written and dropped first and it is read afresh)
-// and compares its size and digest with what was written.
+// and compares its size and digest with what was written. Unreadable leaves the read's errno.
 ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written);
 
 // True for a card path ("E:\labels.dat"): what is written there is read back before it counts.
@@ -22,3 +24,12 @@ bool IsCardPath(const std::string& path);
 // The message for files that the card did not keep: names them (or says how many when they are
 // many), and whether the card's files are as they were.
 std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchanged);
+
+// The message for files that could not be read back at all (`error` is the read's errno): the
+// card may have kept them, but nothing shows that it did.
+std::string NotReadBackText(const std::vector<std::string>& files, int error, bool cardUnchanged);
+
+// Tells the report that the files did not count: read back as other bytes (`readError` 0, a
+// card that did not keep them) or not read back at all (a failure with its reason).
+void TellNotKept(StoreReport& report, const std::vector<std::string>& files, int readError,
+                 bool cardUnchanged);

@@ -61,9 +61,11 @@ bool ReplacingFile::Commit() {
     int fd = fd_;
     fd_ = -1;
     if (calls.close(fd) != 0) return Fail();
-    if (verify_ && ReadBackFromDevice(temporary_, written_) != ReadBackResult::Kept) {
+    ReadBackResult readBack = verify_ ? ReadBackFromDevice(temporary_, written_) : ReadBackResult::Kept;
+    if (readBack != ReadBackResult::Kept) {
         notKept_ = true;
-        errno = EIO;
+        if (readBack == ReadBackResult::Unreadable) readBackError_ = errno ? errno : EIO;
+        errno = readBack == ReadBackResult::Unreadable ? readBackError_ : EIO;
         return Fail();
     }
     if (calls.rename(temporary_.c_str(), target_.c_str()) != 0) return Fail();
@@ -87,5 +89,9 @@ int WriteWholeFile(const std::string& path, const void* data, size_t size) {
         return file.Error() == EROFS ? WHOLE_FILE_ERR_READ_ONLY : WHOLE_FILE_ERR_CREATE;
     if (file.Write(data, size) && file.Commit()) return WHOLE_FILE_OK;
     if (file.Error() == EROFS) return WHOLE_FILE_ERR_READ_ONLY;
+    if (file.ReadBackError()) {
+        errno = file.ReadBackError();
+        return WHOLE_FILE_ERR_UNREAD;
+    }
     return file.NotKept() ? WHOLE_FILE_ERR_NOT_KEPT : WHOLE_FILE_ERR_WRITE;
 }

@@ -27,8 +27,10 @@ public:
     // Flushes, reads back (on the card), renames over the target and syncs the directory. True
     // only when all of it worked.
     bool Commit();
-    // True when the commit failed because the card did not give back what was written.
+    // True when the commit failed because the card did not give back what was written, or
+    // could not be read back (ReadBackError() then tells the read's errno).
     bool NotKept() const { return notKept_; }
+    int ReadBackError() const { return readBackError_; }
     // The errno of the step that failed; 0 when none did.
     int Error() const { return error_; }
 
@@ -39,6 +41,7 @@ private:
     bool verify_ = false;
     ContentDigest written_;
     bool notKept_ = false;
+    int readBackError_ = 0;
     int error_ = 0;
     std::string target_;
     std::string temporary_;
@@ -52,6 +55,7 @@ enum WholeFileResult {
     WHOLE_FILE_ERR_WRITE = -3,      // the bytes could not be written or synced
     WHOLE_FILE_ERR_NOT_KEPT = -7,   // the card gave other bytes back (or none)
     WHOLE_FILE_ERR_READ_ONLY = -8,  // the medium refused writes as read-only
+    WHOLE_FILE_ERR_UNREAD = -9,     // the card's file could not be read back; errno tells why
 };
 
 // The bytes as the whole file; a WholeFileResult. On failure the old file is left as it was.

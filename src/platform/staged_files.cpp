@@ -30,8 +30,12 @@ bool StagedFiles::Fail() {
 StagedFiles::StagedFiles(const std::string& folder,
                          std::function<bool(const std::string&)> carry)
     : folder_(folder), carry_(std::move(carry)), order_(Order::WholeFolder) {
-    folderNative_ = NativePath(folder);
-    while (folderNative_.size() > 1 && folderNative_.back() == '/') folderNative_.pop_back();
+    while (folder_.size() > 3 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
+    folderGiven_ = NativePath(folder_);
+    while (folderGiven_.size() > 1 && folderGiven_.back() == '/') folderGiven_.pop_back();
+    // A folder that is a link is replaced where the link leads (on the card, never out of it).
+    char resolved[PATH_MAX];
+    folderNative_ = ::realpath(folderGiven_.c_str(), resolved) ? resolved : folderGiven_;
 }
 
 size_t StagedFiles::Count() const {
@@ -61,7 +65,11 @@ int StagedFiles::OpenBeside(std::string& target, std::string& temporary) {
 }
 
 std::string StagedFiles::PathInNewFolder(const std::string& target) {
-    if (target.compare(0, folderNative_.size() + 1, folderNative_ + "/") != 0) {
+    std::string relative;
+    for (const std::string& folder : {folderGiven_, folderNative_})
+        if (relative.empty() && target.compare(0, folder.size() + 1, folder + "/") == 0)
+            relative = target.substr(folder.size() + 1);
+    if (relative.empty()) {
         errno = EXDEV;
         return {};
     }
@@ -75,7 +83,6 @@ std::string StagedFiles::PathInNewFolder(const std::string& target) {
     }
     // The new folder has the old one's folders, no others: a file for a folder that is not
     // there fails as it would in the old one.
-    std::string relative = target.substr(folderNative_.size() + 1);
     for (size_t slash = relative.find('/'); slash != std::string::npos;
          slash = relative.find('/', slash + 1)) {
         std::string inner = relative.substr(0, slash);
@@ -187,8 +194,9 @@ bool StagedFiles::CarryOver(const std::string& relative) {
             continue;
         }
         // The card's file system does not tell names apart by case.
+        std::string inNewFolder = SwitchFolderFor(folderNative_) + "/" + inner;
         bool staged = std::any_of(staged_.begin(), staged_.end(), [&](const Staged& s) {
-            return strcasecmp(s.target.c_str(), native.c_str()) == 0;
+            return strcasecmp(s.temporary.c_str(), inNewFolder.c_str()) == 0;
         });
         if (staged || !S_ISREG(st.st_mode) || (carry_ && !carry_(inner))) continue;
         std::string shown = inner;
@@ -213,9 +221,13 @@ bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
             return Fail();
         }
         const Staged& s = staged_[i];
-        if (IsCardPath(s.shown) &&
-            ReadBackFromDevice(s.temporary, s.written) != ReadBackResult::Kept)
-            notKept_.push_back(s.shown);
+        if (!IsCardPath(s.shown)) continue;
+        ReadBackResult result = ReadBackFromDevice(s.temporary, s.written);
+        if (result == ReadBackResult::Kept) continue;
+        if (result == ReadBackResult::Differs) differs_ = true;
+        if (result == ReadBackResult::Unreadable && !readBackError_)
+            readBackError_ = errno ? errno : EIO;
+        notKept_.push_back(s.shown);
     }
     if (checked) checked(own);
     return notKept_.empty();
@@ -225,6 +237,8 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
                          const std::function<bool(size_t)>& checked) {
     error_ = 0;
     notKept_.clear();
+    differs_ = false;
+    readBackError_ = 0;
     const FileCalls& calls = CardFileCalls();
     std::set<std::string> directories;
     if (order_ == Order::WholeFolder) {

@@ -58,6 +58,9 @@ public:
     // The targets (as staged) that the card gave other bytes back for, or could not read back,
     // at the last commit; empty when it kept them all.
     const std::vector<std::string>& NotKept() const { return notKept_; }
+    // The read's errno when none of those files gave other bytes back but some could not be
+    // read back at all; 0 otherwise.
+    int ReadBackError() const { return differs_ ? 0 : readBackError_; }
     // Removes the temporaries; the targets keep what they held.
     void Abandon();
 
@@ -86,11 +89,13 @@ private:
     std::string PathInNewFolder(const std::string& target);
     bool CarryOver(const std::string& relative);
     bool SwitchFolder();
-    std::string folder_, folderNative_;
+    std::string folder_, folderGiven_, folderNative_;  // as given, native, links resolved
     std::function<bool(const std::string&)> carry_;
     bool newFolderMade_ = false;
     std::vector<Staged> staged_;
     std::vector<std::string> notKept_;
+    bool differs_ = false;
+    int readBackError_ = 0;
     Order order_;
     int error_ = 0;
     bool sourceFailed_ = false;

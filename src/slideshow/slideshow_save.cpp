@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "card/drive_tracking.h"
+#include "platform/card_confinement.h"
 #include "platform/card_store_begin.h"
 #include "platform/file_calls.h"
 #include "platform/files.h"
@@ -63,6 +64,14 @@ bool SlideshowHoldsLinks(const std::string& playListPath) {
     for (const DirectoryEntry& e : PicturesIn(DirectoryPart(playListPath)))
         if (IsLink(e.fullPath)) return true;
     return false;
+}
+
+// The first of the slideshow's files on the card that is a link leading out of the card; "".
+std::string SlideshowLinkLeavingCard(const std::string& playListPath) {
+    std::string link = LinkLeavingCard(playListPath);
+    for (const DirectoryEntry& e : PicturesIn(DirectoryPart(playListPath)))
+        if (link.empty() && IsLink(e.fullPath)) link = LinkLeavingCard(e.fullPath);
+    return link;
 }
 
 // True for a file of the card's picture folder that belongs to no slideshow (by its path inside
@@ -202,8 +211,9 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
             int result = EncodePictureBmp(slides.Picture(i), bytes)
                              ? WriteWholeFile(picturePath, bytes.data(), bytes.size())
                              : WHOLE_FILE_ERR_WRITE;
-            if (result == WHOLE_FILE_ERR_NOT_KEPT) {
-                report.Closing(STORE_NOT_KEPT, NotKeptText({picturePath}, false));
+            if (result == WHOLE_FILE_ERR_NOT_KEPT || result == WHOLE_FILE_ERR_UNREAD) {
+                TellNotKept(report, {picturePath}, result == WHOLE_FILE_ERR_UNREAD ? errno : 0,
+                            false);
                 return;
             }
             if (result == WHOLE_FILE_ERR_READ_ONLY ||
@@ -225,8 +235,9 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     int listResult = WriteWholeFile(playListPath, lines.data(), lines.size());
     if (listResult != WHOLE_FILE_OK) {
         int error = listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
-        if (listResult == WHOLE_FILE_ERR_NOT_KEPT)
-            report.Closing(STORE_NOT_KEPT, NotKeptText({playListPath}, false));
+        if (listResult == WHOLE_FILE_ERR_NOT_KEPT || listResult == WHOLE_FILE_ERR_UNREAD)
+            TellNotKept(report, {playListPath},
+                        listResult == WHOLE_FILE_ERR_UNREAD ? error : 0, false);
         else
             TellWriteFailure(report, target, error);
         return;
@@ -308,7 +319,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
             return false;
         }
         if (!store.NotKept().empty())
-            report.Closing(STORE_NOT_KEPT, NotKeptText(store.NotKept(), true));
+            TellNotKept(report, store.NotKept(), store.ReadBackError(), true);
         else
             TellWriteFailure(report, target, store.Error());
         return false;
@@ -376,6 +387,13 @@ void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath
         return;
     }
     RemoveLeftoverTemporaries(dir);
+    std::string link = target == SlideshowTarget::Card && SlideshowHoldsLinks(playListPath)
+                           ? SlideshowLinkLeavingCard(playListPath)
+                           : std::string();
+    if (!link.empty()) {
+        report.Failed(LinkLeavingCardText(link));
+        return;
+    }
     // The new slideshow is written beside the old one and switched in at the end; only when
     // the medium cannot hold both is the old one's room reused, and a slideshow that would not
     // fit even then is refused before anything is touched.
