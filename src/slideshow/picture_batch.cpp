@@ -59,7 +59,15 @@ struct PictureBatch::Worker {
         char* argv[] = {workerProgram.data(), const_cast<char*>("--seconds"),
                         seconds.data(),       const_cast<char*>("--memory-mb"),
                         memory.data(),        nullptr};
-        int spawned = posix_spawn(&pid, workerProgram.c_str(), &actions, nullptr, argv, environ);
+        // A process group of its own: a Ctrl+C at the terminal reaches the program, which stops
+        // the import itself, and never a worker in the middle of a picture.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        int spawned =
+            posix_spawn(&pid, workerProgram.c_str(), &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);

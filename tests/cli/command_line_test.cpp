@@ -44,14 +44,16 @@ struct ProgramRun {
 };
 
 // Runs the program with the arguments, HOME of its own and no display. With `interruptAfter`,
-// Ctrl+C reaches it once that many lines of standard output have come. Without `diskService`
+// Ctrl+C reaches it once that many lines of standard output have come: the program alone, or,
+// with `wholeGroup`, every process of its group, as a terminal sends it. Without `diskService`
 // it finds no system bus and reads the mount table.
 ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& home,
-                  int interruptAfter = -1, bool diskService = false) {
+                  int interruptAfter = -1, bool diskService = false, bool wholeGroup = false) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     pid_t child = ::fork();
     if (child == 0) {
+        ::setpgid(0, 0);  // a group of its own, as a shell gives a command
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[0]);
@@ -80,7 +82,8 @@ ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& 
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
         run.out.append(buffer, size_t(n));
         for (ssize_t i = 0; i < n; ++i)
-            if (buffer[i] == '\n' && ++lines == interruptAfter) ::kill(child, SIGINT);
+            if (buffer[i] == '\n' && ++lines == interruptAfter)
+                ::kill(wholeGroup ? -child : child, SIGINT);
     }
     errors.join();
     ::close(out[0]);
@@ -452,6 +455,24 @@ TEST_F(CommandLine, CtrlCStopsAtTheNextStepAndExitsWithThree) {
     std::vector<std::string> results = EventsOf(run, "result");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(Field(results[0], "code"), "3");
+}
+
+// Ctrl+C from a terminal reaches the program's whole process group during an import: the
+// picture workers, in a group of their own, go on with their pictures; the program stops the
+// import itself and blames no picture.
+TEST_F(CommandLine, CtrlCFromTheTerminalDuringAnImportBlamesNoPicture) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back(pictures[size_t(i % 3)]);
+    std::vector<std::string> arguments{"store", "--card", card->path(), "--json", "--slideshow"};
+    arguments.insert(arguments.end(), many.begin(), many.end());
+    ProgramRun run = Ludrin(arguments, home, /*interruptAfter=*/2, false, /*wholeGroup=*/true);
+    EXPECT_EQ(run.exit, 3) << run.err;
+    EXPECT_EQ(run.err.find("can not be loaded"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(card->path() + "/pictures/slidshow.txt"));
+    // The import was under way when the Ctrl+C came.
+    std::vector<std::string> progress = EventsOf(run, "progress");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_LT(std::stoi(Field(progress.back(), "done")), 300);
 }
 
 TEST(CommandLineOnALyingCard, ACardThatKeepsNothingExitsWithTwo) {
