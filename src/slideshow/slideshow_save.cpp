@@ -51,6 +51,12 @@ void DeletePicturesBut(const std::string& dir, const std::set<std::string>& keep
         if (!keep.count(e.name)) CardFileCalls().unlink(NativePath(e.fullPath).c_str());
 }
 
+bool Exists(const std::string& path) {
+    struct stat st {};
+    std::string native = NativePath(path);
+    return !native.empty() && ::lstat(native.c_str(), &st) == 0;
+}
+
 bool IsLink(const std::string& path) {
     struct stat st {};
     std::string native = NativePath(path);
@@ -183,16 +189,47 @@ bool ClearOldSlideshow(const std::string& playListPath, SlideshowTarget target) 
     return true;
 }
 
+// What a failure adds once the old slideshow made room for the new one and the new one did not
+// get its play list: the card (or folder) holds no slideshow now.
+std::string NoSlideshowLeftText(SlideshowTarget target, const std::string& dir) {
+    return target == SlideshowTarget::Card
+               ? std::string("The old slideshow was removed to make room: the SD card holds no "
+                             "slideshow now. Store the slideshow again.")
+               : MessageText("The old slideshow was removed to make room: '%s' holds no "
+                             "slideshow now.",
+                             dir.c_str());
+}
+
+// Ends an in-place store that failed after the old slideshow was removed: the failure (a write
+// that failed for `error`, or, with `notKept`, a file the card did not keep or give back) and,
+// when no play list is there, that no slideshow is left.
+void TellInPlaceFailure(StoreReport& report, SlideshowTarget target,
+                        const std::string& playListPath, int error,
+                        const std::string& notKept = {}, bool unread = false) {
+    StoreOutcome outcome = STORE_FAILED;
+    std::string text = "Could not write to SD card!";
+    if (!notKept.empty()) {
+        outcome = unread ? STORE_FAILED : STORE_NOT_KEPT;
+        text = unread ? NotReadBackText({notKept}, error, false) : NotKeptText({notKept}, false);
+    } else if (target == SlideshowTarget::Card) {
+        outcome = CardWriteFailureOutcome(error);
+        text = CardWriteFailureText(error);
+    }
+    if (!Exists(playListPath))
+        text += "\n" + NoSlideshowLeftText(target, DirectoryPart(playListPath));
+    report.Closing(outcome, text);
+}
+
 // The slideshow written with the old one's room reused, for a medium too full to hold both.
 // The old play list goes first, then the old pictures; each new picture is written whole and
 // read back, and the new play list comes last. Cut anywhere, the directory holds the old
-// slideshow, no play list, or the new slideshow.
+// slideshow, no play list, or the new slideshow; a failure after the old play list went says so.
 void WriteInPlace(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
                   StoreReport& report) {
     std::string dir = DirectoryPart(playListPath);
     if (!ClearOldSlideshow(playListPath, target)) {
         int error = errno;
-        TellWriteFailure(report, target, error);
+        TellInPlaceFailure(report, target, playListPath, error);
         return;
     }
     std::vector<StoredFile> files;
@@ -211,15 +248,15 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
             int result = EncodePictureBmp(slides.Picture(i), bytes)
                              ? WriteWholeFile(picturePath, bytes.data(), bytes.size())
                              : WHOLE_FILE_ERR_WRITE;
+            int error = result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
             if (result == WHOLE_FILE_ERR_NOT_KEPT || result == WHOLE_FILE_ERR_UNREAD) {
-                TellNotKept(report, {picturePath}, result == WHOLE_FILE_ERR_UNREAD ? errno : 0,
-                            false);
+                TellInPlaceFailure(report, target, playListPath, error, picturePath,
+                                   result == WHOLE_FILE_ERR_UNREAD);
                 return;
             }
             if (result == WHOLE_FILE_ERR_READ_ONLY ||
-                (result != WHOLE_FILE_OK && CardIsGone(errno, dir))) {
-                int error = result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
-                TellWriteFailure(report, target, error);
+                (result != WHOLE_FILE_OK && CardIsGone(error, dir))) {
+                TellInPlaceFailure(report, target, playListPath, error);
                 return;
             }
             if (result != WHOLE_FILE_OK) {
@@ -236,10 +273,10 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     if (listResult != WHOLE_FILE_OK) {
         int error = listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
         if (listResult == WHOLE_FILE_ERR_NOT_KEPT || listResult == WHOLE_FILE_ERR_UNREAD)
-            TellNotKept(report, {playListPath},
-                        listResult == WHOLE_FILE_ERR_UNREAD ? error : 0, false);
+            TellInPlaceFailure(report, target, playListPath, error, playListPath,
+                               listResult == WHOLE_FILE_ERR_UNREAD);
         else
-            TellWriteFailure(report, target, error);
+            TellInPlaceFailure(report, target, playListPath, error);
         return;
     }
     for (const StoredFile& file : files) report.AddFile(file.path, file.size);

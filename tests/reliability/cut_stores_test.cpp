@@ -337,6 +337,32 @@ TEST_P(CutInPlaceSave, EveryCutLeavesTheOldTheNewOrNoPlayList) {
     EXPECT_GT(withoutPlayList, 0);  // the old play list went before the old pictures
 }
 
+// An input/output error at any step of the in-place save: a message that the card holds no
+// slideshow exactly when it holds none, and never that nothing was changed.
+TEST_P(CutInPlaceSave, AFailureSaysWhenTheCardHoldsNoSlideshow) {
+    Reset();
+    Seam::Install(0, 0, 0);
+    Save();
+    Seam::Remove();
+    std::vector<std::string> kinds = Seam::kinds;
+    int withoutPlayList = 0;
+    for (size_t at = 1; at <= kinds.size(); ++at) {
+        Reset();
+        Seam::Install(0, int(at), EIO);
+        Save();
+        Seam::Remove();
+        std::string step = kinds[at - 1] + " (call " + std::to_string(at) + ")";
+        std::string state = State();
+        std::string said;
+        for (const std::string& text : s.prompt.texts) said += text + "|";
+        bool saysNone = said.find("holds no slideshow now") != std::string::npos;
+        EXPECT_EQ(saysNone, state == "no play list") << step << ": " << state << ": " << said;
+        EXPECT_EQ(said.find("Nothing on the SD card was changed"), std::string::npos) << step;
+        withoutPlayList += state == "no play list";
+    }
+    EXPECT_GT(withoutPlayList, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Card, CutInPlaceSave, ::testing::Values(SlideshowTarget::Card));
 // A firmware package over an older one: a.bin and img/x.bmp replaced, c.bin new, b.bin kept.
 class CutFirmwareStore : public ::testing::Test {
