@@ -174,7 +174,10 @@ int Slideshow(const char* in, int count, const char* outDir, bool card) {
     for (int i = 0; i < count; ++i)
         slides.Append(MakeDisplayText(in), OwnedPicture(FreeImage_Clone(slide.get())));
     auto start = std::chrono::steady_clock::now();
-    bool ok = card ? WriteSlideshow(slides, "E:\\slidshow.txt", SlideshowTarget::Card, prompt)
+    // On the card the slideshow goes where the program puts it, into the card's picture folder.
+    if (card) std::filesystem::create_directories(std::string(outDir) + "/pictures");
+    bool ok = card ? WriteSlideshow(slides, "E:\\pictures\\slidshow.txt", SlideshowTarget::Card,
+                                    prompt)
                          .Stored()
                    : WriteSlideshow(slides, std::string(outDir) + "/slidshow.txt",
                                     SlideshowTarget::Pc, prompt)

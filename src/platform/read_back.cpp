@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/file_calls.h"
 #include "platform/message_text.h"
@@ -91,6 +94,42 @@ ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDi
                    : ReadBackResult::Differs;
     }
     return ReadBackResult::Unreadable;
+}
+
+bool ReadBackMany(std::vector<ReadBackItem>& items, const std::function<bool(size_t)>& checked) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0, done = 0;
+    bool stop = false;
+    auto reader = [&] {
+        for (;;) {
+            size_t i;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stop || next == items.size()) return;
+                i = next++;
+            }
+            ReadBackItem& item = items[i];
+            item.result = ReadBackFromDevice(item.nativePath, *item.written);
+            item.error = item.result == ReadBackResult::Unreadable ? (errno ? errno : EIO) : 0;
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+            changed.notify_all();
+        }
+    };
+    std::thread readers[] = {std::thread(reader), std::thread(reader)};
+    bool stopped = false;
+    for (size_t told = 0; told <= items.size() && !stopped; ++told) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return done >= told; });
+        }
+        if (!checked || checked(told)) continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = stopped = true;
+    }
+    for (std::thread& t : readers) t.join();
+    return !stopped;
 }
 
 bool IsCardPath(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,20 @@ class StoreReport;
 // system allows it; else its cached pages are written and dropped first and it is read afresh)
 // and compares its size and digest with what was written. Unreadable leaves the read's errno.
 ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written);
+
+// One file of many to read back, and what its read-back gave.
+struct ReadBackItem {
+    std::string nativePath;
+    const ContentDigest* written = nullptr;
+    ReadBackResult result = ReadBackResult::Kept;
+    int error = 0;  // the read's errno when Unreadable
+};
+
+// Reads the files back two at a time (a card serves two requests at once faster than one after
+// the other). `checked`, called on the calling thread, is told how many are done, once for each
+// count from 0 to all of them; when it answers false the reading stops after the files under
+// way, and the result is false.
+bool ReadBackMany(std::vector<ReadBackItem>& items, const std::function<bool(size_t)>& checked);
 
 // True for a card path ("E:\labels.dat"): what is written there is read back before it counts.
 bool IsCardPath(const std::string& path);

@@ -215,21 +215,27 @@ bool StagedFiles::SwitchFolder() {
 
 bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
     size_t own = Count();  // the carried-over files are read back last, after the progress
-    for (size_t i = 0; i < staged_.size(); ++i) {
-        if (checked && !checked(std::min(i, own))) {
-            errno = ECANCELED;
-            return Fail();
-        }
-        const Staged& s = staged_[i];
+    std::vector<ReadBackItem> items;
+    std::vector<const Staged*> files;
+    for (const Staged& s : staged_) {
         if (!IsCardPath(s.shown)) continue;
-        ReadBackResult result = ReadBackFromDevice(s.temporary, s.written);
-        if (result == ReadBackResult::Kept) continue;
-        if (result == ReadBackResult::Differs) differs_ = true;
-        if (result == ReadBackResult::Unreadable && !readBackError_)
-            readBackError_ = errno ? errno : EIO;
-        notKept_.push_back(s.shown);
+        items.push_back({s.temporary, &s.written});
+        files.push_back(&s);
     }
-    if (checked) checked(own);
+    bool whole = ReadBackMany(items, [&](size_t done) {
+        return !checked || checked(std::min(done, own)) || done == items.size();
+    });
+    if (!whole) {
+        errno = ECANCELED;
+        return Fail();
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].result == ReadBackResult::Kept) continue;
+        if (items[i].result == ReadBackResult::Differs) differs_ = true;
+        if (items[i].result == ReadBackResult::Unreadable && !readBackError_)
+            readBackError_ = items[i].error;
+        notKept_.push_back(files[i]->shown);
+    }
     return notKept_.empty();
 }
 

@@ -51,6 +51,11 @@ void DeletePicturesBut(const std::string& dir, const std::set<std::string>& keep
         if (!keep.count(e.name)) CardFileCalls().unlink(NativePath(e.fullPath).c_str());
 }
 
+// True for the card's root ("E:\\"), a folder that is never replaced.
+bool IsCardRoot(const std::string& dir) {
+    return dir.size() <= 3 && dir.size() >= 2 && dir[1] == ':';
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
     std::string native = NativePath(path);
@@ -305,7 +310,8 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
     // On the card the picture folder is replaced as a whole, taking over only the files that
     // belong to no slideshow; on the PC, or where the slideshow's files are links, the files of
     // the same names are replaced, and on the card the old pictures go after the switch.
-    bool wholeFolder = target == SlideshowTarget::Card && !SlideshowHoldsLinks(playListPath);
+    bool wholeFolder = target == SlideshowTarget::Card && !IsCardRoot(dir) &&
+                       !SlideshowHoldsLinks(playListPath);
     std::unique_ptr<StagedFiles> staged = wholeFolder
                                               ? std::make_unique<StagedFiles>(dir, OutsideSlideshow)
                                               : std::make_unique<StagedFiles>();

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct FileCallSeam {
     static inline bool refuseExchange = false;
 
     static bool Step(const char* kind) {
+        // A store reads its files back on two threads at once.
+        static std::mutex mutex;
+        std::lock_guard<std::mutex> lock(mutex);
         ++count;
         kinds.push_back(kind);
         if (count == cutAt) ::_exit(kCutExit);
