@@ -18,6 +18,7 @@
 #include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "support/file_call_seam.h"
 #include "support/page_fixture.h"
 #include "support/tmpfs_card.h"
 
@@ -88,6 +89,33 @@ TEST_F(Protected, ACardThatTurnsReadOnlyMidStoreSaysItIsWriteProtected) {
     };
     for (const auto& messages : StoreEverything(bench, s, package))
         EXPECT_EQ(messages, std::vector<std::string>{kCardWriteProtected});
+}
+
+// A card that turns read-only answers whichever call comes next with EROFS: every store that
+// fails says the card is write-protected, with that one message, whatever the call.
+TEST_F(Protected, EveryCallThatMeetsAReadOnlyCardGivesTheSameMessage) {
+    for (const char* kind :
+         {"open", "write", "close", "fsync", "fdatasync", "syncfs", "mkdir", "rename", "exchange"}) {
+        fs::remove_all(card);
+        fs::create_directories(card);
+        FileCallSeam::Install();
+        FileCallSeam::failKind = kind;
+        FileCallSeam::failWith = EROFS;
+        std::vector<std::vector<std::string>> all = StoreEverything(bench, s, package);
+        FileCallSeam::Remove();
+        const char* stores[] = {"labels", "parameters", "slideshow", "firmware"};
+        for (size_t i = 0; i < all.size(); ++i) {
+            bool stored = all[i].size() == 1 &&
+                          (all[i][0].find("success") != std::string::npos ||
+                           all[i][0].find("Saved") == 0 || all[i][0].find("saved") != std::string::npos);
+            // Every store writes and syncs: those calls fail it whatever it is.
+            bool mustFail = std::string(kind) == "open" || std::string(kind) == "write";
+            EXPECT_FALSE(mustFail && stored) << stores[i] << " with EROFS from " << kind;
+            if (!stored)
+                EXPECT_EQ(all[i], std::vector<std::string>{kCardWriteProtected})
+                    << stores[i] << " with EROFS from " << kind;
+        }
+    }
 }
 
 TEST_F(Protected, AFolderThatTakesNoNewFilesGetsOneMessage) {
