@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
@@ -18,6 +19,8 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/page_fixture.h"
+#include "support/scripted_progress.h"
+#include "support/tmpfs_card.h"
 
 namespace fs = std::filesystem;
 
@@ -157,6 +160,63 @@ TEST_F(LinksOnCard, CardCallsOfAStoreStayOnTheCard) {
     fd = calls.open((pc + "/after.txt").c_str(), O_WRONLY | O_CREAT, 0644);
     EXPECT_GE(fd, 0);  // once the store let the card go, the PC is the PC again
     calls.close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// Progress that runs `swap` once, at step `at` of the first piece of work that reaches it.
+struct SwapAtStep : ScriptedProgress {
+    bool Advance(size_t done) override {
+        if (done == at && swap) std::exchange(swap, nullptr)();
+        return ScriptedProgress::Advance(done);
+    }
+    size_t at = 0;
+    std::function<void()> swap;
+};
+
+// The card is pulled in the middle of a store and another dispenser's card is put in and
+// mounted at the same place: the store goes on with the card it began with (a small one, where
+// the slideshow is written over the old one file by file), and the other card's slideshow stays
+// as it was.
+TEST(CardSwappedMidStore, TheOtherCardAtTheSamePlaceIsNotWritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: mounting card volumes is skipped";
+    TestServices s;
+    TmpfsCard first("1200k");
+    if (!first.mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here; skipped";
+    s.drives.roots['E'] = first.path();
+    Workbench bench;
+    bench.drive.Choose("E:");
+    for (int i = 0; i < 4; ++i)
+        bench.slides.Append(MakeDisplayText("old.jpg"),
+                            OwnedPicture(FreeImage_Allocate(240, 320, 24)));
+    ASSERT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt).Stored());
+    bench.slides.Clear();
+    for (int i = 0; i < 3; ++i)
+        bench.slides.Append(MakeDisplayText("new.jpg"),
+                            OwnedPicture(FreeImage_Allocate(240, 320, 24)));
+    const std::string otherList = "Time=5\r\npict0000.bmp[other.jpg]\r\n";
+    SwapAtStep progress;
+    services().progress = &progress;
+    progress.at = 1;
+    progress.swap = [&] {
+        first.Unmount();  // pulled: what the store has open stays open
+        first.Mount();    // another dispenser's card at the same mount point
+        fs::create_directories(first.path() + "/pictures");
+        WriteText(first.path() + "/pictures/slidshow.txt", otherList);
+    };
+    SaveSlideshowToCard(bench.slides, bench.drive, s.prompt);
+    services().progress = &s.progress;
+    ASSERT_TRUE(progress.swap == nullptr);  // the swap came in the middle of the store
+    ASSERT_EQ(progress.work.size(), 1u);
+    EXPECT_EQ(progress.work[0].label, "Saving slideshow...");
+    std::vector<std::string> onTheOtherCard;
+    for (const auto& e : fs::recursive_directory_iterator(first.path()))
+        onTheOtherCard.push_back(fs::relative(e.path(), first.path()).string());
+    std::sort(onTheOtherCard.begin(), onTheOtherCard.end());
+    EXPECT_EQ(onTheOtherCard, (std::vector<std::string>{"pictures", "pictures/slidshow.txt"}));
+    EXPECT_EQ(ReadText(first.path() + "/pictures/slidshow.txt"), otherList);
 }
 
 }  // namespace
