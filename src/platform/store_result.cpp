@@ -1,5 +1,7 @@
 #include "platform/store_result.h"
 
+#include <algorithm>
+
 #include "platform/progress.h"
 #include "platform/prompt.h"
 
@@ -38,6 +40,13 @@ void StoreReport::Record(StoreOutcome outcome, const std::string& text) {
 }
 
 void StoreReport::Tell(StoreOutcome outcome, const std::string& text) {
+    // A store that tries again another way (a staged store that falls back to writing in place)
+    // meets the same failures again: each is said once.
+    if (std::find(result_.messages.begin(), result_.messages.end(), text) !=
+        result_.messages.end()) {
+        Mark(outcome);
+        return;
+    }
     Record(outcome, text);
     prompt_.Show(text);
 }

@@ -60,8 +60,9 @@ TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
     for (const char* step : {"write", "fdatasync", "close", "read", "rename"}) {
         WriteText(card + "/labels.dat", "old");
         FileCallSeam::failKind = step;
-        // A card that cannot give the file back has not kept it as far as anyone can tell.
-        int expected = std::string(step) == "read" ? WHOLE_FILE_ERR_NOT_KEPT : WHOLE_FILE_ERR_WRITE;
+        // A card that cannot give the file back has not shown that it kept it: a failure of its
+        // own, not a card that gave other bytes back.
+        int expected = std::string(step) == "read" ? WHOLE_FILE_ERR_UNREAD : WHOLE_FILE_ERR_WRITE;
         EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), expected) << step;
         EXPECT_EQ(ReadText(card + "/labels.dat"), "old") << step;
         EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"})

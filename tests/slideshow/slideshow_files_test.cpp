@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
+#include "platform/file_calls.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -64,6 +65,42 @@ TEST_F(SlideshowFiles, PcSaveDeletesNothingElse) {
     EXPECT_EQ(Names(s.dir / "show"),
               (std::vector<std::string>{"holiday.bmp", "list.txt", "pict0000.bmp"}));
     EXPECT_EQ(ReadBytes(s.dir / "show/pict0000.bmp").size(), 230454u);
+}
+
+// A picture that cannot be written fails again when the save, finding the card full at its
+// flush, writes the slideshow over the old one instead: its message is shown once.
+TEST_F(SlideshowFiles, AFailureMetAgainInPlaceIsShownOnce) {
+    s.AddCard('E');
+    bench.drive.Choose("E:");
+    for (unsigned i = 0; i < 3; ++i) AddSlide("a.jpg", i);
+    // The card refuses the second picture, whichever way it is written.
+    static auto isSecond = [](const char* path) {
+        std::string p = path;
+        return p.size() > 13 && p.compare(p.size() - 13, 13, "/pict0001.bmp") == 0;
+    };
+    CardFileCalls().open = [](const char* path, int flags, mode_t mode) {
+        if (!isSecond(path)) return SystemFileCalls().open(path, flags, mode);
+        errno = EACCES;
+        return -1;
+    };
+    CardFileCalls().rename = [](const char* from, const char* to) {
+        if (!isSecond(to)) return SystemFileCalls().rename(from, to);
+        errno = EACCES;
+        return -1;
+    };
+    static int flushes;
+    flushes = 0;
+    CardFileCalls().syncfs = [](int fd) {
+        if (++flushes > 1) return SystemFileCalls().syncfs(fd);
+        errno = ENOSPC;  // the first, staged flush finds the card full
+        return -1;
+    };
+    StoreResult result = SaveSlideshowToCard(bench.slides, bench.drive, s.prompt);
+    CardFileCalls() = SystemFileCalls();
+    EXPECT_EQ(flushes, 1);
+    EXPECT_FALSE(result.Stored());
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Failed to save 'E:\\pictures\\pict0001.bmp'"});
 }
 
 TEST_F(SlideshowFiles, CardSaveLeavesOnlyTheNewPictures) {
