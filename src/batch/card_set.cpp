@@ -1,7 +1,13 @@
 #include "batch/card_set.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "device/device_summary.h"
@@ -49,6 +55,37 @@ std::string PartText(const std::string& path) {
     return MessageText("%s (%llu bytes)", name.c_str(), SizeOf(path));
 }
 
+bool IsPictureName(const std::string& name) {
+    std::string extension = fs::path(name).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {".bmp", ".jpg", ".jpeg", ".png", ".gif", ".tif", ".tiff"})
+        if (extension == known) return true;
+    return false;
+}
+
+// The pictures of a folder, in the order of their names.
+std::vector<std::string> PicturesInFolder(const std::string& folder) {
+    std::vector<std::string> pictures;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && IsPictureName(entry.path().filename().string()))
+            pictures.push_back(entry.path().string());
+    std::sort(pictures.begin(), pictures.end());
+    return pictures;
+}
+
+// True when the file can be opened for reading; else says which file and why, after the words
+// the pages use.
+bool Readable(const std::string& path, Prompt& prompt) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    prompt.Show(MessageText("Could not read file! '%s': %s", path.c_str(), std::strerror(errno)));
+    return false;
+}
+
 }  // namespace
 
 bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt) {
@@ -61,13 +98,21 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
         // Each play list is read on its own and its slides appended: the slideshows given are
         // put together, with no question about the slides read before.
         SlideList read;
-        if (IsDirectory(path))
-            listed = ReadSlideshow(read, WithoutTrailingSlash(path) + "/slidshow.txt", prompt,
-                                   [] {}, {}, &refused);
-        else if (fs::path(path).extension() == ".txt")
-            listed = ReadSlideshow(read, path, prompt, [] {}, {}, &refused);  // of any name
-        else
+        std::string playList = WithoutTrailingSlash(path) + "/slidshow.txt";
+        std::error_code ec;
+        if (IsDirectory(path) && !fs::exists(playList, ec)) {
+            // A folder of pictures without a play list: its pictures, in name order.
+            std::vector<std::string> inFolder = PicturesInFolder(path);
+            pictures.insert(pictures.end(), inFolder.begin(), inFolder.end());
+        } else if (IsDirectory(path)) {
+            listed = Readable(playList, prompt) &&
+                     ReadSlideshow(read, playList, prompt, [] {}, {}, &refused);
+        } else if (fs::path(path).extension() == ".txt") {
+            listed = Readable(path, prompt) &&
+                     ReadSlideshow(read, path, prompt, [] {}, {}, &refused);  // of any name
+        } else {
             pictures.push_back(path);
+        }
         while (read.Count() > 0) {
             auto slide = read.Remove(0);
             slides.Append(std::move(slide.first), std::move(slide.second));
@@ -93,11 +138,13 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         // keeps the default extra-hot temperature and eco delay.
         SetInternalDefaults(prepared.parameters);
         DeviceSummary summary;
+        if (!Readable(set.parameters, prompt)) return false;
         if (!LoadParameters(prepared.block, prepared.parameters, summary, set.parameters, prompt))
             return false;
     }
     if (!set.labels.empty()) {
         prepared.labels = DefaultLabels();
+        if (!Readable(set.labels, prompt)) return false;
         if (!LoadLabels(set.labels, prepared.labels, prompt)) return false;
     }
     if (!set.slideshow.empty()) {

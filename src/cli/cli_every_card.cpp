@@ -77,7 +77,11 @@ CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& o
     CardLines lines(request.json);
     CardBatch batch(prepared, drives, lines);
     batch.Step();
-    if (!request.wait) batch.TakeNoNewCards();
+    if (request.wait)
+        out.Ask("Waiting for cards: every card inserted is written. Press Ctrl+C to end.",
+                PromptButtons::Ok);
+    else
+        batch.TakeNoNewCards();
     // Stepped from the program's event loop, which also brings the disk service's news of cards.
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {

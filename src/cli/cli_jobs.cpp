@@ -1,6 +1,8 @@
 #include "cli/cli_jobs.h"
 
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "batch/card_job.h"
 #include "batch/card_set.h"
@@ -126,17 +128,51 @@ bool PrepareForCards(const CliRequest& request, PreparedSet& prepared, CliOutput
     return ready && exit == CLI_OK;
 }
 
+namespace {
+
+// The parts the request gives, in the order they are stored.
+std::vector<std::string> PartsOf(const CliRequest& request) {
+    std::vector<std::string> parts;
+    if (!request.firmware.empty()) parts.push_back("firmware");
+    if (!request.parameters.empty()) parts.push_back("parameters");
+    if (!request.slideshow.empty()) parts.push_back("slideshow");
+    if (!request.labels.empty()) parts.push_back("labels");
+    return parts;
+}
+
+// A result event for each part that did not begin, with the outcome that kept it from the card.
+void EndPartsNotBegun(const CliRequest& request, const std::set<std::string>& begun,
+                      StoreOutcome outcome, CliOutput& out) {
+    for (const std::string& part : PartsOf(request)) {
+        if (begun.count(part)) continue;
+        out.BeginJob(part);
+        out.EndJob(outcome == STORE_OK ? STORE_STOPPED : outcome);
+    }
+}
+
+}  // namespace
+
 CliExit StoreOnCard(Drives& drives, const CliRequest& request, CliOutput& out) {
     std::string card = ResolveCard(drives, request.card, out);
-    if (card.empty()) return CLI_NO_CARD;
+    if (card.empty()) {
+        EndPartsNotBegun(request, {}, STORE_NO_CARD, out);
+        return CLI_NO_CARD;
+    }
     PreparedSet prepared;
     CliExit exit = CLI_OK;
     if (!PrepareForCards(request, prepared, out, exit)) return exit;
+    std::set<std::string> begun;
     SetWritingEvents events;
-    events.partBegins = [&](const char* part) { out.BeginJob(part); };
+    events.partBegins = [&](const char* part) {
+        begun.insert(part);
+        out.BeginJob(part);
+    };
     events.partEnded = [&](const char*, const StoreResult& result) { out.EndJob(result.outcome); };
     events.stopped = [] { return CliOutput::Interrupted(); };
     StoreResult result = WriteSetOnCard(prepared, card, out, events);
+    // A write-protected card, a stop, or a part that did not succeed keeps the later parts off
+    // the card: each still gets its result.
+    EndPartsNotBegun(request, begun, result.outcome, out);
     exit = static_cast<CliExit>(ExitCodeOf(result.outcome));
     if (CliOutput::Interrupted()) exit = Worse(exit, CLI_INTERRUPTED);
     return exit;

@@ -66,8 +66,9 @@ void CliOutput::Say(const std::string& text) {
     std::string line = OneLine(text);
     std::fprintf(stderr, "%s\n", line.c_str());
     if (json_) {
+        // The event keeps the text as it is, its lines too.
         std::printf("{\"event\":\"message\",\"job\":%s,\"text\":%s}\n", JsonString(job_).c_str(),
-                    JsonString(line).c_str());
+                    JsonString(text).c_str());
         std::fflush(stdout);
     }
 }
@@ -81,6 +82,7 @@ PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
 
 void CliOutput::Begin(const std::string& label, size_t total) {
     total_ = total;
+    phase_.clear();
     lastDone_ = static_cast<size_t>(-1);
 }
 
@@ -93,8 +95,9 @@ void CliOutput::BeginWaiting(const std::string& label) {
 bool CliOutput::Advance(size_t done) {
     if (json_ && done != lastDone_) {
         lastDone_ = done;
-        std::printf("{\"event\":\"progress\",\"job\":%s,\"done\":%zu,\"total\":%zu}\n",
-                    JsonString(job_).c_str(), done, total_);
+        std::string phase = phase_.empty() ? "" : ",\"phase\":" + JsonString(phase_);
+        std::printf("{\"event\":\"progress\",\"job\":%s%s,\"done\":%zu,\"total\":%zu}\n",
+                    JsonString(job_).c_str(), phase.c_str(), done, total_);
         std::fflush(stdout);
     }
     return !interrupted;

@@ -26,6 +26,7 @@ public:
     void Begin(const std::string& label, size_t total) override;
     void BeginWaiting(const std::string& label) override;
     bool Advance(size_t done) override;
+    void Phase(const char* phase) override { phase_ = phase; }
     void End() override {}
 
     // A line of its own for the caller (a card, a field): standard output, or a JSON event.
@@ -43,6 +44,7 @@ private:
     bool json_;
     std::string job_;
     size_t total_ = 0;
+    std::string phase_;  // named in the progress events when the work names it
     size_t lastDone_ = static_cast<size_t>(-1);  // what the last progress event said
 };
 

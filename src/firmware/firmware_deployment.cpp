@@ -147,7 +147,9 @@ bool StageFiles(const std::vector<DirectoryEntry>& files, const std::string& car
 
 // The progress of a store: each file staged, then each file read back after the one flush.
 std::unique_ptr<ProgressScope> StoreProgress(size_t files) {
-    return std::make_unique<ProgressScope>(kStoringLabel, 2 * files);
+    auto progress = std::make_unique<ProgressScope>(kStoringLabel, 2 * files);
+    progress->Phase("writing");
+    return progress;
 }
 
 // What a cancelled store says: nothing changed when it was staged; how far it got in place.
@@ -176,6 +178,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     }
     unsigned count = static_cast<unsigned>(store.Count());
     bool committed = count == 0 || store.Commit({}, [&](size_t checked) {
+        if (checked == 0) progress->Phase("reading back");
         return progress->Advance(files + checked);
     });
     progress.reset();

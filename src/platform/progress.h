@@ -15,6 +15,9 @@ public:
     // Work that waits for something outside it (another store holding the card) before it can
     // begin: shown as a piece of work of its own, and said once where there is no dialog.
     virtual void BeginWaiting(const std::string& label) { Begin(label, 0); }
+    // What the work under way does now ("writing", "reading back"), for those who follow it
+    // without a dialog; the dialog's label stays.
+    virtual void Phase(const char* phase) { (void)phase; }
 
     // The window is closing: the work under way, and any begun after it, stops at its next step
     // as it does on Cancel.
@@ -42,6 +45,9 @@ public:
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
     bool Advance(size_t done);
+    void Phase(const char* phase) {
+        if (progress_) progress_->Phase(phase);
+    }
 
 private:
     Progress* progress_;

@@ -243,6 +243,7 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     unsigned written = 0;
     {
         ProgressScope progress("Saving slideshow...", slides.Count());
+        progress.Phase("writing and reading back");
         for (unsigned i = 0; i < slides.Count() && !cancelled; ++i) {
             if (!progress.Advance(i)) {
                 cancelled = true;
@@ -321,6 +322,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
     // The steps: each picture staged, then each file (the pictures and the play list) read back
     // from the card after the one flush.
     auto progress = std::make_unique<ProgressScope>("Saving slideshow...", 2 * slides.Count() + 1);
+    progress->Phase("writing");
     switch (StagePictures(slides, dir, store, lines, names, *progress, report)) {
         case Staging::OutOfRoom:
             store.Abandon();
@@ -349,7 +351,10 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
                              if (target == SlideshowTarget::Card && !wholeFolder)
                                  DeletePicturesBut(dir, names);
                          },
-                         [&](size_t checked) { return progress->Advance(pictures + checked); });
+                         [&](size_t checked) {
+                             if (checked == 0) progress->Phase("reading back");
+                             return progress->Advance(pictures + checked);
+                         });
     progress.reset();
     if (store.Cancelled()) {
         report.Stopped(CancelledText(target, dir));

@@ -4,6 +4,8 @@
 // byte for byte with what the pages' stores write. Also over the real disk service, with a card
 // nobody mounted in what looks like a USB reader.
 #include <gtest/gtest.h>
+
+#include "cli/cli_output.h"
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -245,6 +247,84 @@ TEST_F(CommandLine, StoreWritesWhatThePagesWrite) {
     EXPECT_EQ(ReadText(card->path() + "/pictures/slidshow.txt"),
               ReadText(pages + "/pictures/slidshow.txt"));
     EXPECT_EQ(Bytes(card->path() + "/labels.dat")[4], 0x80);
+}
+
+// A folder of pictures without a play list is its pictures in the order of their names.
+TEST_F(CommandLine, AFolderOfPicturesWithoutAPlayListIsImportedInNameOrder) {
+    std::string folder = s.dir / "holiday";
+    fs::create_directories(folder);
+    for (const char* name : {"c.png", "a.png", "b.png"})
+        fs::copy_file(pictures[0], folder + "/" + name);
+    WriteText(folder + "/notes.txt", "not a picture");
+    ProgramRun run = Ludrin({"store", "--card", card->path(), "--slideshow", folder}, home);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    std::string list = ReadText(card->path() + "/pictures/slidshow.txt");
+    EXPECT_EQ(list, "Time=5\r\npict0000.bmp[" + folder + "/a.png]\r\npict0001.bmp[" + folder +
+                        "/b.png]\r\npict0002.bmp[" + folder + "/c.png]\r\n");
+}
+
+// A file that cannot be read is named, with the reason; every part given gets its result event,
+// also when there is no card or it is write-protected; progress events name their phase; a
+// message of several lines is one line on standard error and whole in its JSON event.
+TEST_F(CommandLine, EveryPartIsAccountedForAndEveryFailureNamed) {
+    ProgramRun unreadable =
+        Ludrin({"store", "--card", card->path(), "--labels", s.dir / "none.lab"}, home);
+    EXPECT_EQ(unreadable.exit, 1);
+    EXPECT_EQ(unreadable.err,
+              "Could not read file! '" + std::string(s.dir / "none.lab") +
+                  "': No such file or directory\n");
+
+    ProgramRun noCard = Ludrin({"store", "--card", "Q:", "--parameters", s.dir / "set.par",
+                                "--labels", s.dir / "set.lab", "--json"},
+                               home);
+    EXPECT_EQ(noCard.exit, 4);
+    std::vector<std::string> results = EventsOf(noCard, "result");
+    ASSERT_EQ(results.size(), 2u) << noCard.out;
+    EXPECT_EQ(Field(results[0], "job"), "parameters");
+    EXPECT_EQ(Field(results[1], "job"), "labels");
+    for (const std::string& r : results) EXPECT_EQ(Field(r, "code"), "4");
+
+    ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    ProgramRun locked = Ludrin({"store", "--card", card->path(), "--firmware", package,
+                                "--labels", s.dir / "set.lab", "--json"},
+                               home);
+    ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT, nullptr);
+    EXPECT_EQ(locked.exit, 4);
+    results = EventsOf(locked, "result");
+    ASSERT_EQ(results.size(), 3u) << locked.out;  // prepare, firmware, labels
+    EXPECT_EQ(Field(results[1], "job"), "firmware");
+    EXPECT_EQ(Field(results[2], "job"), "labels");
+    EXPECT_EQ(Field(results[1], "code"), "4");
+    EXPECT_EQ(Field(results[2], "code"), "4");
+
+    ProgramRun stored =
+        Ludrin({"store", "--card", card->path(), "--firmware", package, "--json"}, home);
+    EXPECT_EQ(stored.exit, 0) << stored.err;
+    std::vector<std::string> phases;
+    for (const std::string& p : EventsOf(stored, "progress"))
+        if (Field(p, "job") == "firmware" &&
+            (phases.empty() || phases.back() != Field(p, "phase")))
+            phases.push_back(Field(p, "phase"));
+    EXPECT_EQ(phases, (std::vector<std::string>{"writing", "reading back"}));
+
+    // The eject of a card whose reader cannot be ejected here: a message of two lines.
+    ProgramRun eject = Ludrin({"eject", "--card", card->path()}, home);
+    EXPECT_EQ(eject.err,
+              "The SD card could not be ejected: the card's reader can not be ejected here\n");
+}
+
+TEST(CommandLineOutput, AMessageOfSeveralLinesIsOneLineOnStandardErrorAndWholeInJson) {
+    CliOutput out(/*json=*/true);
+    out.BeginJob("labels");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    out.Ask("The SD card did not keep what was written.\nNothing was changed.", PromptButtons::Ok);
+    std::string json = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "The SD card did not keep what was written. Nothing was changed.\n");
+    EXPECT_EQ(json,
+              "{\"event\":\"message\",\"job\":\"labels\",\"text\":\"The SD card did not keep what "
+              "was written.\\nNothing was changed.\"}\n");
 }
 
 // The same set through `store --card` and `store --every-card` leaves the same card, byte for
