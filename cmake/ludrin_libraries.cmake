@@ -143,6 +143,8 @@ ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp
           ui/file_drop.h ui/page.cpp ui/page.h
           ui/page_exchange.cpp ui/page_exchange.h ui/qt_bitmap.cpp ui/qt_bitmap.h
+          ui/value_label.cpp ui/value_label.h ui/safe_focus.cpp ui/safe_focus.h
+          ui/table_cells.cpp ui/table_cells.h
           ui/job_runner.cpp ui/job_runner.h resources/resources.qrc
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::Svg ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_ui PUBLIC ${FREEIMAGE_INCLUDE_DIR})

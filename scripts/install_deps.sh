@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=("$@" cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
           libfreeimage-dev libminizip-dev zlib1g-dev libgtest-dev xvfb xauth python3
           openbox wmctrl xdotool desktop-file-utils appstream dpkg-dev
-          udisks2 udev dbus python3-dbusmock python3-fusepy)
+          udisks2 udev dbus python3-dbusmock python3-fusepy at-spi2-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

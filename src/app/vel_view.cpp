@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSvgRenderer>
 
@@ -21,7 +22,20 @@ constexpr int kBandHeight = 85;
 }
 
 CVelView::CVelView(QWidget* parent, Workbench& bench, PageFactory factory)
-    : QWidget(parent), bench_(bench), factory_(std::move(factory)), tabs_(new CPageTabCtrl(this)) {
+    : QWidget(parent),
+      bench_(bench),
+      factory_(std::move(factory)),
+      tabs_(new CPageTabCtrl(this)),
+      scroller_(new QScrollArea(tabs_)) {
+    // The page fills the area when the area is larger and keeps its own size (its minimum)
+    // when it is smaller, so that it scrolls; Tab scrolls the focused control into sight.
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(true);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    QPalette white = scroller_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    scroller_->setPalette(white);
+    scroller_->viewport()->setAutoFillBackground(true);
     if (!factory_) {
         factory_ = [this](int index, QWidget* parent) {
             return StandardPages()[static_cast<size_t>(index)].make(parent, bench_);
@@ -89,12 +103,26 @@ void CVelView::InitialUpdate() {
     CreatePage(0);
     Layout(width(), height());
     page_->InitialUpdate();
+    FocusFirstControl();
 }
 
 void CVelView::CreatePage(int index) {
     current_ = index;
-    page_ = factory_(index, tabs_);
+    page_ = factory_(index, scroller_->viewport());
+    scroller_->setWidget(page_);  // the scroll area forgets the page when it is deleted
     page_->show();
+}
+
+void CVelView::FocusFirstControl() {
+    if (tabs_->bar()->hasFocus()) return;
+    for (QWidget* w = page_->nextInFocusChain(); w != page_ && page_->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page_) && w->isEnabled()) {
+            // As Tab gives it: the focus frame shows, a field's text is selected.
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void CVelView::OnTabChanged(int index) {
@@ -109,13 +137,14 @@ void CVelView::OnTabChanged(int index) {
     CreatePage(index);
     page_->InitialUpdate();
     Layout(width(), height());
+    FocusFirstControl();
 }
 
 void CVelView::Layout(int cx, int cy) {
     if (!initialised_) return;
     tabs_->setGeometry(0, kBandHeight, cx, cy);
     int rows = tabs_->RowCount();
-    if (page_) page_->setGeometry(5, rows * 18 + 7, cx - 10, cy - rows * 18 - 95);
+    scroller_->setGeometry(5, rows * 18 + 7, cx - 10, cy - rows * 18 - 95);
 }
 
 void CVelView::resizeEvent(QResizeEvent*) { Layout(width(), height()); }

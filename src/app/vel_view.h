@@ -8,11 +8,13 @@
 #include "app/tab_ctrl.h"
 #include "ui/page.h"
 
+class QScrollArea;
 struct FIBITMAP;
 struct Workbench;
 
 // The view inside the main window: the device picture band over the tab control, which holds
-// exactly one page at a time. While long work runs, it stays on its page.
+// exactly one page at a time, in a scroll area: a window smaller than the page scrolls it
+// instead of cutting it off. While long work runs, it stays on its page.
 class CVelView : public QWidget {
     Q_OBJECT
 public:
@@ -44,11 +46,15 @@ private:
     void StepPage(int step);
     void ShowTabSelected(int index);  // marks a tab without switching pages
     void CreatePage(int index);
+    // The new page's first control takes the focus, unless the tab row has it (its arrow keys
+    // go on through the tabs).
+    void FocusFirstControl();
     void Layout(int cx, int cy);
 
     Workbench& bench_;
     PageFactory factory_;
     CPageTabCtrl* tabs_;
+    QScrollArea* scroller_;  // holds the page
     int current_ = 0;
     bool initialised_ = false;
     CPage* page_ = nullptr;

@@ -39,6 +39,9 @@ StoreResult CardLife(const PreparedSet& set, const std::string& card, DriveSnaps
     sink.SetDeviceCode(DeviceCodeOn(card));
     SetWritingEvents events;
     events.stopped = [&sink] { return sink.StopRequested(); };
+    events.partEnded = [&sink](const char* part, const StoreResult& result) {
+        if (result.Stored()) sink.PartStored(part);
+    };
     StoreResult result = WriteSetOnCard(set, card, sink, events);
     if (result.Stored() && eject && !eject(error))
         sink.Show("The SD card could not be ejected:\n" + error);
@@ -56,6 +59,12 @@ std::string Letter(char letter) { return std::string{letter, ':'}; }
 // changes.)
 std::string KeyOf(Drives& drives, char letter) {
     return Letter(letter) + "\n" + drives.VolumeUuidOf(letter) + "\n" + drives.ReaderOf(letter);
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
 }
 
 bool Present(Drives& drives, char letter) {
@@ -99,9 +108,23 @@ std::string ResultText(const CardLine& line) {
         case CardResult::Removed:
             return "removed";
         case CardResult::Stopped:
-            return "stopped";
+            return line.storedParts.empty() ? "stopped"
+                                            : "stopped after " + Joined(line.storedParts);
     }
     return "";
+}
+
+CardCounts CountResults(const std::vector<CardLine>& lines) {
+    CardCounts counts;
+    for (const CardLine& line : lines) {
+        if (line.result == CardResult::Written)
+            ++counts.written;
+        else if (line.result == CardResult::Writing)
+            ++counts.writing;
+        else
+            ++counts.notWritten;
+    }
+    return counts;
 }
 
 CardBatch::CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
@@ -130,6 +153,7 @@ void CardBatch::Step() {
         line.done = reading.done;
         line.total = reading.total;
         line.deviceCode = reading.deviceCode;
+        line.storedParts = reading.storedParts;
         if (moved) view_.CardChanged(i, line);
         for (const std::string& text : reading.messages) view_.CardMessage(i, line, text);
         if (reading.finished) {
@@ -178,6 +202,7 @@ void CardBatch::Launch(size_t index) {
     line.message.clear();
     line.outcome = STORE_OK;
     line.step.clear();
+    line.storedParts.clear();
     line.done = line.total = 0;
     job.sink = std::make_unique<CardSink>();
     job.drives = std::make_unique<DriveSnapshot>(drives_);
@@ -242,6 +267,16 @@ void CardBatch::RetryFailed() {
         Launch(i);
         view_.CardChanged(i, line);
     }
+}
+
+std::vector<CardLine> CardBatch::LatestLines() const {
+    std::vector<CardLine> latest;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        bool newerLine = std::any_of(jobs_.begin() + static_cast<long>(i) + 1, jobs_.end(),
+                                     [&](const auto& job) { return job->key == jobs_[i]->key; });
+        if (!newerLine) latest.push_back(lines_[i]);
+    }
+    return latest;
 }
 
 bool CardBatch::Busy() const {

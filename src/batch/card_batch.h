@@ -22,6 +22,9 @@ struct CardLine {
     CardResult result = CardResult::Writing;
     std::string message;  // the first message that told of no success
     StoreOutcome outcome = STORE_OK;
+    // The parts of the set stored and read back so far, in their order ("firmware",
+    // "parameters", "slideshow", "labels").
+    std::vector<std::string> storedParts;
 };
 
 // Whether "Retry failed" writes the card again: its writing failed, was not kept, was stopped or
@@ -29,8 +32,15 @@ struct CardLine {
 bool IsRetryable(const CardLine& line);
 
 // "written and read back", "failed: <message>", "not kept: <message>", "write-protected",
-// "removed", "stopped", "writing".
+// "removed", "stopped" ("stopped after firmware, parameters" when parts were stored before the
+// stop), "writing".
 std::string ResultText(const CardLine& line);
+
+// How many of the lines were written and read back, ended otherwise, or are being written.
+struct CardCounts {
+    unsigned written = 0, notWritten = 0, writing = 0;
+};
+CardCounts CountResults(const std::vector<CardLine>& lines);
 
 // Told on the batch's own thread as its cards come, move and end.
 class CardBatchView {
@@ -77,6 +87,9 @@ public:
     bool Busy() const;  // a job runs
     bool Taking() const { return taking_; }
     const std::vector<CardLine>& Lines() const { return lines_; }
+    // The latest line of each card: a card pulled and inserted again got a new line, and only
+    // the new one tells where the card stands.
+    std::vector<CardLine> LatestLines() const;
     // The worst outcome of the cards that ended.
     StoreOutcome Worst() const;
 

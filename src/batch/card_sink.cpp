@@ -26,6 +26,11 @@ void CardSink::SetDeviceCode(const std::string& code) {
     state_.deviceCode = code;
 }
 
+void CardSink::PartStored(const std::string& part) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.storedParts.push_back(part);
+}
+
 void CardSink::Finish(const StoreResult& result) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.outcome = result.outcome;

@@ -19,6 +19,8 @@ public:
     void End() override {}
 
     void SetDeviceCode(const std::string& code);
+    // A part of the set ("firmware") was stored and read back.
+    void PartStored(const std::string& part);
     // The job has ended with `result`; set last by the job's thread.
     void Finish(const StoreResult& result);
 
@@ -27,6 +29,7 @@ public:
         std::string step;  // the label of the work under way
         size_t done = 0, total = 0;
         std::string deviceCode;
+        std::vector<std::string> storedParts;
         std::vector<std::string> messages;
         std::string firstFailure;  // the first message that tells of no success
         StoreOutcome outcome = STORE_OK;

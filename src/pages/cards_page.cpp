@@ -24,6 +24,8 @@
 #include "slideshow/picture_import.h"
 #include "ui/dialog_builder.h"
 #include "ui/job_runner.h"
+#include "ui/safe_focus.h"
+#include "ui/table_cells.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -36,6 +38,10 @@ std::string Native(const QLineEdit* field) {
 }
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+// A field's text as the workbench keeps it, and back.
+std::string Kept(const QLineEdit* field) { return field->text().toStdString(); }
+QString Shown(const std::string& kept) { return QString::fromStdString(kept); }
 
 std::vector<std::string> SlideshowPaths(const QLineEdit* field) {
     std::vector<std::string> paths;
@@ -74,9 +80,10 @@ CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench
     on(CardsIds::Stop, &CCardsPage::OnStop);
     on(CardsIds::OpenRecordFolder, &CCardsPage::OnOpenRecordFolder);
     // "Retry failed" writes the set the cards were written with: once the fields name another
-    // set, only "Write every card" writes it.
+    // set, only "Write every card" writes it. What the fields hold outlives the page.
     for (QLineEdit* field : {firmware_, parameters_, slideshow_, labels_})
         connect(field, &QLineEdit::textChanged, this, [this] {
+            KeepFields();
             if (batch_) EnableButtons();
         });
     table_->setColumnWidth(CardsIds::Reader, 150);
@@ -91,8 +98,17 @@ CCardsPage::~CCardsPage() {
 }
 
 void CCardsPage::InitialUpdate() {
+    const CardSetFields kept = bench_.cardSet;  // each setText below keeps the fields anew
+    firmware_->setText(Shown(kept.firmware));
+    parameters_->setText(Shown(kept.parameters));
+    slideshow_->setText(Shown(kept.slideshow));
+    labels_->setText(Shown(kept.labels));
     status_->setText("Choose the set, insert the cards, then \"Write every card\".");
     EnableButtons();
+}
+
+void CCardsPage::KeepFields() {
+    bench_.cardSet = {Kept(firmware_), Kept(parameters_), Kept(slideshow_), Kept(labels_)};
 }
 
 bool CCardsPage::SaveAndValidate() {
@@ -190,7 +206,7 @@ void CCardsPage::OnStop() {
     stopping_ = batch_->Busy();
     for (size_t i = 0; i < batch_->Lines().size(); ++i)
         if (batch_->Lines()[i].result == CardResult::Writing)
-            table_->item(static_cast<int>(i), CardsIds::Result)->setText("Stopping...");
+            SetCellText(table_, static_cast<int>(i), CardsIds::Result, "Stopping...");
     Step();
 }
 
@@ -236,29 +252,28 @@ void CCardsPage::EnableButtons() {
     bool anyFailed =
         batch_ && std::any_of(batch_->Lines().begin(), batch_->Lines().end(), IsRetryable);
     if (!batch_ || !batch_->Busy()) stopping_ = false;
-    write_->setEnabled(!running);
-    retry_->setEnabled(batch_ && !batch_->Busy() && anyFailed && FieldsNameTheBatchSet());
-    stop_->setEnabled(running && !stopping_);
+    // A control that turns off under the focus ("Write every card" once pressed, Stop once the
+    // cards have ended) leaves it on the table of the cards, never on a neighbour that opens a
+    // dialog or a folder.
+    auto enable = [this](QWidget* control, bool on) {
+        EnableKeepingFocusSafe(control, on, table_);
+    };
+    enable(stop_, running && !stopping_);
+    enable(write_, !running);
+    enable(retry_, batch_ && !batch_->Busy() && anyFailed && FieldsNameTheBatchSet());
     for (QWidget* w : {static_cast<QWidget*>(firmware_), static_cast<QWidget*>(parameters_),
                        static_cast<QWidget*>(slideshow_), static_cast<QWidget*>(labels_)})
-        w->setEnabled(!running);
+        enable(w, !running);
     for (int id : {CardsIds::BrowseFirmware, CardsIds::BrowseParameters, CardsIds::BrowseSlideshow,
                    CardsIds::BrowseLabels})
-        Control<QPushButton>(this, id)->setEnabled(!running);
+        enable(Control<QPushButton>(this, id), !running);
 }
 
 void CCardsPage::ShowStatus() {
-    unsigned written = 0, failed = 0, writing = 0;
-    for (const CardLine& line : batch_->Lines()) {
-        if (line.result == CardResult::Written)
-            ++written;
-        else if (line.result == CardResult::Writing)
-            ++writing;
-        else
-            ++failed;
-    }
-    std::string text = MessageText("%u written and read back, %u not, %u being written.", written,
-                                   failed, writing);
+    // A card pulled and inserted again has a line for each time: its latest tells.
+    CardCounts counts = CountResults(batch_->LatestLines());
+    std::string text = MessageText("%u written and read back, %u not, %u being written.",
+                                   counts.written, counts.notWritten, counts.writing);
     if (batch_->Taking()) text += " Every card inserted is written until Stop.";
     status_->setText(Local(text));
 }
@@ -270,25 +285,21 @@ void CCardsPage::CardAdded(size_t index, const CardLine& line) {
     table_->setItem(row, CardsIds::Reader, new QTableWidgetItem(Local(reader)));
     table_->setItem(row, CardsIds::Label, new QTableWidgetItem(Local(line.label)));
     table_->setItem(row, CardsIds::DeviceCode, new QTableWidgetItem(""));
-    auto* bar = new QProgressBar(table_);
-    bar->setRange(0, 1);
-    bar->setValue(0);
+    QProgressBar* bar = PutProgressBar(table_, row, CardsIds::Progress);
     bar->setAccessibleName(Local("Progress of " + line.card));
-    table_->setCellWidget(row, CardsIds::Progress, bar);
     table_->setItem(row, CardsIds::Result, new QTableWidgetItem(Local(ResultText(line))));
 }
 
 void CCardsPage::CardChanged(size_t index, const CardLine& line) {
     int row = static_cast<int>(index);
     table_->item(row, CardsIds::DeviceCode)->setText(Local(line.deviceCode));
-    auto* bar = static_cast<QProgressBar*>(table_->cellWidget(row, CardsIds::Progress));
-    bar->setRange(0, static_cast<int>(std::max<size_t>(line.total, 1)));
-    bar->setValue(static_cast<int>(line.done));
-    bar->setToolTip(Local(line.step));
+    ShowCellProgress(table_, row, CardsIds::Progress, static_cast<int>(line.done),
+                     static_cast<int>(line.total));
+    table_->cellWidget(row, CardsIds::Progress)->setToolTip(Local(line.step));
     if (line.result == CardResult::Writing)
-        table_->item(row, CardsIds::Result)
-            ->setText(stopping_ ? QString("Stopping...")
-                                : Local(line.step.empty() ? "writing" : line.step));
+        SetCellText(
+            table_, row, CardsIds::Result,
+            stopping_ ? QString("Stopping...") : Local(line.step.empty() ? "writing" : line.step));
 }
 
 void CCardsPage::CardMessage(size_t index, const CardLine& line, const std::string& text) {
@@ -296,16 +307,20 @@ void CCardsPage::CardMessage(size_t index, const CardLine& line, const std::stri
     QString all = result->toolTip();
     result->setToolTip(all.isEmpty() ? Local(text) : all + "\n" + Local(text));
     if (line.result == CardResult::Writing && !stopping_)
-        result->setText(Local(text).replace('\n', ' '));
+        SetCellText(table_, static_cast<int>(index), CardsIds::Result,
+                    Local(text).replace('\n', ' '));
 }
 
 void CCardsPage::CardEnded(size_t index, const CardLine& line) {
     CardChanged(index, line);
     int row = static_cast<int>(index);
-    auto* bar = static_cast<QProgressBar*>(table_->cellWidget(row, CardsIds::Progress));
-    if (line.result == CardResult::Written) bar->setValue(bar->maximum());
+    // A written card's bar is full; a card pulled before the end has nothing on its bar.
+    if (line.result == CardResult::Written)
+        ShowCellProgress(table_, row, CardsIds::Progress, 1, 1);
+    else if (line.result == CardResult::Removed)
+        ShowCellProgress(table_, row, CardsIds::Progress, 0, 1);
     QString text = Local(ResultText(line)).replace('\n', ' ');
+    SetCellText(table_, row, CardsIds::Result, text);
     QTableWidgetItem* result = table_->item(row, CardsIds::Result);
-    result->setText(text);
     result->setToolTip(result->toolTip().isEmpty() ? text : result->toolTip());
 }

@@ -47,6 +47,8 @@ private:
     bool WriteOntoTheCardsPresent();
     void Step();
     void EnableButtons();
+    // Keeps what the fields hold in the workbench, for the page's next visit.
+    void KeepFields();
     void ShowStatus();
 
     void CardAdded(size_t index, const CardLine& line) override;

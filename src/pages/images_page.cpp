@@ -24,6 +24,7 @@
 #include "ui/file_drop.h"
 #include "ui/job_runner.h"
 #include "ui/qt_bitmap.h"
+#include "ui/safe_focus.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -107,9 +108,16 @@ void CImagesPage::RefreshSelection() {
     preview_ = sel >= 0 && static_cast<size_t>(sel) < slides.Count() ? ToQImage(slides.Picture(sel))
                                                                      : QImage();
     if (hadPreview || HasPreview()) previewWidget_->SetPicture(preview_);
-    deleteButton_->setEnabled(sel >= 0);
-    upButton_->setEnabled(sel > 0);
-    downButton_->setEnabled(sel >= 0 && sel < static_cast<int>(slides.Count()) - 1);
+    EnableEditButtons(sel);
+}
+
+void CImagesPage::EnableEditButtons(int sel) {
+    // A button that turns itself off (Move down at the bottom) leaves the focus on the list:
+    // its neighbours open dialogs, and a second Space would open one.
+    int last = static_cast<int>(bench_.slides.Count()) - 1;
+    EnableKeepingFocusSafe(deleteButton_, sel >= 0, list_);
+    EnableKeepingFocusSafe(upButton_, sel > 0, list_);
+    EnableKeepingFocusSafe(downButton_, sel >= 0 && sel < last, list_);
 }
 
 void CImagesPage::ForgetPreview() {
@@ -119,8 +127,8 @@ void CImagesPage::ForgetPreview() {
 
 void CImagesPage::EnableSaveButtons() {
     bool any = bench_.slides.Count() > 0;
-    saveToPc_->setEnabled(any);
-    saveToCard_->setEnabled(any);
+    EnableKeepingFocusSafe(saveToPc_, any, list_);
+    EnableKeepingFocusSafe(saveToCard_, any, list_);
 }
 
 QPoint CImagesPage::PreviewOrigin() const {
@@ -181,7 +189,7 @@ void CImagesPage::OnDelete() {
         list_->setCurrentRow(-1);
         list_->clearSelection();
     }
-    for (QPushButton* b : {deleteButton_, upButton_, downButton_}) b->setEnabled(false);
+    EnableEditButtons(-1);
     EnableSaveButtons();
 }
 
@@ -196,8 +204,7 @@ void CImagesPage::OnMove(int step) {
     slides.Insert(static_cast<size_t>(target), std::move(entry.first), std::move(entry.second));
     list_->insertItem(target, item);
     list_->setCurrentRow(target);
-    upButton_->setEnabled(target > 0);
-    downButton_->setEnabled(target < static_cast<int>(slides.Count()) - 1);
+    EnableEditButtons(target);
 }
 
 void CImagesPage::OnLoadSlideshow() {

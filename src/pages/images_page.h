@@ -23,6 +23,8 @@ public:
 
 private:
     void RefreshSelection();
+    // Delete, Move up and Move down for the selected line `sel` (-1: none).
+    void EnableEditButtons(int sel);
     void ForgetPreview();
     void EnableSaveButtons();
     // Shows the slide last added to the slide list as the list's new last line, selected.

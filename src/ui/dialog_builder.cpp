@@ -1,6 +1,7 @@
 #include "ui/dialog_builder.h"
 
 #include "ui/drop_list.h"
+#include "ui/value_label.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
         case ControlKind::Label:
             return new QLabel(text, page);
         case ControlKind::RightLabel: {
-            auto* l = new QLabel(text, page);
+            auto* l = new CValueLabel(text, page);
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             return l;
         }
@@ -60,8 +61,13 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
             box->setCurrentIndex(-1);
             return box;
         }
-        case ControlKind::ListBox:
-            return new QListWidget(page);
+        case ControlKind::ListBox: {
+            // The style marks only the current line as focused: an empty list shows its focus
+            // by its frame.
+            auto* list = new QListWidget(page);
+            list->setStyleSheet("QListWidget:focus { border: 1px solid palette(highlight); }");
+            return list;
+        }
         case ControlKind::Button:
             return new QPushButton(text, page);
         case ControlKind::CheckBox:
@@ -73,6 +79,8 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
             table->setEditTriggers(QAbstractItemView::NoEditTriggers);
             table->setSelectionBehavior(QAbstractItemView::SelectRows);
             table->verticalHeader()->hide();
+            // Arrows move between the cells; Tab leaves the table, as it leaves any control.
+            table->setTabKeyNavigation(false);
             table->horizontalHeader()->setStretchLastSection(true);
             return table;
         }
@@ -92,6 +100,29 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
     return nullptr;
 }
 
+// A control a caption stands before: what the caption names.
+bool TakesACaption(ControlKind kind) {
+    return kind == ControlKind::Edit || kind == ControlKind::DropList ||
+           kind == ControlKind::ListBox || kind == ControlKind::RightLabel;
+}
+
+// A caption followed in the table by its field is tied to it, so that a screen reader reads the
+// field with its caption (a drop-down list by its caption, not only by its value).
+void TieCaption(QLabel* caption, QWidget* field) {
+    caption->setBuddy(field);
+    QString said = caption->text().trimmed();
+    if (said.endsWith(':')) said.chop(1);
+    if (auto* value = qobject_cast<CValueLabel*>(field)) value->SetCaption(said);
+}
+
+// The page's own size: its table's, or more where the toolkit's fonts made a caption wider. A
+// page shown in less room scrolls instead of losing its edges.
+void KeepNaturalSize(QWidget* page, const DialogSpec& dialog) {
+    QRect children = page->childrenRect();
+    page->setMinimumSize(std::max(DluX(dialog.width), children.right() + 1),
+                         std::max(DluY(dialog.height), children.bottom() + 1));
+}
+
 }  // namespace
 
 QFont DialogFont() {
@@ -102,9 +133,15 @@ QFont DialogFont() {
 
 void BuildDialog(QWidget* page, const DialogSpec& dialog) {
     RegisterResources();
+    RegisterValueLabelAccessibility();
     page->setFont(DialogFont());
+    QLabel* caption = nullptr;  // the caption just made, waiting for its field
     for (const ControlSpec& c : dialog.controls) {
         QWidget* w = MakeControl(page, c);
+        if (caption && TakesACaption(c.kind)) TieCaption(caption, w);
+        caption = c.kind == ControlKind::Label && !QString::fromUtf8(c.text).trimmed().isEmpty()
+                      ? static_cast<QLabel*>(w)
+                      : nullptr;
         int height = c.height;
         if (c.kind == ControlKind::DropList) height = 12;
         int width = DluX(c.width);
@@ -120,4 +157,5 @@ void BuildDialog(QWidget* page, const DialogSpec& dialog) {
         if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::Frame) w->lower();
         if (c.style & StyleHidden) w->hide();
     }
+    KeepNaturalSize(page, dialog);
 }

@@ -7,10 +7,18 @@
 #include "platform/long_work.h"
 #include "slideshow/slide_list.h"
 
+#include <string>
+
+// The Cards page's fields as typed (UTF-8), kept while the page is away.
+struct CardSetFields {
+    std::string firmware, parameters, slideshow, labels;
+};
+
 // What the run works on, kept from start to end while pages come and go with every tab switch:
-// the card drive, what its device.dat says, the parameters, the slides and the labels. The
-// application owns the one workbench of a run and the page factory hands it to each page; a
-// test makes a fresh one. `work` tells whether long work runs in the window.
+// the card drive, what its device.dat says, the parameters, the slides, the labels and the set
+// the Cards page names. The application owns the one workbench of a run and the page factory
+// hands it to each page; a test makes a fresh one. `work` tells whether long work runs in the
+// window.
 struct Workbench {
     Workbench();
     Workbench(const Workbench&) = delete;
@@ -25,6 +33,7 @@ struct Workbench {
     bool parameterDefaultsSet = false;
     SlideList slides;
     LabelSet labels;
+    CardSetFields cardSet;
     LongWork work;
 
     // The number of the latest of the card poll's reads of \device.dat, which run apart from

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTabBar>
@@ -174,6 +175,87 @@ TEST_F(Keyboard, EveryControlIsFoundByItsName) {
     EXPECT_NE(View()->currentPage()->findChild<QLineEdit*>("SundayEnd"), nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
     EXPECT_NE(View()->currentPage()->findChild<QLineEdit*>("Label15"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The caption that labels a control for a screen reader, "" for none.
+QString LabelOf(QWidget* w) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    auto labels = face ? face->relations(QAccessible::Label) : decltype(face->relations())();
+    return labels.isEmpty() ? QString() : labels[0].first->text(QAccessible::Name);
+}
+
+// A field is read with the caption before it: a drop-down list is not read by its value alone
+// ("Off"), but as "ECO-Mode".
+TEST_F(Keyboard, FieldsAreLabelledByTheirCaptions) {
+    QTabBar* bar = View()->tabs()->bar();
+    const struct {
+        int page;
+        const char* field;
+        const char* caption;
+    } fields[] = {
+        {0, "DriveList", "SD card drive:"},
+        {0, "PackagePath", "New software:"},
+        {1, "ExtraHot", "Extra Hot"},
+        {1, "EcoMode", "ECO-Mode"},
+        {1, "Co2Customizing", "CO2 Customizing"},
+        {1, "PortionCustomizing", "Portion Customizing"},
+        {1, "TouchTones", "Touch tones"},
+        {1, "Language", "Language"},
+        {1, "MondayStart", "Monday"},
+        {1, "AmbientTotal", "Ambient"},
+        {4, "FirmwarePath", "Firmware package:"},
+        {4, "LabelsPath", "Labels file:"},
+    };
+    for (const auto& f : fields) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(f.page).center());
+        auto* field = View()->currentPage()->findChild<QWidget*>(f.field);
+        ASSERT_NE(field, nullptr) << f.field;
+        EXPECT_EQ(LabelOf(field), f.caption) << f.field;
+    }
+    // And so every drop-down list of every page.
+    for (int index = 0; index < bar->count(); ++index) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        for (QComboBox* list : View()->currentPage()->findChildren<QComboBox*>())
+            EXPECT_FALSE(LabelOf(list).isEmpty()) << list->objectName().toStdString();
+    }
+}
+
+// After a page change, by a click on its tab or by Ctrl+Tab, the new page's first control has
+// the focus, and shows it.
+TEST_F(Keyboard, ThePagesFirstControlHasTheFocusAfterAPageChange) {
+    QTabBar* bar = View()->tabs()->bar();
+    const struct {
+        int page;
+        bool byKey;
+        const char* first;
+    } changes[] = {
+        {1, false, "ColdTemp"}, {2, false, "SlideList"},    {3, true, "Label1"},
+        {4, true, "FirmwarePath"}, {0, true, "DriveList"}, {4, false, "FirmwarePath"},
+    };
+    for (const auto& change : changes) {
+        if (change.byKey) {
+            while (View()->currentIndex() != change.page)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                            : frame.get(),
+                                Qt::Key_Tab, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(change.page).center());
+        }
+        ASSERT_EQ(View()->currentIndex(), change.page);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << change.page;
+        EXPECT_EQ(focused->objectName(), change.first) << change.page;
+        EXPECT_TRUE(View()->currentPage()->isAncestorOf(focused));
+        // Drawn with its focus: the control looks different once the focus has gone on.
+        QImage withFocus = focused->grab().toImage();
+        QTest::keyClick(focused, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), focused);
+        EXPECT_NE(focused->grab().toImage(), withFocus) << change.first;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -78,8 +80,50 @@ TEST_F(TabHost, EverySwitchMakesANewPageLaidOutBelowTheTabs) {
         EXPECT_EQ(static_cast<CountingPage*>(view->currentPage())->index, index);
         EXPECT_EQ(view->tabs()->findChildren<CPage*>().size(), 1);  // exactly one page
     }
-    EXPECT_EQ(view->currentPage()->geometry(), QRect(5, 25, 630, 700 - 18 - 95));
+    CPage* page = view->currentPage();
+    EXPECT_EQ(QRect(page->mapTo(view->tabs(), QPoint(0, 0)), page->size()),
+              QRect(5, 25, 630, 700 - 18 - 95));
     EXPECT_EQ(view->tabs()->geometry().top(), 85);
+}
+
+// In a window smaller than the page, the page keeps its own size and scrolls: every control can
+// still be reached, and Tab brings the focused one into sight.
+TEST_F(TabHost, ASmallWindowScrollsThePageInsteadOfCuttingItOff) {
+    auto view = MakeView();
+    view->tabs()->bar()->setCurrentIndex(4);  // the Cards page, the tallest
+    view->resize(300, 260);
+    QTest::qWait(20);  // the scroll area lays itself out from the event loop
+    CPage* page = view->currentPage();
+    QSize natural(DluX(CardsPageDialog().width), DluY(CardsPageDialog().height));
+    EXPECT_EQ(page->size(), natural);
+    auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar* down = scroller->verticalScrollBar();
+    QScrollBar* across = scroller->horizontalScrollBar();
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_EQ(down->maximum(), natural.height() - scroller->viewport()->height());
+    // The wheel turned over the page scrolls it.
+    QWheelEvent wheel(QPointF(4, 4), page->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroller->viewport(), &wheel);
+    EXPECT_GT(down->value(), 0);
+    down->setValue(0);
+    // Tab from the last field of the set to the buttons below scrolls them into sight.
+    view->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    auto* labels = page->findChild<QLineEdit*>("LabelsPath");
+    labels->setFocus(Qt::TabFocusReason);
+    for (QWidget* w = labels; w->objectName() != "WriteEveryCard"; w = QApplication::focusWidget())
+        QTest::keyClick(w, Qt::Key_Tab);
+    QWidget* write = QApplication::focusWidget();
+    QRect shown(write->mapTo(scroller->viewport(), QPoint(0, 0)), write->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(shown)) << down->value();
+    // A view larger than the page gives the page the room.
+    view->resize(900, 800);
+    QTest::qWait(20);
+    EXPECT_EQ(page->size(), QSize(890, 800 - 18 - 95));
+    EXPECT_FALSE(down->isVisible());
 }
 
 TEST_F(TabHost, RefusingPageKeepsItsPlaceAndTheTabSpringsBack) {
@@ -203,6 +247,21 @@ TEST_F(MainWindow, FirstRunDefaultsTitleAndStatus) {
     EXPECT_EQ(frame->windowTitle(), "Ludrin Version 1.12");
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
     EXPECT_TRUE(frame->menuWidget() == nullptr || !frame->menuWidget()->isVisible());
+}
+
+// The window can be made smaller than a page; the page then scrolls.
+TEST_F(MainWindow, TheWindowCanBeMadeSmallerThanThePage) {
+    auto frame = Frame();
+    frame->ShowAsStored();
+    frame->resize(360, 300);
+    QTest::qWait(20);
+    EXPECT_EQ(frame->size(), QSize(360, 300));
+    CPage* page = frame->view()->currentPage();
+    EXPECT_GT(page->width(), 360);
+    auto* scroller = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
 }
 
 TEST_F(MainWindow, PlacementSavedOnCloseAndRestored) {

@@ -17,6 +17,8 @@
 #include "batch/card_batch.h"
 #include "batch/card_record.h"
 #include "batch/card_set.h"
+#include "device/device_block.h"
+#include "device/parameter_records.h"
 #include "labels/labels_file.h"
 #include "platform/card_lock.h"
 #include "slideshow/slideshow_files.h"
@@ -233,6 +235,78 @@ TEST_F(ManyCards, StopAndWaitEndsEveryJobAndRecordsEveryCard) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("CARDE,DEV-0001,,,,set.lab (244 bytes),stopped"), std::string::npos)
         << lines[1];
+}
+
+// Stop while the slideshow goes onto the card: the firmware and the parameters are on it, and
+// the record says so.
+TEST_F(ManyCards, AStoppedCardIsRecordedWithThePartsStoredBeforeTheStop) {
+    std::string e = Card('E', "DEV-0001");
+    std::string package = s.dir / "fw";
+    fs::create_directories(package);
+    WriteText(package + "/app.bin", std::string(5000, 'a'));
+    DeviceBlock block;
+    ASSERT_EQ(EncodeParameterRecord(block, ParameterFields{}), DB_OK);
+    ASSERT_EQ(DeviceBlockWrite(block, s.dir / "set.par"), DB_OK);
+    set.firmware = package;
+    set.parameters = s.dir / "set.par";
+    Prepare();
+    // Slides enough that the slideshow takes a while on the card.
+    prepared.set.slideshow = {s.dir / "slides"};
+    for (int i = 0; i < 150; ++i)
+        prepared.slides.Append(MakeDisplayText("p" + std::to_string(i) + ".bmp"),
+                               OwnedPicture(FreeImage_Allocate(240, 320, 24)));
+    struct StepsSeen : RecordedView {
+        void CardChanged(size_t, const CardLine& line) override { step = line.step; }
+        std::string step;
+    } steps;
+    CardBatch batch(prepared, s.drives, steps, record);
+    batch.Step();
+    for (int i = 0; i < 20000 && steps.step != "Saving slideshow..." && batch.Busy(); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        batch.Step();
+    }
+    ASSERT_EQ(steps.step, "Saving slideshow...");
+    batch.Stop();
+    RunToEnd(batch);
+
+    EXPECT_EQ(steps.ended, std::vector<std::string>{"E: stopped after firmware, parameters"});
+    EXPECT_TRUE(fs::exists(e + "/firmware/app.bin"));
+    EXPECT_TRUE(fs::exists(e + "/velparam.dat"));
+    EXPECT_FALSE(fs::exists(e + "/labels.dat"));
+    std::vector<std::string> lines = Lines(record);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string result = ",\"stopped after firmware, parameters\"";
+    ASSERT_GT(lines[1].size(), result.size());
+    EXPECT_EQ(lines[1].substr(lines[1].size() - result.size()), result) << lines[1];
+}
+
+// A card pulled and inserted again gets a second line; what the page counts is each card's
+// latest line.
+TEST_F(ManyCards, EachCardCountsByItsLatestLine) {
+    std::string e = Card('E', "DEV-0001");
+    Card('F', "DEV-0002");
+    s.drives.writeProtected.insert('E');
+    Prepare();
+    CardBatch batch(prepared, s.drives, view, record);
+    RunToEnd(batch);
+    s.drives.roots.erase('E');  // pulled, its lock switch slid back, inserted again
+    batch.Step();
+    std::this_thread::sleep_for(kGoneAfter + std::chrono::milliseconds(100));
+    batch.Step();
+    s.drives.writeProtected.clear();
+    s.drives.roots['E'] = e;
+    RunToEnd(batch);
+    ASSERT_EQ(batch.Lines().size(), 3u);  // E refused, F, E written
+    CardCounts all = CountResults(batch.Lines());
+    EXPECT_EQ(all.written + all.notWritten, 3u);
+    std::vector<CardLine> latest = batch.LatestLines();
+    ASSERT_EQ(latest.size(), 2u);
+    EXPECT_EQ(latest[0].card, "F:");
+    EXPECT_EQ(latest[1].card, "E:");
+    CardCounts counts = CountResults(latest);
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(counts.notWritten, 0u);
+    EXPECT_EQ(counts.writing, 0u);
 }
 
 TEST(CardRecord, FieldsAreQuotedWhereTheyMustBe) {

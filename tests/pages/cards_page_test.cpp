@@ -3,8 +3,11 @@
 // for cards; Stop lets it go.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <filesystem>
+#include <thread>
 
 #include "device/device_block.h"
 #include "device/device_summary.h"
@@ -21,6 +24,7 @@
 #include "pages/cards_page.h"
 #include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
+#include "support/screen_reader_events.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +43,29 @@ protected:
     }
     void TearDown() override { unsetenv("XDG_DATA_HOME"); }
     QTableWidget* Table() { return Get<QTableWidget>(CardsIds::CardTable); }
+    QPushButton* Button(int id) { return Get<QPushButton>(id); }
+    // The window takes keys, as the person's does.
+    void Activate() {
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    // What a screen reader reads in a cell of the card table.
+    QString CellName(int row, int column) {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Table());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+        return cell ? cell->text(QAccessible::Name) : QString("(no cell)");
+    }
+    QString Result(int row) { return Table()->item(row, CardsIds::Result)->text(); }
+    QProgressBar* Bar(int row) {
+        return qobject_cast<QProgressBar*>(Table()->cellWidget(row, CardsIds::Progress));
+    }
     std::string card;
 };
+
 
 TEST_F(CardsPageTest, TheQuestionNamesTheDrivesAndNoWritesNothing) {
     s.prompt.answers.push_back(PromptAnswer::No);
@@ -130,6 +155,128 @@ TEST_F(CardsPageTest, RetryIsOffOnceTheFieldsNameAnotherSet) {
     EXPECT_FALSE(fs::exists(card + "/labels.dat"));
     Type(CardsIds::LabelsPath, QString::fromStdString(s.dir / "set.lab"));
     EXPECT_TRUE(retry->isEnabled());
+}
+
+// Tab leaves the table of the cards, as it leaves any control; the arrows move between its
+// cells. A keyboard user so reaches Stop from a card's line while the cards are written.
+TEST_F(CardsPageTest, TabLeavesTheTableSoThatStopIsReachedWhileCardsAreWritten) {
+    Activate();
+    Click(CardsIds::WriteEveryCard);
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    ASSERT_TRUE(Button(CardsIds::Stop)->isEnabled());  // cards inserted are still written
+    QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
+                      Table()->visualItemRect(Table()->item(0, CardsIds::Reader)).center());
+    ASSERT_EQ(QApplication::focusWidget(), Table());
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Table()->currentColumn(), static_cast<int>(CardsIds::Label));
+    EXPECT_EQ(QApplication::focusWidget(), Table());
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Button(CardsIds::OpenRecordFolder));
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Button(CardsIds::Stop));
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(page->SaveAndValidate());  // stopped: the page may be left
+    EXPECT_TRUE(Button(CardsIds::WriteEveryCard)->isEnabled());
+    // Forward too: from the table Tab goes on past the page's last control.
+    QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
+                      Table()->visualItemRect(Table()->item(0, CardsIds::Reader)).center());
+    Key(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), Table());
+}
+
+// "Write every card" pressed with Space turns itself off; the focus goes to the table, not on
+// to "Open record folder": a second Space opens nothing.
+TEST_F(CardsPageTest, WriteEveryCardPressedByKeyLeavesTheFocusOnTheTable) {
+    Activate();
+    Button(CardsIds::WriteEveryCard)->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Space);
+    FinishJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 1, 5000);
+    EXPECT_FALSE(Button(CardsIds::WriteEveryCard)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Table());
+    Key(Qt::Key_Space);
+    FinishJobs();
+    EXPECT_TRUE(s.openedUrls.empty());
+    EXPECT_EQ(s.prompt.texts.size(), 1u);  // the question before the writing, no more
+}
+
+// A screen reader reads a card's progress and result in the table's own cells.
+TEST_F(CardsPageTest, ProgressAndResultAreReadFromTheTablesCells) {
+    Click(CardsIds::WriteEveryCard);
+    ASSERT_EQ(Table()->rowCount(), 1);
+    EXPECT_EQ(CellName(0, CardsIds::Reader), "E:");
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    EXPECT_EQ(CellName(0, CardsIds::Progress), "100%");
+    EXPECT_EQ(CellName(0, CardsIds::Result), "written and read back");
+}
+
+// A line's new result is announced when it comes, and once.
+TEST_F(CardsPageTest, ALinesNewResultIsAnnounced) {
+    ScreenReaderEvents events;
+    SKIP_WITHOUT_SCREEN_READER_BUS(events);
+    Click(CardsIds::WriteEveryCard);
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    EXPECT_TRUE(ScreenReaderEvents::Heard("written and read back"));
+    ScreenReaderEvents::Names().clear();
+    Click(CardsIds::Stop);
+    EXPECT_FALSE(ScreenReaderEvents::Heard("written and read back"));  // it stands: not again
+}
+
+// A card pulled before its set was whole: its line says "removed", and its bar is empty, not
+// left where the writing was.
+TEST_F(CardsPageTest, ARemovedCardsBarIsEmptied) {
+    std::string package = s.dir / "fw";
+    fs::create_directories(package);
+    for (int i = 0; i < 4; ++i) WriteText(package + "/part" + std::to_string(i), "part");
+    fs::create_directories(card + "/labels.dat");  // the labels cannot be written
+    Type(CardsIds::FirmwarePath, QString::fromStdString(package));
+    Click(CardsIds::WriteEveryCard);
+    ASSERT_EQ(Table()->rowCount(), 1);
+    s.drives.roots.erase('E');  // pulled while its job runs
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("removed"), 5000);
+    EXPECT_TRUE(fs::exists(card + "/firmware/part3"));  // the firmware had gone on
+    EXPECT_EQ(Bar(0)->value(), Bar(0)->minimum());
+    EXPECT_EQ(CellName(0, CardsIds::Progress), "0%");
+}
+
+// The status line counts each card once, by its latest line: a card refused while its lock was
+// set, pulled, and written once inserted again is one card written.
+TEST_F(CardsPageTest, TheStatusCountsEachCardsLatestLine) {
+    s.drives.writeProtected.insert('E');
+    Click(CardsIds::WriteEveryCard);
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("write-protected"), 5000);
+    s.drives.roots.erase('E');
+    std::this_thread::sleep_for(kGoneAfter + std::chrono::milliseconds(200));
+    QTest::qWait(250);  // the page's steps see it gone
+    s.drives.writeProtected.clear();
+    s.drives.roots['E'] = card;
+    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Result(1), QString("written and read back"), 5000);
+    EXPECT_EQ(Get<QLabel>(CardsIds::Status)->text(),
+              "1 written and read back, 0 not, 0 being written. Every card inserted is written "
+              "until Stop.");
+}
+
+// The set's fields outlive the page: left after Stop (every tab switch makes the page anew) and
+// shown again, it names the same set.
+TEST_F(CardsPageTest, TheSetsFieldsComeBackWhenThePageIsShownAgain) {
+    const struct {
+        int id;
+        QString text;
+    } fields[] = {
+        {CardsIds::FirmwarePath, "/tmp/fw.zip"},
+        {CardsIds::ParametersPath, "/tmp/set.par"},
+        {CardsIds::SlideshowPaths, "/tmp/a.bmp; /tmp/b.bmp"},
+        {CardsIds::LabelsPath, QString::fromStdString(s.dir / "set.lab")},
+    };
+    Click(CardsIds::WriteEveryCard);
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    Click(CardsIds::Stop);
+    for (const auto& field : fields)
+        if (field.id != CardsIds::LabelsPath) Type(field.id, field.text);
+    ASSERT_TRUE(page->SaveAndValidate());
+    Open();  // the page made anew, as on the next visit
+    for (const auto& field : fields) EXPECT_EQ(Edit(field.id)->text(), field.text) << field.id;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include "device/device_summary.h"
 #include "pages/device_page.h"
 #include "ui/drop_list.h"
@@ -14,6 +15,7 @@
 #include "support/fake_disk_service.h"
 #include "support/file_drag.h"
 #include "support/page_fixture.h"
+#include "support/screen_reader_events.h"
 
 namespace {
 
@@ -320,6 +322,55 @@ TEST_F(DevicePage, EjectNeedsTheDiskService) {
     WaitForPoll();
     ASSERT_EQ(Information()[0], "CARD");
     EXPECT_FALSE(Get<QPushButton>(DeviceIds::Eject)->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+const struct {
+    int id;
+    const char* name;
+} kValueNames[] = {
+    {DeviceIds::DeviceCode, "Device code: DEV-4711"},
+    {DeviceIds::SoftwareVersion, "Software version: V1.02"},
+    {DeviceIds::HardwareVersion, "Hardware version: H3"},
+    {DeviceIds::FirstUse, "First use: 05.03.13"},
+    {DeviceIds::TotalRuntime, "Total runtime: 10000"},
+    {DeviceIds::TotalWaterOutput, "Total water output: 600"},
+};
+
+QString ReadName(QWidget* w) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// A screen reader reads each value of the card with its caption; the drive list is labelled
+// by its caption.
+TEST_F(DevicePage, ValuesAreReadWithTheirCaptions) {
+    AddCardWithDevice('E', "DEV-4711");
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    EXPECT_EQ(ReadName(Get<QLabel>(DeviceIds::DeviceCode)), "Device code");  // nothing read yet
+    WaitForPoll();
+    for (const auto& value : kValueNames)
+        EXPECT_EQ(ReadName(Get<QLabel>(value.id)), value.name);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Drives());
+    auto labels = list->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), "SD card drive:");
+}
+
+// A value read from the card is announced with its caption as it comes.
+TEST_F(DevicePage, ANewValueIsAnnouncedWithItsCaption) {
+    AddCardWithDevice('E', "DEV-4711");
+    s.settings.WriteString("Device", "Drive", "E:");
+    ScreenReaderEvents events;
+    SKIP_WITHOUT_SCREEN_READER_BUS(events);
+    Open();
+    WaitForPoll();
+    for (const auto& value : kValueNames)
+        EXPECT_TRUE(ScreenReaderEvents::Heard(value.name)) << value.name;
 }
 
 }  // namespace

@@ -351,3 +351,47 @@ TEST_F(ImagesPage, MessagesDuringAnImportStayAboveTheProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button that turns itself off when pressed by key (Move up at the top, Move down at the
+// bottom, Delete image) leaves the focus on the list, never on a neighbour that opens a dialog:
+// a second Space changes nothing and opens nothing.
+TEST_F(ImagesPage, AButtonThatTurnsItselfOffLeavesTheFocusOnTheList) {
+    const struct {
+        int button;
+        int selected;  // the line selected before the press
+        std::vector<int> orderAfter;  // the slides (by their first name) after both presses
+    } cases[] = {
+        {ImagesIds::MoveDown, 1, {0, 2, 1}},
+        {ImagesIds::MoveUp, 1, {1, 0, 2}},
+        {ImagesIds::DeleteImage, 1, {0, 2}},
+    };
+    for (const auto& c : cases) {
+        bench.slides.Clear();
+        Open();
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        Import({Picture("0.bmp"), Picture("1.bmp"), Picture("2.bmp")});
+        Select(c.selected);
+        auto* button = Get<QPushButton>(c.button);
+        button->setFocus(Qt::TabFocusReason);
+        s.dialogs.requests.clear();
+        s.prompt.texts.clear();
+        QTest::keyClick(button, Qt::Key_Space);
+        FinishJobs();
+        EXPECT_FALSE(button->isEnabled()) << c.button;
+        EXPECT_EQ(QApplication::focusWidget(), List()) << c.button;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        FinishJobs();
+        EXPECT_TRUE(s.dialogs.requests.empty()) << c.button;
+        std::vector<int> order;
+        for (int i = 0; i < List()->count(); ++i)
+            order.push_back(List()->item(i)->text().left(1).toInt());
+        EXPECT_EQ(order, c.orderAfter) << c.button;
+        size_t questions = c.button == ImagesIds::DeleteImage ? 1 : 0;  // "Delete ...?" once
+        EXPECT_EQ(s.prompt.texts.size(), questions) << c.button;
+    }
+}
+
+}  // namespace
