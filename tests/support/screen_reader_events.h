@@ -12,7 +12,7 @@ class ScreenReaderEvents {
 public:
     ScreenReaderEvents() {
         if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
-            QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+            static_cast<void>(QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000));
         previous_ = QAccessible::installUpdateHandler(&Catch);
         Names().clear();
     }
