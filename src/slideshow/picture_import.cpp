@@ -95,6 +95,28 @@ int ReducedJpegFlags(unsigned w, unsigned h, unsigned W, unsigned H) {
     return 0;
 }
 
+// Set while a load runs on this thread when the JPEG decoder met the file's end before the
+// picture's: it fills the rest with grey and says so only as a warning.
+thread_local bool cutShort = false;
+
+void NoteDecoderMessage(FREE_IMAGE_FORMAT format, const char* message) {
+    if (format == FIF_JPEG && message && std::strstr(message, "Premature end of JPEG file"))
+        cutShort = true;
+}
+
+// Loads the file; a JPEG cut short is no picture.
+FIBITMAP* LoadWhole(FREE_IMAGE_FORMAT format, const std::string& native, int flags) {
+    static const bool listening = (FreeImage_SetOutputMessage(NoteDecoderMessage), true);
+    (void)listening;
+    cutShort = false;
+    FIBITMAP* picture = FreeImage_Load(format, native.c_str(), flags);
+    if (picture && cutShort) {
+        FreeImage_Unload(picture);
+        return nullptr;
+    }
+    return picture;
+}
+
 // Loads the pixels, for a JPEG at the reduced size that still covers W x H when the full size
 // is known; a reduced load that came out smaller than that is done again at full size.
 FIBITMAP* LoadPixels(FREE_IMAGE_FORMAT format, const std::string& native, bool sized, unsigned w,
@@ -103,13 +125,13 @@ FIBITMAP* LoadPixels(FREE_IMAGE_FORMAT format, const std::string& native, bool s
         unsigned W, H;
         ScaledSize(w, h, W, H);
         if (int flags = ReducedJpegFlags(w, h, W, H)) {
-            FIBITMAP* reduced = FreeImage_Load(format, native.c_str(), flags);
+            FIBITMAP* reduced = LoadWhole(format, native, flags);
             if (reduced && FreeImage_GetWidth(reduced) >= W && FreeImage_GetHeight(reduced) >= H)
                 return reduced;
             if (reduced) FreeImage_Unload(reduced);
         }
     }
-    return FreeImage_Load(format, native.c_str(), 0);
+    return LoadWhole(format, native, 0);
 }
 
 // 16-bit greyscale as 24-bit colour, through the library's 8-bit greyscale: each value keeps its

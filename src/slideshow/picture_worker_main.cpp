@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     FreeImage_Initialise();
-    FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT, const char*) {});
     int code = RunPictureWorker(STDIN_FILENO, STDOUT_FILENO, limits, DecodePicture);
     FreeImage_DeInitialise();
     return code;

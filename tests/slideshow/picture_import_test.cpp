@@ -311,6 +311,27 @@ TEST_F(Import, FormatComesFromTheExtension) {
                                         "'" + (s.dir / "missing.bmp") + "' can not be loaded!"}));
 }
 
+// A JPEG cut short (a copy broken off, a card pulled while it was written) decodes with its lower
+// part grey: it is refused as a picture that cannot be loaded, in this process and through the
+// picture workers. The whole file loads.
+TEST_F(Import, AJpegCutShortIsRefused) {
+    SaveAs(MarkedPicture(480, 640), FIF_JPEG, s.dir / "whole.jpg");
+    std::vector<uint8_t> bytes = ReadBytes(s.dir / "whole.jpg");
+    bytes.resize(bytes.size() * 6 / 10);
+    WriteBytes(s.dir / "cut.jpg", bytes);
+    std::string refused = "'" + (s.dir / "cut.jpg") + "' can not be loaded!";
+    EXPECT_NE(ImportPicture(s.dir / "whole.jpg", s.prompt), nullptr);
+    EXPECT_EQ(ImportPicture(s.dir / "cut.jpg", s.prompt), nullptr);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{refused});
+    s.prompt.texts.clear();
+    SlideList slides;
+    size_t refusedCount = 0;
+    ImportSlides(slides, {s.dir / "whole.jpg", s.dir / "cut.jpg"}, s.prompt, [] {}, &refusedCount);
+    EXPECT_EQ(slides.Count(), 1u);
+    EXPECT_EQ(refusedCount, 1u);
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{refused});
+}
+
 // Fuzzing found a 118-byte TGA whose header claims 59110 x 59110 pixels, on which the image
 // library spends half a minute and gigabytes. Pictures whose header claims more than 2^28 pixels
 // are refused from the header. This BMP of a few bytes (8-bit RLE, 16385 x 16385) would load
