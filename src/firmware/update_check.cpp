@@ -4,10 +4,9 @@
 
 #include "net/link_list.h"
 #include "platform/prompt.h"
-#include "platform/services.h"
 
-void OpenUpdatePage(Prompt& prompt) {
+void OpenUpdatePage(Prompt& prompt, const std::function<bool(const std::string&)>& openUrl) {
     std::string url;
     if (!LinkList(0, url, prompt)) return;
-    if (!services().openUrl(url)) prompt.Show("The update page could not be opened:\n" + url);
+    if (!openUrl(url)) prompt.Show("The update page could not be opened:\n" + url);
 }

@@ -68,7 +68,7 @@ CDevicePage::CDevicePage(QWidget* parent, Workbench& bench) : CPage(parent), ben
     connect(Control<QPushButton>(this, DeviceIds::StoreOnCard), &QPushButton::clicked, this,
             &CDevicePage::OnStoreOnCard);
     connect(Control<QPushButton>(this, DeviceIds::CheckForUpdates), &QPushButton::clicked, this,
-            [] { OpenUpdatePage(UserPrompt()); });
+            [] { OpenUpdatePage(UserPrompt(), services().openUrl); });
     connect(eject_, &QPushButton::clicked, this, &CDevicePage::OnEject);
     // A package dropped from the file manager fills the field, as if chosen with "...".
     TakeFileDrops(

@@ -286,12 +286,15 @@ void CParameterPage::OnCheckFactorySettings() {
     ParameterSet& parameters = bench_.parameters;
     RunJob(
         bench_.work,
-        [&parameters, page](Prompt& prompt) {
-            CheckFactorySettings(parameters, prompt, [page] {
-                OnWindowThread([page] {
-                    if (page) page->Show();
-                });
-            });
+        [&parameters, page, now = services().nowSeconds](Prompt& prompt) {
+            CheckFactorySettings(
+                parameters, prompt,
+                [page] {
+                    OnWindowThread([page] {
+                        if (page) page->Show();
+                    });
+                },
+                now);
         },
         UserPrompt(), "Downloading defaults...");
 }

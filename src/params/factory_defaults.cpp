@@ -12,7 +12,6 @@
 #include "params/parameter_set.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
-#include "platform/services.h"
 
 const char* const DefaultsKeys[27] = {
     "CwTemp",       "HwPreTemp", "HwTemp",   "Portion",  "Co2Cust",      "PortionCust",
@@ -66,9 +65,10 @@ bool ReadInteger(const char* text, int32_t& value, const char** end) {
 
 }  // namespace
 
-bool DownloadDefaults(const std::string& url, std::string& text, Prompt& prompt) {
+bool DownloadDefaults(const std::string& url, std::string& text, Prompt& prompt,
+                      const SecondsClock& now) {
     // The limit covers connecting and every pass, also those in which data keeps arriving.
-    long long start = services().nowSeconds();
+    long long start = now();
     HttpGet* stream = HttpGetOpen(url, kTimeLimitSeconds * 1000);
     if (!stream) {
         prompt.Show("Sorry, link is no valid URL");
@@ -90,7 +90,7 @@ bool DownloadDefaults(const std::string& url, std::string& text, Prompt& prompt)
             result = true;
             if (++finished == 10) break;
         }
-        if (!result && services().nowSeconds() > start + kTimeLimitSeconds) {
+        if (!result && now() > start + kTimeLimitSeconds) {
             prompt.Show("Sorry, timeout while downloading defaults");
             break;
         }
@@ -150,9 +150,9 @@ bool ApplyDefaultsText(ParameterSet& p, const std::string& text, Prompt& prompt,
 }
 
 void CheckFactorySettings(ParameterSet& set, Prompt& prompt,
-                          const std::function<void()>& fillFields) {
+                          const std::function<void()>& fillFields, const SecondsClock& now) {
     std::string url, text;
-    if (LinkList(1, url, prompt) && DownloadDefaults(url, text, prompt) &&
+    if (LinkList(1, url, prompt) && DownloadDefaults(url, text, prompt, now) &&
         ApplyDefaultsText(set, text, prompt, fillFields)) {
         prompt.Show("Defaults successfully downloaded and set");
         return;

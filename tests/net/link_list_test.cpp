@@ -91,11 +91,11 @@ TEST_F(Links, InstalledProgramFindsItInItsDataFolderUnlessOneLiesBesideIt) {
 }
 
 TEST_F(Links, UpdatePageOpensFirstLineOrNothing) {
-    OpenUpdatePage(s.prompt);
+    OpenUpdatePage(s.prompt, services().openUrl);
     EXPECT_TRUE(s.openedUrls.empty());
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, link text file not found"});
     Write("www.example.com/updates\nsecond\n");
-    OpenUpdatePage(s.prompt);
+    OpenUpdatePage(s.prompt, services().openUrl);
     EXPECT_EQ(s.openedUrls, std::vector<std::string>{"http://www.example.com/updates"});
     EXPECT_EQ(s.prompt.texts.size(), 1u);
 }
@@ -103,7 +103,7 @@ TEST_F(Links, UpdatePageOpensFirstLineOrNothing) {
 TEST_F(Links, UpdatePageThatCannotBeOpenedIsReportedWithItsAddress) {
     Write("www.example.com/updates\n");
     s.browserOpens = false;
-    OpenUpdatePage(s.prompt);
+    OpenUpdatePage(s.prompt, services().openUrl);
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{
                   "The update page could not be opened:\nhttp://www.example.com/updates"});

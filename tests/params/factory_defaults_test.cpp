@@ -123,7 +123,7 @@ protected:
                   "update\nhttp://127.0.0.1:" + std::to_string(port) + "/defaults.txt\n");
     }
     void Check() {
-        CheckFactorySettings(bench.parameters, s.prompt, [this] { ++fills; });
+        CheckFactorySettings(bench.parameters, s.prompt, [this] { ++fills; }, services().nowSeconds);
     }
     TestServices s;
     Workbench bench;
@@ -192,7 +192,8 @@ TEST_F(Download, SilentServerTimesOut) {
     };
     std::string text;
     EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text,
-                                  s.prompt));
+                                  s.prompt,
+                                  services().nowSeconds));
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Sorry, timeout while downloading defaults"});
 }
@@ -204,7 +205,8 @@ TEST_F(Download, MoreThanAMegabyteIsRefusedAsIncomplete) {
                 body);
     std::string text;
     EXPECT_FALSE(DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d", text,
-                                  s.prompt));
+                                  s.prompt,
+                                  services().nowSeconds));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Sorry, download of defaults incomplete"});
     EXPECT_LT(text.size(), (1u << 20) + 8192);
 }
@@ -237,7 +239,8 @@ TEST_F(DownloadInRealTime, AServerThatStreamsWithoutEndIsLeftWithinTheLimit) {
     bool downloaded = true;
     double seconds = Seconds([&] {
         downloaded = DownloadDefaults("http://127.0.0.1:" + std::to_string(server.port()) + "/d",
-                                      text, s.prompt);
+                                      text, s.prompt,
+                                  services().nowSeconds);
     });
     stop = true;
     feeder.join();
@@ -268,7 +271,8 @@ TEST_F(DownloadInRealTime, ConnectingToAnAddressThatDoesNotAnswerCountsAgainstTh
     std::string text;
     double seconds = Seconds([&] {
         DownloadDefaults("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/d", text,
-                         s.prompt);
+                         s.prompt,
+                                  services().nowSeconds);
     });
     for (int fd : fillers) ::close(fd);
     ::close(listener);
@@ -298,7 +302,8 @@ TEST_F(Download, RealServer) {
         text.clear();
         s.prompt.texts.clear();
         downloaded = DownloadDefaults("http://127.0.0.1:" + std::to_string(port) + "/defaults.txt",
-                                      text, s.prompt) &&
+                                      text, s.prompt,
+                                  services().nowSeconds) &&
                      text.find("CwTemp") != std::string::npos;
     }
     kill(child, SIGTERM);
