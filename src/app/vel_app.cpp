@@ -39,6 +39,7 @@ CVelApp::CVelApp(QApplication& app) : parts_(std::make_unique<Parts>()), app_(ap
     QCoreApplication::setApplicationName("Ludrin");
     Services& s = services();
     s.settings = &parts_->settings;
+    parts_->bench.drive.RememberIn(parts_->settings);
     s.drives = parts_->drives.get();
     s.prompt = &parts_->prompt;
     s.dialogs = &parts_->dialogs;

@@ -24,11 +24,15 @@ std::string RememberedDrive(SettingsStore& settings) {
     return settings.ReadString(kChosenDrive.section, kChosenDrive.entry, kChosenDriveDefault);
 }
 
+std::string DriveTracking::Remembered() const {
+    return settings_ ? RememberedDrive(*settings_) : selected_;
+}
+
 unsigned DriveTracking::Poll() {
     unsigned result = 0;
     uint32_t mask = CurrentDrives()->LogicalDriveMask();
     if (selected_.empty()) {
-        std::string remembered = RememberedDrive(*services().settings);
+        std::string remembered = Remembered();
         if (DriveExists(remembered, mask)) {
             selected_ = remembered;
             result = PollDriveRestored;
@@ -45,7 +49,7 @@ unsigned DriveTracking::Poll() {
 }
 
 DriveList DriveTracking::ReloadList() {
-    selected_ = RememberedDrive(*services().settings);
+    selected_ = Remembered();
     DriveList list;
     uint32_t mask = CurrentDrives()->ChoosableDriveMask();
     for (int n = 0; n < 26; ++n) {
@@ -61,7 +65,7 @@ DriveList DriveTracking::ReloadList() {
 
 void DriveTracking::Choose(const std::string& drive) {
     selected_ = drive;
-    services().settings->WriteString(kChosenDrive.section, kChosenDrive.entry, drive);
+    if (settings_) settings_->WriteString(kChosenDrive.section, kChosenDrive.entry, drive);
 }
 
 int CardPollIntervalMs() { return pollIntervalMs; }

@@ -26,6 +26,9 @@ std::string RememberedDrive(SettingsStore& settings);
 // The card drive of the run: the selection and the drive whose device.dat was last loaded.
 class DriveTracking {
 public:
+    // Where the chosen drive is remembered across runs; until this is called it is remembered
+    // for the run only.
+    void RememberIn(SettingsStore& settings) { settings_ = &settings; }
     // The selected card drive ("E:"), empty when none is selected.
     const std::string& SelectedDrive() const { return selected_; }
 
@@ -40,6 +43,8 @@ public:
     void Choose(const std::string& drive);
 
 private:
+    std::string Remembered() const;
+    SettingsStore* settings_ = nullptr;
     std::string selected_;
     std::string loaded_;
 };

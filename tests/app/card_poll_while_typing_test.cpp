@@ -27,6 +27,7 @@ TEST(CardPollInTheWindow, ACardPulledAndPutBackLeavesATimeBeingTypedAsTyped) {
     WriteBytes(card + "/device.dat", DeviceFileBytes("DEV-4711"));
     s.settings.WriteString("Device", "Drive", "E:");
     Workbench bench;
+    bench.drive.RememberIn(s.settings);
     bench.drive.Choose("E:");
     auto frame = std::make_unique<CMainFrame>(bench);
     frame->view()->InitialUpdate();

@@ -19,6 +19,7 @@ protected:
         std::string root = s.AddCard(letter);
         WriteBytes(root + "/device.dat", DeviceFileBytes(code, false));
     }
+    void SetUp() override { bench.drive.RememberIn(s.settings); }
     void Remember(const std::string& drive) { s.settings.WriteString("Device", "Drive", drive); }
     unsigned Poll() { return PollCardDrive(bench.drive, bench.deviceBlock, bench.summary); }
     TestServices s;

@@ -35,6 +35,7 @@ protected:
         run = std::make_unique<VolumeDrives>(s.settings);
         services().drives = run.get();
         bench.drive = DriveTracking{};
+        bench.drive.RememberIn(s.settings);
         return *run;
     }
     // The Device page's first filling and its first tick.

@@ -20,7 +20,10 @@
 template <typename Page>
 class PageFixture {
 public:
-    PageFixture() : host(std::make_unique<QWidget>()) { host->resize(800, 760); }
+    PageFixture() : host(std::make_unique<QWidget>()) {
+        host->resize(800, 760);
+        bench.drive.RememberIn(s.settings);  // as the program remembers it in its settings
+    }
     ~PageFixture() {
         page.reset();  // its timers stop: nothing polls the drives a test is taking down
         FinishJobs();
