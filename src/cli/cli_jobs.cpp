@@ -117,17 +117,6 @@ CliExit ShowDeviceData(Drives& drives, const CliRequest& request, CliOutput& out
     return CLI_OK;
 }
 
-bool PrepareForCards(const CliRequest& request, PreparedSet& prepared, CliOutput& out,
-                     CliExit& exit) {
-    CardSet set{request.firmware, request.parameters, request.slideshow, request.labels};
-    out.BeginJob("prepare");
-    bool ready = PrepareSet(set, prepared, out);
-    exit = out.EndJob(ready                       ? STORE_OK
-                      : CliOutput::Interrupted() ? STORE_STOPPED
-                                                 : STORE_FAILED);
-    return ready && exit == CLI_OK;
-}
-
 namespace {
 
 // The parts the request gives, in the order they are stored.
@@ -152,7 +141,25 @@ void EndPartsNotBegun(const CliRequest& request, const std::set<std::string>& be
 
 }  // namespace
 
+bool PrepareForCards(const CliRequest& request, PreparedSet& prepared, CliOutput& out,
+                     CliExit& exit) {
+    CardSet set{request.firmware, request.parameters, request.slideshow, request.labels};
+    out.BeginJob("prepare");
+    bool ready = PrepareSet(set, prepared, out);
+    StoreOutcome outcome = ready                      ? STORE_OK
+                           : CliOutput::Interrupted() ? STORE_STOPPED
+                                                      : STORE_FAILED;
+    exit = out.EndJob(outcome);
+    // A set that is not ready goes onto no card: each part says so too.
+    if (!ready) EndPartsNotBegun(request, {}, outcome, out);
+    return ready && exit == CLI_OK;
+}
+
 CliExit StoreOnCard(Drives& drives, const CliRequest& request, CliOutput& out) {
+    // What is said before a part begins (no such card, a write-protected one) is the first
+    // part's.
+    std::vector<std::string> parts = PartsOf(request);
+    if (!parts.empty()) out.BeginJob(parts.front());
     std::string card = ResolveCard(drives, request.card, out);
     if (card.empty()) {
         EndPartsNotBegun(request, {}, STORE_NO_CARD, out);
@@ -161,6 +168,7 @@ CliExit StoreOnCard(Drives& drives, const CliRequest& request, CliOutput& out) {
     PreparedSet prepared;
     CliExit exit = CLI_OK;
     if (!PrepareForCards(request, prepared, out, exit)) return exit;
+    if (!parts.empty()) out.BeginJob(parts.front());
     std::set<std::string> begun;
     SetWritingEvents events;
     events.partBegins = [&](const char* part) {

@@ -274,6 +274,18 @@ TEST_F(CommandLine, EveryPartIsAccountedForAndEveryFailureNamed) {
               "Could not read file! '" + std::string(s.dir / "none.lab") +
                   "': No such file or directory\n");
 
+    // A set that cannot be prepared: the preparation's result, then each part's.
+    ProgramRun notReady = Ludrin({"store", "--card", card->path(), "--parameters",
+                                  s.dir / "set.par", "--labels", s.dir / "none.lab", "--json"},
+                                 home);
+    std::vector<std::string> prepared = EventsOf(notReady, "result");
+    ASSERT_EQ(prepared.size(), 3u) << notReady.out;
+    const char* jobs[] = {"prepare", "parameters", "labels"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Field(prepared[i], "job"), jobs[i]);
+        EXPECT_EQ(Field(prepared[i], "code"), "1");
+    }
+
     ProgramRun noCard = Ludrin({"store", "--card", "Q:", "--parameters", s.dir / "set.par",
                                 "--labels", s.dir / "set.lab", "--json"},
                                home);
@@ -283,6 +295,9 @@ TEST_F(CommandLine, EveryPartIsAccountedForAndEveryFailureNamed) {
     EXPECT_EQ(Field(results[0], "job"), "parameters");
     EXPECT_EQ(Field(results[1], "job"), "labels");
     for (const std::string& r : results) EXPECT_EQ(Field(r, "code"), "4");
+    std::vector<std::string> said = EventsOf(noCard, "message");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(Field(said[0], "job"), "parameters");  // the first part's, not nobody's
 
     ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
     ProgramRun locked = Ludrin({"store", "--card", card->path(), "--firmware", package,
@@ -532,9 +547,12 @@ TEST_F(CommandLine, CtrlCStopsAtTheNextStepAndExitsWithThree) {
     ProgramRun run = Ludrin(arguments, home, /*interruptAfter=*/3);
     EXPECT_EQ(run.exit, 3) << run.err;
     EXPECT_FALSE(fs::exists(card->path() + "/pictures/slidshow.txt")) << run.err;
+    // Stopped while the set was prepared: the preparation and the slideshow both say so.
     std::vector<std::string> results = EventsOf(run, "result");
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(Field(results[0], "code"), "3");
+    ASSERT_EQ(results.size(), 2u) << run.out;
+    EXPECT_EQ(Field(results[0], "job"), "prepare");
+    EXPECT_EQ(Field(results[1], "job"), "slideshow");
+    for (const std::string& r : results) EXPECT_EQ(Field(r, "code"), "3");
 }
 
 // Ctrl+C from a terminal reaches the program's whole process group during an import: the
