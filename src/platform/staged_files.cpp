@@ -116,6 +116,8 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     ContentDigest digest;
     bool written = write(fd, digest);
     int writeError = errno;
+    // The device starts on the file while the next one is made; the flush then waits for it.
+    if (written) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     bool closed = CardFileCalls().close(fd) == 0;
     if (!written || !closed) {
         if (!written) errno = writeError;
@@ -164,10 +166,32 @@ bool StagedFiles::StageCopy(const std::string& source, const std::string& target
     return copied;
 }
 
-bool StagedFiles::FlushAll(const std::set<std::string>& directories) {
-    // One flush of the whole file system writes every temporary at the device's pace, where a
-    // flush per file would wait for the device once for each.
+bool StagedFiles::FlushAll(const std::set<std::string>& directories,
+                           const std::function<bool(size_t)>& checked) {
     const FileCalls& calls = CardFileCalls();
+    // Each file's data goes to the device in turn, a stop asked between files: on a slow card
+    // Stop ends the flush after the file under way, not after the whole set. Only the file's
+    // pages are written and waited for (no journal commit), so a fast card pays next to nothing
+    // for the steps.
+    for (const Staged& staged : staged_) {
+        if (checked && !checked(0)) {
+            errno = ECANCELED;
+            return Fail();
+        }
+        int fd = calls.open(staged.temporary.c_str(), O_RDONLY, 0);
+        if (fd < 0) return Fail();
+        int written = ::sync_file_range(
+            fd, 0, 0,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        int error = errno;
+        calls.close(fd);
+        if (written != 0 && error != EINVAL && error != ESPIPE) {
+            errno = error;
+            return Fail();
+        }
+    }
+    // Then one flush of the whole file system writes the names and what is left, where a full
+    // flush per file would wait for the device once for each.
     for (const std::string& dir : directories) {
         int fd = calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
         bool flushed = fd >= 0 && calls.syncfs(fd) == 0;
@@ -256,7 +280,7 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
     } else {
         for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
     }
-    if (!FlushAll(directories) || !ReadBackAll(checked)) {
+    if (!FlushAll(directories, checked) || !ReadBackAll(checked)) {
         if (!notKept_.empty()) error_ = EIO;
         Abandon();
         return false;

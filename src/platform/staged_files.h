@@ -50,8 +50,8 @@ public:
     // calls `afterSwitch` (which may remove what the new set no longer holds) and syncs the
     // directories. False when a step failed (Error() tells why, NotKept() names the files the
     // card did not keep); a failure before the first rename changes no target.
-    // `checked` is told how many files have been read back so far; when it answers false (a
-    // cancel), nothing is switched and Cancelled() says so.
+    // `checked` is told how many files have been read back so far (0 while they are flushed);
+    // when it answers false (a cancel), nothing is switched and Cancelled() says so.
     bool Commit(const std::function<void()>& afterSwitch = {},
                 const std::function<bool(size_t checked)>& checked = {});
     bool Cancelled() const { return error_ == ECANCELED; }
@@ -81,7 +81,8 @@ private:
     // Writes a temporary for `target` through `write`, which returns false with errno set.
     bool StageWith(const std::string& target, const Writer& write);
     int OpenBeside(std::string& target, std::string& temporary);
-    bool FlushAll(const std::set<std::string>& directories);
+    bool FlushAll(const std::set<std::string>& directories,
+                  const std::function<bool(size_t)>& checked);
     bool ReadBackAll(const std::function<bool(size_t)>& checked);
     bool Fail();
     // WholeFolder: where the native `target` is written, its folders made; empty, with errno

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "card/volume_drives.h"
 #include "firmware/firmware_deployment.h"
@@ -273,6 +274,63 @@ TEST_F(SlowCard, StopOnTheCardsPageLeavesTheOldPackageWhole) {
             << i;
     EXPECT_TRUE(Control<QPushButton>(&page, CardsIds::WriteEveryCard)->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(&page, CardsIds::RetryFailed)->isEnabled());
+}
+
+// The sectors the card's device has taken so far.
+long long SectorsWritten(const std::string& device) {
+    std::ifstream stat("/sys/block/" + fs::path(device).filename().string() + "/stat");
+    long long field = 0, sectors = 0;
+    for (int i = 0; i < 7 && stat >> field; ++i) sectors = field;  // the seventh: written
+    return sectors;
+}
+
+// Stop while a staged package is flushed onto a card of 300 kB/s: the flush ends after the
+// file under way, long before the whole package has reached the card, and the old package stays.
+TEST(SlowestCard, StopDuringTheFlushEndsItAfterTheFileUnderWay) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: the slow-card tests are skipped";
+    TestServices s;
+    LoopCard card(LoopCard::Format::Ext4, 64 << 20, /*lying=*/true, 300 << 10);
+    if (!card.ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
+    s.drives.roots['E'] = card.path();
+    std::string old = s.dir / "old", fresh = s.dir / "new";
+    fs::create_directories(old);
+    fs::create_directories(fresh);
+    WriteText(old + "/app.bin", "old");
+    constexpr int kFiles = 16, kSize = 256 << 10;
+    for (int i = 0; i < kFiles; ++i)
+        WriteText(fresh + "/part" + std::to_string(i) + ".bin", std::string(kSize, 'n'));
+    StoreFirmwarePackage(old, "E:", s.prompt);
+    ASSERT_EQ(s.prompt.texts, std::vector<std::string>{"1 files saved to SD card"});
+    ::sync();
+    std::string record = s.dir / "data";
+    setenv("XDG_DATA_HOME", record.c_str(), 1);
+
+    Workbench bench;
+    QWidget host;
+    QtProgress progress;
+    progress.SetOwner(&host);
+    services().progress = &progress;
+    CCardsPage page(&host, bench);
+    page.InitialUpdate();
+    auto* field = Control<QLineEdit>(&page, CardsIds::FirmwarePath);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QString::fromStdString(fresh));
+    long long before = SectorsWritten(card.device());
+    QTest::mouseClick(Control<QPushButton>(&page, CardsIds::WriteEveryCard), Qt::LeftButton);
+    auto* table = Control<QTableWidget>(&page, CardsIds::CardTable);
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, 5000);
+    auto* bar = static_cast<QProgressBar*>(table->cellWidget(0, CardsIds::Progress));
+    // Every file staged: the flush has begun.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= kFiles, 20000);
+    QTest::mouseClick(Control<QPushButton>(&page, CardsIds::Stop), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(table->item(0, CardsIds::Result)->text().startsWith("stopped"),
+                             60000);
+    long long taken = (SectorsWritten(card.device()) - before) * 512;
+    unsetenv("XDG_DATA_HOME");
+    services().progress = &s.progress;
+    EXPECT_LT(taken, kFiles * kSize / 2) << taken << " bytes reached the card";
+    EXPECT_EQ(ReadText(card.path() + "/firmware/app.bin"), "old");
+    EXPECT_FALSE(fs::exists(card.path() + "/firmware/part0.bin"));
 }
 
 }  // namespace
