@@ -28,7 +28,7 @@ public:
     }
     void CardMessage(size_t, const CardLine& line, const std::string& text) override {
         Say(line, OneLine(text));
-        if (json_) Event(line, "\"event\":\"message\",\"text\":" + JsonString(OneLine(text)));
+        if (json_) Event(line, "\"event\":\"message\",\"text\":" + JsonString(text));
     }
     void CardEnded(size_t, const CardLine& line) override {
         Say(line, ResultText(line));

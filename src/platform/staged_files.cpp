@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <set>
 #include <utility>
 #include <vector>
@@ -116,8 +117,6 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     ContentDigest digest;
     bool written = write(fd, digest);
     int writeError = errno;
-    // The device starts on the file while the next one is made; the flush then waits for it.
-    if (written) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     bool closed = CardFileCalls().close(fd) == 0;
     if (!written || !closed) {
         if (!written) errno = writeError;
@@ -170,24 +169,47 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories,
                            const std::function<bool(size_t)>& checked) {
     const FileCalls& calls = CardFileCalls();
     // Each file's data goes to the device in turn, a stop asked between files: on a slow card
-    // Stop ends the flush after the file under way, not after the whole set. Only the file's
-    // pages are written and waited for (no journal commit), so a fast card pays next to nothing
-    // for the steps.
-    for (const Staged& staged : staged_) {
+    // Stop ends the flush after the little under way, not after the whole set (a removal waits
+    // for what is being written). Only the files' pages are written and waited for (no journal
+    // commit), and the next files are started while one is waited for, at most kAhead bytes,
+    // so that a fast card always has work.
+    constexpr unsigned long long kAhead = 512 << 10;
+    std::deque<std::pair<int, unsigned long long>> started;  // descriptor, bytes
+    unsigned long long ahead = 0;
+    size_t next = 0;
+    auto finish = [&](bool ok) {
+        int error = errno;
+        for (auto& [fd, bytes] : started) calls.close(fd);
+        started.clear();
+        errno = error;
+        return ok || Fail();
+    };
+    while (next < staged_.size() || !started.empty()) {
+        while (next < staged_.size() &&
+               (started.empty() || ahead + staged_[next].written.Size() <= kAhead)) {
+            int fd = calls.open(staged_[next].temporary.c_str(), O_RDONLY, 0);
+            if (fd < 0) return finish(false);
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            started.emplace_back(fd, staged_[next].written.Size());
+            ahead += staged_[next].written.Size();
+            ++next;
+        }
         if (checked && !checked(0)) {
+            finish(true);
             errno = ECANCELED;
             return Fail();
         }
-        int fd = calls.open(staged.temporary.c_str(), O_RDONLY, 0);
-        if (fd < 0) return Fail();
-        int written = ::sync_file_range(
+        auto [fd, bytes] = started.front();
+        started.pop_front();
+        ahead -= bytes;
+        int waited = ::sync_file_range(
             fd, 0, 0,
             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         int error = errno;
         calls.close(fd);
-        if (written != 0 && error != EINVAL && error != ESPIPE) {
+        if (waited != 0 && error != EINVAL && error != ESPIPE) {
             errno = error;
-            return Fail();
+            return finish(false);
         }
     }
     // Then one flush of the whole file system writes the names and what is left, where a full
