@@ -136,14 +136,22 @@ bool IsCardPath(const std::string& path) {
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchanged) {
+namespace {
+
+// The files a message is about: up to three by name, else how many.
+std::string FilesNamed(const std::vector<std::string>& files) {
     constexpr size_t kNamedAtMost = 3;
+    if (files.size() > kNamedAtMost)
+        return MessageText("%u files", static_cast<unsigned>(files.size()));
     std::string what;
-    if (files.size() > kNamedAtMost) {
-        what = MessageText("%u files", static_cast<unsigned>(files.size()));
-    } else {
-        for (const std::string& f : files) what += (what.empty() ? "'" : ", '") + f + "'";
-    }
+    for (const std::string& f : files) what += (what.empty() ? "'" : ", '") + f + "'";
+    return what;
+}
+
+}  // namespace
+
+std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchanged) {
+    std::string what = FilesNamed(files);
     return MessageText(
                "The SD card did not keep what was written (%s): it gave other bytes back.\n",
                what.c_str()) +
@@ -152,13 +160,7 @@ std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchange
 }
 
 std::string NotReadBackText(const std::vector<std::string>& files, int error, bool cardUnchanged) {
-    constexpr size_t kNamedAtMost = 3;
-    std::string what;
-    if (files.size() > kNamedAtMost) {
-        what = MessageText("%u files", static_cast<unsigned>(files.size()));
-    } else {
-        for (const std::string& f : files) what += (what.empty() ? "'" : ", '") + f + "'";
-    }
+    std::string what = FilesNamed(files);
     return MessageText("What was written to the SD card could not be read back (%s): %s.\n",
                        what.c_str(), std::strerror(error ? error : EIO)) +
            (cardUnchanged ? "Nothing on the SD card was changed. Store onto it again."
