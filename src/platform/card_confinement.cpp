@@ -57,6 +57,12 @@ CardConfinement::~CardConfinement() {
 
 const CardConfinement* CardConfinement::Current() { return current; }
 
+CardConfinement::Shared::Shared(const CardConfinement* confinement) : outer_(current) {
+    current = confinement;
+}
+
+CardConfinement::Shared::~Shared() { current = outer_; }
+
 bool CardConfinement::Beneath(const char* nativePath, int& rootFd, std::string& relative) const {
     std::string path = nativePath;
     if (rootFd_ < 0 ||

@@ -17,6 +17,20 @@ public:
     // The confinement of the calling thread, or null.
     static const CardConfinement* Current();
 
+    // For the life of the object, the calling thread's card calls resolve as those of the
+    // thread whose confinement is given (null: as given): a helper thread of a store, such as
+    // one that reads its files back, stays on the store's card.
+    class Shared {
+    public:
+        explicit Shared(const CardConfinement* confinement);
+        ~Shared();
+        Shared(const Shared&) = delete;
+        Shared& operator=(const Shared&) = delete;
+
+    private:
+        const CardConfinement* outer_;
+    };
+
     // The descriptor of the card's root and the path beneath it ("." for the root itself) for
     // a native path; false with errno EXDEV for a path that is not on the card.
     bool Beneath(const char* nativePath, int& rootFd, std::string& relative) const;

@@ -55,16 +55,11 @@ std::string SwitchFolderFor(const std::string& folder) { return Beside(folder, k
 
 bool RemoveTree(const std::string& nativePath) {
     const FileCalls& calls = CardFileCalls();
-    if (!IsRealDirectory(nativePath)) return calls.unlink(nativePath.c_str()) == 0;  // a link
+    // A file or a link is removed as a name; what a link points to is never entered.
+    if (!IsRealDirectory(nativePath)) return calls.unlink(nativePath.c_str()) == 0;
     bool removed = true;
-    for (const std::string& name : NamesInFolder(nativePath)) {
-        std::string path = nativePath + "/" + name;
-        // A link is removed as a name; what it points to is never entered.
-        if (IsRealDirectory(path))
-            removed = RemoveTree(path) && removed;
-        else if (calls.unlink(path.c_str()) != 0)
-            removed = false;
-    }
+    for (const std::string& name : NamesInFolder(nativePath))
+        removed = RemoveTree(nativePath + "/" + name) && removed;
     return calls.rmdir(nativePath.c_str()) == 0 && removed;
 }
 
@@ -100,9 +95,13 @@ void RecoverFolderSwitches(const std::string& nativeRoot) {
         if (!IsRealDirectory(path)) continue;
         if (HasPrefix(name, kOldPrefix)) {
             std::string folder = nativeRoot + "/" + name.substr(std::string(kOldPrefix).size());
-            // Cut between the two renames: the old content goes back where it was.
-            if (Exists(folder) || CardFileCalls().rename(path.c_str(), folder.c_str()) != 0)
+            // Cut between the two renames: the old content goes back where it was. Where the new
+            // folder made it, the old one goes; where it cannot go back, it stays set aside for
+            // the next store, never removed while it is the only copy.
+            if (Exists(folder))
                 RemoveTree(path);
+            else
+                CardFileCalls().rename(path.c_str(), folder.c_str());
             changed = true;
         } else if (HasPrefix(name, kSwitchPrefix)) {
             RemoveTree(path);

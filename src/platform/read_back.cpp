@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/card_confinement.h"
 #include "platform/file_calls.h"
 #include "platform/message_text.h"
 #include "platform/store_result.h"
@@ -101,7 +102,9 @@ bool ReadBackMany(std::vector<ReadBackItem>& items, const std::function<bool(siz
     std::condition_variable changed;
     size_t next = 0, done = 0;
     bool stop = false;
+    const CardConfinement* confinement = CardConfinement::Current();
     auto reader = [&] {
+        CardConfinement::Shared onTheStoresCard(confinement);
         for (;;) {
             size_t i;
             {
