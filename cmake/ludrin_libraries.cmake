@@ -94,12 +94,18 @@ ludrin_library(ludrin_labels
           labels/labels_file.cpp labels/labels_file.h
   USES ludrin_card ludrin_platform)
 
+# The check of a card's medium: fill, read back, remove.
+ludrin_library(ludrin_check
+  SOURCES check/check_blocks.cpp check/check_blocks.h check/card_check.cpp check/card_check.h
+          check/check_text.cpp check/check_text.h
+  USES ludrin_platform)
+
 # One set onto many cards at once: the jobs, their lines and the record.
 ludrin_library(ludrin_batch
   SOURCES batch/card_set.cpp batch/card_set.h
           batch/card_record.cpp batch/card_record.h batch/card_sink.cpp batch/card_sink.h
           batch/card_job.cpp batch/card_job.h batch/card_batch.cpp batch/card_batch.h
-  USES ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
+  USES ludrin_check ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
        ludrin_platform)
 # The run's data, handed to the pages.
 ludrin_library(ludrin_workbench SOURCES workbench/workbench.cpp workbench/workbench.h
@@ -136,8 +142,8 @@ ludrin_library(ludrin_platform_widgets
 ludrin_library(ludrin_cli
   SOURCES cli/cli_arguments.cpp cli/cli_arguments.h cli/cli_jobs.cpp cli/cli_jobs.h
           cli/cli_main.cpp cli/cli_main.h cli/cli_output.cpp cli/cli_output.h
-          cli/cli_every_card.cpp cli/cli_every_card.h
-  USES ludrin_batch ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device
+          cli/cli_every_card.cpp cli/cli_every_card.h cli/cli_check.cpp cli/cli_check.h
+  USES ludrin_check ludrin_batch ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device
        ludrin_card ludrin_platform ludrin_platform_qt)
 ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp

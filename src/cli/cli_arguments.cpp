@@ -14,6 +14,13 @@ std::string ValueOf(const std::vector<std::string>& arguments, size_t& i, CliReq
     return "";
 }
 
+// A whole number of megabytes above 0, or 0.
+unsigned long long MegabytesOf(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoull(text);
+}
+
 bool IsStorePart(const std::string& option) {
     return option == "--firmware" || option == "--parameters" || option == "--slideshow" ||
            option == "--labels";
@@ -23,7 +30,7 @@ bool IsStorePart(const std::string& option) {
 
 bool IsCliCommand(const std::string& argument) {
     return argument == "cards" || argument == "device" || argument == "store" ||
-           argument == "eject";
+           argument == "eject" || argument == "check";
 }
 
 CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
@@ -42,6 +49,11 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
             request.everyCard = true;
         } else if (a == "--wait" && request.command == "store") {
             request.wait = true;
+        } else if (a == "--size" && request.command == "check") {
+            std::string value = ValueOf(arguments, i, request);
+            request.sizeMB = MegabytesOf(value);
+            if (request.error.empty() && request.sizeMB == 0)
+                request.error = "option --size takes a whole number of MB above 0";
         } else if (a == "--card" && TakesCard(request.command)) {
             request.card = ValueOf(arguments, i, request);
         } else if (IsStorePart(a) && request.command == "store") {
@@ -100,11 +112,23 @@ std::string CliUsageText() {
            "                                   ~/.local/share/ludrin/cards.csv; one result\n"
            "                                   line a card; the exit code is the worst card's\n"
            "  ludrin eject --card CARD         unmounts the card and powers its reader off\n"
+           "  ludrin check --card CARD [--size MB] [--json]\n"
+           "                                   checks the card's medium: fills its free room\n"
+           "                                   with files of numbered blocks, reads them back\n"
+           "                                   from the card and removes them; finds a card\n"
+           "                                   that keeps less than it claims (counterfeit) or\n"
+           "                                   loses data (failing), and measures its pace.\n"
+           "                                   The card's files are not touched. --size checks\n"
+           "                                   only that much of the free room (1 MB = 2^20\n"
+           "                                   bytes): it cannot find a card whose loss starts\n"
+           "                                   later. A 32 GB card at 20 MB/s takes about an\n"
+           "                                   hour.\n"
            "CARD is a letter (\"E:\"), a mount point or a volume label; a card nobody mounted is\n"
            "mounted through the desktop's disk service. Messages go to standard error, one a\n"
            "line; --json writes one JSON object a line to standard output (progress, each\n"
            "message, each part's result). Ctrl+C stops at the next step, as Cancel does.\n"
-           "Exit codes: 0 everything stored and read back; 1 a store failed; 2 the card did\n"
-           "not keep what was written; 3 interrupted; 4 no such card, or write-protected;\n"
-           "64 a usage error. With --every-card, messages and JSON events name their card.\n";
+           "Exit codes: 0 everything stored and read back (check: every byte kept); 1 a store\n"
+           "failed; 2 the card did not keep what was written; 3 interrupted; 4 no such card,\n"
+           "or write-protected; 5 the check found room that does not keep its data; 64 a\n"
+           "usage error. With --every-card, messages and JSON events name their card.\n";
 }

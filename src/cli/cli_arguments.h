@@ -9,14 +9,16 @@
 //                [--slideshow PATH...] [--labels FILE] [--json]
 //   ludrin store --every-card [--wait] [the parts] [--json]
 //   ludrin eject --card CARD
+//   ludrin check --card CARD [--size MB] [--json]
 struct CliRequest {
-    std::string command;  // "cards", "device", "store" or "eject"
+    std::string command;  // "cards", "device", "store", "eject" or "check"
     std::string card;     // a letter ("E:"), a mount point or a volume label
     bool json = false;
     bool everyCard = false;  // store: onto every card present (--every-card)
     bool wait = false;       // and onto every card inserted until Ctrl+C (--wait)
     std::string firmware, parameters, labels;
     std::vector<std::string> slideshow;
+    unsigned long long sizeMB = 0;  // check: only this much of the free room (--size); 0 all
     std::string error;  // why the arguments are no request; "" when they are one
 };
 
@@ -32,6 +34,7 @@ enum CliExit {
     CLI_NOT_KEPT = 2,     // the card did not keep what was written
     CLI_INTERRUPTED = 3,  // stopped by Ctrl+C, as a Cancel does
     CLI_NO_CARD = 4,      // no such card, or it is write-protected
+    CLI_DATA_LOST = 5,    // the card check found room that does not keep its data
     CLI_USAGE = 64,       // the arguments are no request
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "card/volume_drives.h"
+#include "cli/cli_check.h"
 #include "cli/cli_every_card.h"
 #include "cli/cli_jobs.h"
 #include "cli/cli_output.h"
@@ -45,6 +46,7 @@ int RunCliCommand(int argc, char** argv) {
         exit = request.everyCard ? StoreOnEveryCard(*drives, request, out)
                                  : StoreOnCard(*drives, request, out);
     if (request.command == "eject") exit = EjectCard(*drives, request, out);
+    if (request.command == "check") exit = CheckOneCard(*drives, request, out);
     s = Services();
     return exit;
 }

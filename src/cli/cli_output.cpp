@@ -46,6 +46,8 @@ CliExit Worse(CliExit a, CliExit b) {
     // A usage error is worse than success only.
     if (a == CLI_USAGE) return b == CLI_OK ? a : b;
     if (b == CLI_USAGE) return a == CLI_OK ? b : a;
+    // A card that loses data outweighs all else it did.
+    if (a == CLI_DATA_LOST || b == CLI_DATA_LOST) return CLI_DATA_LOST;
     return static_cast<CliExit>(
         ::Worse(static_cast<StoreOutcome>(a), static_cast<StoreOutcome>(b)));
 }
@@ -53,11 +55,15 @@ CliExit Worse(CliExit a, CliExit b) {
 void CliOutput::BeginJob(const std::string& job) { job_ = job; }
 
 CliExit CliOutput::EndJob(StoreOutcome outcome) {
-    CliExit exit = static_cast<CliExit>(ExitCodeOf(outcome));
+    return EndJobWith(static_cast<CliExit>(ExitCodeOf(outcome)), "");
+}
+
+CliExit CliOutput::EndJobWith(CliExit exit, const std::string& fields) {
     if (interrupted) exit = Worse(exit, CLI_INTERRUPTED);
     if (json_)
-        std::printf("{\"event\":\"result\",\"job\":%s,\"ok\":%s,\"code\":%d}\n",
-                    JsonString(job_).c_str(), exit == CLI_OK ? "true" : "false", exit);
+        std::printf("{\"event\":\"result\",\"job\":%s,\"ok\":%s,\"code\":%d%s}\n",
+                    JsonString(job_).c_str(), exit == CLI_OK ? "true" : "false", exit,
+                    fields.c_str());
     std::fflush(stdout);
     return exit;
 }
@@ -93,7 +99,7 @@ void CliOutput::BeginWaiting(const std::string& label) {
 }
 
 bool CliOutput::Advance(size_t done) {
-    if (json_ && done != lastDone_) {
+    if (json_ && !ownProgress_ && done != lastDone_) {
         lastDone_ = done;
         std::string phase = phase_.empty() ? "" : ",\"phase\":" + JsonString(phase_);
         std::printf("{\"event\":\"progress\",\"job\":%s%s,\"done\":%zu,\"total\":%zu}\n",

@@ -21,6 +21,10 @@ public:
     // The job ended with `outcome` (an interruption meanwhile makes it at least interrupted):
     // written as its result event, and returned as an exit code.
     CliExit EndJob(StoreOutcome outcome);
+    // The job ended with `exit`; `fields` (",\"name\":value...") go into its result event.
+    CliExit EndJobWith(CliExit exit, const std::string& fields);
+    // The job speaks of its progress itself (Line): Advance writes no progress events.
+    void OwnProgress() { ownProgress_ = true; }
 
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
     void Begin(const std::string& label, size_t total) override;
@@ -46,6 +50,7 @@ private:
     size_t total_ = 0;
     std::string phase_;  // named in the progress events when the work names it
     size_t lastDone_ = static_cast<size_t>(-1);  // what the last progress event said
+    bool ownProgress_ = false;
 };
 
 // A message of several lines on one line.

@@ -135,14 +135,26 @@ int CreateTemporaryIn(const std::string& nativeDir, std::string& path) {
     return -1;
 }
 
-bool IsTemporaryName(const std::string& name) {
-    const size_t prefix = 8, digits = 8, suffix = 4;
-    if (name.size() != prefix + digits + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
+namespace {
+
+// ".ludrin-" + `digits` characters that `kind` takes + ".tmp", after `infix`.
+bool IsNamed(const std::string& name, const std::string& infix, size_t digits,
+             int (*kind)(int)) {
+    const size_t prefix = 8 + infix.size(), suffix = 4;
+    if (name.size() != prefix + digits + suffix || name.compare(0, 8, kTemporaryPrefix) != 0 ||
+        name.compare(8, infix.size(), infix) != 0 ||
         name.compare(prefix + digits, suffix, kTemporarySuffix) != 0)
         return false;
     for (size_t i = prefix; i < prefix + digits; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+        if (!kind(static_cast<unsigned char>(name[i]))) return false;
     return true;
+}
+
+}  // namespace
+
+bool IsTemporaryName(const std::string& name) {
+    // A store's temporary, or a file of a card check (".ludrin-check-0001.tmp").
+    return IsNamed(name, "", 8, ::isxdigit) || IsNamed(name, "check-", 4, ::isdigit);
 }
 
 bool WriteAllTo(int fd, const void* data, size_t size) {

@@ -33,7 +33,8 @@ bool SyncDirectory(const std::string& nativeDir);
 // never one that is there already. Its descriptor and path, or -1 with errno set.
 int CreateTemporaryIn(const std::string& nativeDir, std::string& path);
 
-// True for the name of such a temporary.
+// True for the name of such a temporary, or of a file a card check fills the card with
+// (".ludrin-check-0001.tmp"): what a store or a check cut short leaves behind.
 bool IsTemporaryName(const std::string& name);
 
 // Writes all bytes, going on after interruptions; false with errno set when the file took fewer.

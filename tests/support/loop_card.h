@@ -30,8 +30,13 @@ public:
     // `bytesPerSecond` there, writes reach it at that pace.
     // `inUsbReader`: the desktop's disk service offers it as a card in a USB reader (see
     // support/disk_service_stack.h).
+    // `keeps` > 0 (lying only): a counterfeit that claims `sizeBytes` and keeps only its first
+    // `keeps` bytes; past them it drops what is written, or with `wrapFrom` >= 0 writes it again
+    // from `wrapFrom` on. Its file system keeps its tables in its first part (no journal, one
+    // block group of 4 kB blocks, so at most 128 MB), as a card's FAT does.
     LoopCard(Format format, long long sizeBytes, bool lying = false, long long bytesPerSecond = 0,
-             bool inUsbReader = false) {
+             bool inUsbReader = false, long long keeps = 0, long long wrapFrom = -1)
+        : keeps_(keeps), wrapFrom_(wrapFrom) {
         static int serial = 0;
         std::string id = std::to_string(getpid()) + "-" + std::to_string(serial++);
         work_ = (inUsbReader ? "/tmp/ludrin-usb-card-" : "/tmp/ludrin-loop-") + id;
@@ -56,6 +61,7 @@ public:
         if (device_.empty()) return;
         std::string mkfs = std::string("mkfs.ext4 -q -F -E nodiscard,lazy_itable_init=0 ") +
                            (format == Format::Ext4 ? "-b 4096 " : "-O bigalloc -C 32768 ") +
+                           (keeps > 0 ? "-O ^has_journal " : "") +
                            device_;
         if (std::system((mkfs + " >/dev/null 2>&1").c_str()) != 0) return;
         mounted_ = ::mount(device_.c_str(), mountPoint_.c_str(), "ext4", 0, nullptr) == 0;
@@ -127,11 +133,13 @@ private:
         if (::access("/usr/bin/python3", X_OK) != 0 || ::access("/dev/fuse", R_OK) != 0)
             return false;
         std::string size = std::to_string(sizeBytes), pace = std::to_string(bytesPerSecond);
+        std::string keeps = std::to_string(keeps_), wrapFrom = std::to_string(wrapFrom_);
         std::string fuse = work_ + "/fuse", control = work_ + "/control";
         store_ = ::fork();
         if (store_ == 0) {
             ::execl("/usr/bin/python3", "python3", LUDRIN_LYING_CARD, fuse.c_str(), size.c_str(),
-                    control.c_str(), pace.c_str(), static_cast<char*>(nullptr));
+                    control.c_str(), pace.c_str(), keeps.c_str(), wrapFrom.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         for (int i = 0; i < 200; ++i) {
@@ -141,6 +149,7 @@ private:
         return false;
     }
 
+    long long keeps_, wrapFrom_;
     std::string work_, mountPoint_, device_;
     pid_t store_ = -1;
     bool mounted_ = false;
