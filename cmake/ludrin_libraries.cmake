@@ -150,7 +150,7 @@ ludrin_library(ludrin_ui
           ui/file_drop.h ui/page.cpp ui/page.h
           ui/page_exchange.cpp ui/page_exchange.h ui/qt_bitmap.cpp ui/qt_bitmap.h
           ui/value_label.cpp ui/value_label.h ui/safe_focus.cpp ui/safe_focus.h
-          ui/table_cells.cpp ui/table_cells.h
+          ui/table_cells.cpp ui/table_cells.h ui/speed_chart.cpp ui/speed_chart.h
           ui/job_runner.cpp ui/job_runner.h resources/resources.qrc
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets Qt6::Svg ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_ui PUBLIC ${FREEIMAGE_INCLUDE_DIR})
@@ -160,7 +160,7 @@ ludrin_library(ludrin_pages
           pages/parameter_page.h pages/images_page.cpp pages/images_page.h
           pages/labels_page.cpp pages/labels_page.h pages/card_poll_apart.cpp
           pages/card_poll_apart.h pages/cards_page.cpp pages/cards_page.h
-  USES ludrin_ui ludrin_workbench ludrin_firmware ludrin_batch)
+  USES ludrin_ui ludrin_workbench ludrin_firmware ludrin_batch ludrin_check)
 ludrin_library(ludrin_app
   SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h
           app/main_frame.cpp app/main_frame.h

@@ -23,10 +23,22 @@ struct CardBatch::Job {
 
 namespace {
 
-// A card's whole life on its job's thread: mounted where nobody mounted it, written, and
-// ejected where the drives can, so that a slow disk service holds up no other card and not the
-// thread that shows the lines.
-StoreResult CardLife(const PreparedSet& set, const std::string& card, DriveSnapshot& drives,
+// The card's check: its result, and whether the work goes on (the check ran through and found
+// no loss).
+bool CheckFirst(const std::string& card, CardSink& sink, StoreResult& result) {
+    CardCheckResult check = CheckCard(card, 0, sink, [&sink](const CardCheckState& state) {
+        sink.CheckMoved(state);
+    });
+    sink.CheckEnded(check);
+    result = check.store;
+    if (check.Ran() && check.DataLost()) result.outcome = STORE_NOT_KEPT;
+    return check.Ran() && !check.DataLost();
+}
+
+// A card's whole life on its job's thread: mounted where nobody mounted it, checked, written,
+// and ejected where the drives can, so that a slow disk service holds up no other card and not
+// the thread that shows the lines.
+StoreResult CardLife(const CardWork& work, const std::string& card, DriveSnapshot& drives,
                      CardSink& sink, const Drives::Mounting& mount, const Drives::Ejecting& eject) {
     std::string root, error;
     if (!mount(root, error)) {
@@ -37,12 +49,15 @@ StoreResult CardLife(const PreparedSet& set, const std::string& card, DriveSnaps
     }
     drives.SetRoot(card[0], root);
     sink.SetDeviceCode(DeviceCodeOn(card));
+    StoreResult result;
+    if (work.check && !CheckFirst(card, sink, result)) return result;
+    if (!work.set) return result;
     SetWritingEvents events;
     events.stopped = [&sink] { return sink.StopRequested(); };
     events.partEnded = [&sink](const char* part, const StoreResult& result) {
         if (result.Stored()) sink.PartStored(part);
     };
-    StoreResult result = WriteSetOnCard(set, card, sink, events);
+    result = WriteSetOnCard(*work.set, card, sink, events);
     if (result.Stored() && eject && !eject(error))
         sink.Show("The SD card could not be ejected:\n" + error);
     return result;
@@ -99,6 +114,9 @@ std::string ResultText(const CardLine& line) {
             return "writing";
         case CardResult::Written:
             return "written and read back";
+        case CardResult::Checked:
+        case CardResult::DataLost:
+            return line.verdict;
         case CardResult::Failed:
             return "failed: " + line.message;
         case CardResult::NotKept:
@@ -121,15 +139,20 @@ CardCounts CountResults(const std::vector<CardLine>& lines) {
             ++counts.written;
         else if (line.result == CardResult::Writing)
             ++counts.writing;
-        else
+        else if (line.result != CardResult::Checked)
             ++counts.notWritten;
+        if (line.result == CardResult::DataLost) ++counts.dataLost;
+        // A card checked and written, or checked only, that kept every byte.
+        if (!line.verdict.empty() && line.result != CardResult::DataLost &&
+            line.result != CardResult::Writing)
+            ++counts.genuine;
     }
     return counts;
 }
 
-CardBatch::CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
+CardBatch::CardBatch(const CardWork& work, Drives& drives, CardBatchView& view,
                      std::string recordPath)
-    : set_(set), drives_(drives), view_(view), recordPath_(std::move(recordPath)) {}
+    : work_(work), drives_(drives), view_(view), recordPath_(std::move(recordPath)) {}
 
 CardBatch::~CardBatch() { StopAndWait(); }
 
@@ -154,12 +177,15 @@ void CardBatch::Step() {
         line.total = reading.total;
         line.deviceCode = reading.deviceCode;
         line.storedParts = reading.storedParts;
+        moved |= !reading.stretches.empty();  // a check under way: its chart moves
+        line.stretches = reading.stretches;
+        line.verdict = reading.verdict;
         if (moved) view_.CardChanged(i, line);
         for (const std::string& text : reading.messages) view_.CardMessage(i, line, text);
         if (reading.finished) {
             line.message = reading.firstFailure;
             line.outcome = reading.outcome;
-            Finish(i);
+            Finish(i, reading.dataLost);
         }
     }
     // Cards gone for a while are forgotten (an eject makes a card vanish from the disk service
@@ -203,23 +229,25 @@ void CardBatch::Launch(size_t index) {
     line.outcome = STORE_OK;
     line.step.clear();
     line.storedParts.clear();
+    line.stretches.clear();
+    line.verdict.clear();
     line.done = line.total = 0;
     job.sink = std::make_unique<CardSink>();
     job.drives = std::make_unique<DriveSnapshot>(drives_);
     job.running = true;
     CardSink* sink = job.sink.get();
     DriveSnapshot* drives = job.drives.get();
-    const PreparedSet& set = set_;
+    CardWork work = work_;
     std::string card = line.card;
     Drives::Mounting mount = drives_.MountingOf(card[0]);
     Drives::Ejecting eject = drives_.EjectingOf(card[0]);
-    job.thread = std::thread([sink, drives, &set, card, mount, eject] {
+    job.thread = std::thread([sink, drives, work, card, mount, eject] {
         ThreadSeams seams(drives, sink);
-        sink->Finish(CardLife(set, card, *drives, *sink, mount, eject));
+        sink->Finish(CardLife(work, card, *drives, *sink, mount, eject));
     });
 }
 
-void CardBatch::Finish(size_t index) {
+void CardBatch::Finish(size_t index, bool dataLost) {
     Job& job = *jobs_[index];
     job.thread.join();
     job.running = false;
@@ -227,6 +255,10 @@ void CardBatch::Finish(size_t index) {
     char letter = line.card[0];
     bool gone = !Present(drives_, letter) || KeyOf(drives_, letter) != job.key;
     line.result = gone && line.outcome != STORE_OK ? CardResult::Removed : ResultOf(line.outcome);
+    // A check that found loss ends the card's work with the verdict; a card checked only and
+    // found whole is checked, not written.
+    if (dataLost && !gone) line.result = CardResult::DataLost;
+    if (line.result == CardResult::Written && !work_.set) line.result = CardResult::Checked;
     view_.CardEnded(index, line);
     Record(index);
 }
@@ -238,11 +270,14 @@ void CardBatch::Record(size_t index) {
     record.volumeUuid = drives_.VolumeUuidOf(line.card[0]);
     record.label = line.label;
     record.deviceCode = line.deviceCode;
-    record.firmware = set_.firmwareText;
-    record.parameters = set_.parametersText;
-    record.slideshow = set_.slideshowText;
-    record.labels = set_.labelsText;
+    if (work_.set) {
+        record.firmware = work_.set->firmwareText;
+        record.parameters = work_.set->parametersText;
+        record.slideshow = work_.set->slideshowText;
+        record.labels = work_.set->labelsText;
+    }
     record.result = ResultText(line);
+    record.check = line.verdict;
     std::string error = AppendCardRecord(recordPath_, record);
     if (!error.empty())
         view_.CardMessage(index, line,

@@ -5,13 +5,32 @@
 #include <vector>
 
 #include "batch/card_record.h"
+#include "check/card_check.h"
 #include "platform/store_result.h"
 
 class Drives;
 struct PreparedSet;
 
-// How a card's writing ended, or that it still runs.
-enum class CardResult { Writing, Written, Failed, NotKept, WriteProtected, Removed, Stopped };
+// How a card's work ended, or that it still runs. Checked: checked only, and every byte kept;
+// DataLost: its check found room that does not keep its data (and the set went not onto it).
+enum class CardResult {
+    Writing,
+    Written,
+    Checked,
+    DataLost,
+    Failed,
+    NotKept,
+    WriteProtected,
+    Removed,
+    Stopped
+};
+
+// What a batch does on each card: checks it (check/card_check.h), writes a set onto it, or
+// both, the check first.
+struct CardWork {
+    const PreparedSet* set = nullptr;  // null: nothing is written
+    bool check = false;
+};
 
 // One card of a batch, as the Cards page's table and the command line show it.
 struct CardLine {
@@ -25,6 +44,10 @@ struct CardLine {
     // The parts of the set stored and read back so far, in their order ("firmware",
     // "parameters", "slideshow", "labels").
     std::vector<std::string> storedParts;
+    // The card's check, where the batch checks: its pace and losses along the room, and its
+    // verdict ("Genuine: ...") once it ran through.
+    std::vector<CheckStretch> stretches;
+    std::string verdict;
 };
 
 // Whether "Retry failed" writes the card again: its writing failed, was not kept, was stopped or
@@ -33,12 +56,13 @@ bool IsRetryable(const CardLine& line);
 
 // "written and read back", "failed: <message>", "not kept: <message>", "write-protected",
 // "removed", "stopped" ("stopped after firmware, parameters" when parts were stored before the
-// stop), "writing".
+// stop), "writing"; the check's verdict for a card checked only or found to lose data.
 std::string ResultText(const CardLine& line);
 
 // How many of the lines were written and read back, ended otherwise, or are being written.
 struct CardCounts {
     unsigned written = 0, notWritten = 0, writing = 0;
+    unsigned genuine = 0, dataLost = 0;  // of the cards checked; dataLost is in notWritten too
 };
 CardCounts CountResults(const std::vector<CardLine>& lines);
 
@@ -62,8 +86,11 @@ constexpr std::chrono::milliseconds kGoneAfter{1500};
 // Step often; the drives are only used there, and each job gets what it needs of them.
 class CardBatch {
 public:
-    CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
+    CardBatch(const CardWork& work, Drives& drives, CardBatchView& view,
               std::string recordPath = CardRecordPath());
+    CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
+              std::string recordPath = CardRecordPath())
+        : CardBatch(CardWork{&set, false}, drives, view, std::move(recordPath)) {}
     ~CardBatch();  // StopAndWait: the view must outlive the batch
     CardBatch(const CardBatch&) = delete;
     CardBatch& operator=(const CardBatch&) = delete;
@@ -85,6 +112,7 @@ public:
     void TakeNoNewCards() { taking_ = false; }
 
     bool Busy() const;  // a job runs
+    const CardWork& work() const { return work_; }
     bool Taking() const { return taking_; }
     const std::vector<CardLine>& Lines() const { return lines_; }
     // The latest line of each card: a card pulled and inserted again got a new line, and only
@@ -97,10 +125,10 @@ private:
     struct Job;
     void Take(char letter, const std::string& key);
     void Launch(size_t index);
-    void Finish(size_t index);
+    void Finish(size_t index, bool dataLost);
     void Record(size_t index);
 
-    const PreparedSet& set_;
+    CardWork work_;
     Drives& drives_;
     CardBatchView& view_;
     std::string recordPath_;

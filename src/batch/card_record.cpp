@@ -10,12 +10,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
-const std::vector<std::string> kColumns = {"time",        "volume UUID", "label",
-                                           "device code", "firmware",    "parameters",
-                                           "slideshow",   "labels",      "result"};
+const std::vector<std::string> kColumns = {"time",      "volume UUID", "label",  "device code",
+                                           "firmware",  "parameters",  "slideshow", "labels",
+                                           "result",    "check"};
+// The column names of records written before cards were checked: the header is brought up to
+// date at the next append (the lines before it have no check, which reads as empty).
+const std::vector<std::string> kColumnsBeforeCheck(kColumns.begin(), kColumns.end() - 1);
 
 std::string Quoted(const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
@@ -67,18 +71,63 @@ std::string CsvLine(const std::vector<std::string>& fields) {
     return line + "\n";
 }
 
+namespace {
+
+// The record opened for appending and locked, as the file its path names now (a header brought
+// up to date replaces the file under the lock); -1 with errno set.
+int OpenLocked(const std::string& path) {
+    for (;;) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return -1;
+        // The lock keeps the header single and each line whole against another program's append.
+        ::flock(fd, LOCK_EX);
+        struct stat opened {}, named {};
+        if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+}
+
+// A record whose header lacks the later columns gets today's header, the lines kept as they
+// are: written beside it and renamed over it while its lock is held.
+bool UpdateHeader(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    if (first + "\n" != CsvLine(kColumnsBeforeCheck)) return true;
+    std::string rest{std::istreambuf_iterator<char>(in), {}};
+    std::string temporary = path + ".new";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, CsvLine(kColumns) + rest) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written && ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
 std::string AppendCardRecord(const std::string& path, const CardRecordLine& l) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = OpenLocked(path);
     if (fd < 0) return std::strerror(errno);
-    // The lock keeps the header single and each line whole against another program's append.
-    ::flock(fd, LOCK_EX);
     struct stat st {};
     std::string text;
-    if (::fstat(fd, &st) == 0 && st.st_size == 0) text = CsvLine(kColumns);
+    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
+        text = CsvLine(kColumns);
+    } else if (!UpdateHeader(path)) {
+        std::string error = std::strerror(errno);
+        ::close(fd);
+        return error;
+    } else {
+        // The header was replaced: the line goes into the new file.
+        ::close(fd);
+        fd = OpenLocked(path);
+        if (fd < 0) return std::strerror(errno);
+    }
     text += CsvLine({l.time, l.volumeUuid, l.label, l.deviceCode, l.firmware, l.parameters,
-                     l.slideshow, l.labels, OnOneLine(l.result)});
+                     l.slideshow, l.labels, OnOneLine(l.result), l.check});
     bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     std::string error = written ? "" : std::strerror(errno);
     ::flock(fd, LOCK_UN);

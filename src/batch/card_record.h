@@ -13,6 +13,7 @@ struct CardRecordLine {
     // "written and read back", "failed: ...", "not kept: ...", ...; a message of several lines
     // is recorded on one.
     std::string result;
+    std::string check;  // the card check's verdict; "" where the card was not checked
 };
 
 // The record file's path.

@@ -1,5 +1,7 @@
 #include "batch/card_sink.h"
 
+#include "check/check_text.h"
+
 PromptAnswer CardSink::Ask(const std::string& text, PromptButtons buttons) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.messages.push_back(text);
@@ -29,6 +31,19 @@ void CardSink::SetDeviceCode(const std::string& code) {
 void CardSink::PartStored(const std::string& part) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.storedParts.push_back(part);
+}
+
+void CardSink::CheckMoved(const CardCheckState& state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.stretches = state.stretches;
+}
+
+void CardSink::CheckEnded(const CardCheckResult& result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_.stretches = result.stretches;
+    if (!result.Ran()) return;
+    state_.verdict = VerdictText(result);
+    state_.dataLost = result.DataLost();
 }
 
 void CardSink::Finish(const StoreResult& result) {

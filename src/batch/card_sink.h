@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "check/card_check.h"
 #include "platform/progress.h"
 #include "platform/store_result.h"
 #include "platform/prompt.h"
@@ -21,6 +22,9 @@ public:
     void SetDeviceCode(const std::string& code);
     // A part of the set ("firmware") was stored and read back.
     void PartStored(const std::string& part);
+    // Where the card's check stands, and how it ended.
+    void CheckMoved(const CardCheckState& state);
+    void CheckEnded(const CardCheckResult& result);
     // The job has ended with `result`; set last by the job's thread.
     void Finish(const StoreResult& result);
 
@@ -30,6 +34,9 @@ public:
         size_t done = 0, total = 0;
         std::string deviceCode;
         std::vector<std::string> storedParts;
+        std::vector<CheckStretch> stretches;  // the card's check along its room
+        std::string verdict;                  // the check's, once it ran through
+        bool dataLost = false;
         std::vector<std::string> messages;
         std::string firstFailure;  // the first message that tells of no success
         StoreOutcome outcome = STORE_OK;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -67,8 +69,10 @@ public:
     uint64_t written() const { return written_; }
 
 private:
-    // Spreads a chunk's bytes and seconds over the hundredths of the room it covers.
-    void Spread(uint64_t at, uint64_t bytes, double seconds, bool writing);
+    // Spreads what a chunk at `at` found over the hundredths of the room it covers: `add` is
+    // called for each with the chunk's share in it.
+    void Spread(uint64_t at, uint64_t bytes,
+                const std::function<void(CheckStretch&, double share)>& add);
     void NoteSlowest(uint64_t at, uint64_t bytes, double seconds);
     bool Moved(const char* phase, uint64_t done, uint64_t total, double elapsed);
     bool WriteFile(const CheckFile& file);
@@ -87,17 +91,30 @@ private:
     uint64_t written_ = 0, read_ = 0;
     double writeSeconds_ = 0, readSeconds_ = 0;
     bool full_ = false, failed_ = false, readErrorTold_ = false;
+    // The bytes of the next request: about a quarter of a second of the card's pace, so that a
+    // stop is heard soon also on a slow card, and a fast one gets requests it serves at speed.
+    size_t chunk_ = 1 << 20;
+    void Paced(size_t bytes, double seconds);
     std::deque<std::pair<uint64_t, double>> window_;  // the last 64 MB written: bytes, seconds
     uint64_t windowBytes_ = 0, windowAt_ = 0;
     double windowSeconds_ = 0;
 };
+
+void CheckRun::Paced(size_t bytes, double seconds) {
+    constexpr size_t kLeast = 256 << 10, kStep = 64 << 10;
+    if (bytes == 0 || seconds <= 0) return;
+    double quarter = bytes / seconds / 4;
+    size_t size = quarter >= kCheckChunk ? kCheckChunk : static_cast<size_t>(quarter);
+    chunk_ = std::max(kLeast, size - size % kStep);
+}
 
 void CheckRun::Fail(const std::string& text) {
     failed_ = true;
     report_.Failed(text);
 }
 
-void CheckRun::Spread(uint64_t at, uint64_t bytes, double seconds, bool writing) {
+void CheckRun::Spread(uint64_t at, uint64_t bytes,
+                      const std::function<void(CheckStretch&, double share)>& add) {
     if (planned_ == 0 || bytes == 0) return;
     uint64_t end = at + bytes;
     while (at < end) {
@@ -106,15 +123,7 @@ void CheckRun::Spread(uint64_t at, uint64_t bytes, double seconds, bool writing)
         uint64_t stretchEnd = (static_cast<uint64_t>(index) + 1) * planned_ / kCheckStretches;
         uint64_t part = std::min(end, std::max(stretchEnd, at + 1)) - at;
         if (index == kCheckStretches - 1) part = end - at;
-        CheckStretch& s = result_.stretches[index];
-        double share = seconds * static_cast<double>(part) / static_cast<double>(bytes);
-        if (writing) {
-            s.writeBytes += part;
-            s.writeSeconds += share;
-        } else {
-            s.readBytes += part;
-            s.readSeconds += share;
-        }
+        add(result_.stretches[index], static_cast<double>(part) / static_cast<double>(bytes));
         at += part;
     }
 }
@@ -192,7 +201,7 @@ bool CheckRun::WriteFile(const CheckFile& file) {
     bool goOn = true;
     while (kept.bytes < kCheckFileBytes && written_ < planned_ && goOn) {
         size_t size = static_cast<size_t>(
-            std::min<uint64_t>({kCheckChunk, planned_ - written_, kCheckFileBytes - kept.bytes}));
+            std::min<uint64_t>({chunk_, planned_ - written_, kCheckFileBytes - kept.bytes}));
         FillCheckBlocks(buffer_.get(), size / kCheckBlock, key_, written_ / kCheckBlock);
         auto start = Clock::now();
         size_t done = 0;
@@ -212,8 +221,12 @@ bool CheckRun::WriteFile(const CheckFile& file) {
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                               SYNC_FILE_RANGE_WAIT_AFTER);
         double seconds = Since(start);
+        Paced(done, seconds);
         uint64_t whole = done - done % kCheckBlock;
-        Spread(written_, whole, seconds, true);
+        Spread(written_, whole, [&](CheckStretch& s, double share) {
+            s.writeBytes += static_cast<uint64_t>(std::llround(whole * share));
+            s.writeSeconds += seconds * share;
+        });
         NoteSlowest(written_, whole, seconds);
         writeSeconds_ += seconds;
         kept.bytes += whole;
@@ -269,7 +282,7 @@ bool CheckRun::ReadFile(const CheckFile& file) {
     int fd = OpenFromCard(file.path, direct);
     uint64_t offset = 0;
     while (offset < file.bytes) {
-        size_t size = static_cast<size_t>(std::min<uint64_t>(kCheckChunk, file.bytes - offset));
+        size_t size = static_cast<size_t>(std::min<uint64_t>(chunk_, file.bytes - offset));
         uint64_t at = file.first + offset, first = at / kCheckBlock;
         size_t done = 0;
         int error = fd < 0 ? errno : 0;
@@ -292,6 +305,7 @@ bool CheckRun::ReadFile(const CheckFile& file) {
             done += static_cast<size_t>(n);
         }
         double seconds = Since(start);
+        Paced(done, seconds);
         size_t whole = done - done % kCheckBlock;
         FillCheckBlocks(expected_.get(), whole / kCheckBlock, key_, first);
         BlockCounts counts = ClassifyCheckBlocks(buffer_.get(), expected_.get(),
@@ -309,12 +323,13 @@ bool CheckRun::ReadFile(const CheckFile& file) {
         result_.good += counts.kept * kCheckBlock;
         result_.lost += lost;
         result_.overwritten += overwritten;
-        Spread(at, size, seconds, false);
-        // The losses go to the hundredth where the chunk lies.
-        CheckStretch& s = result_.stretches[std::min<uint64_t>(at * kCheckStretches / planned_,
-                                                               kCheckStretches - 1)];
-        s.lost += lost;
-        s.overwritten += overwritten;
+        Spread(at, size, [&](CheckStretch& s, double share) {
+            s.readBytes += static_cast<uint64_t>(std::llround(size * share));
+            s.readSeconds += seconds * share;
+            // A loss anywhere in the chunk marks every hundredth it covers.
+            s.lost += static_cast<uint64_t>(std::ceil(lost * share));
+            s.overwritten += static_cast<uint64_t>(std::ceil(overwritten * share));
+        });
         readSeconds_ += seconds;
         read_ += size;
         offset += size;
@@ -342,6 +357,11 @@ bool RoomOf(const std::string& root, uint64_t& free, uint64_t& size) {
 }
 
 }  // namespace
+
+uint64_t FreeRoomOf(const std::string& nativeRoot) {
+    uint64_t free = 0, size = 0;
+    return RoomOf(nativeRoot, free, size) ? free : 0;
+}
 
 CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& prompt,
                           const CheckMoved& moved) {

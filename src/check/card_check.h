@@ -60,6 +60,9 @@ using CheckMoved = std::function<void(const CardCheckState&)>;
 CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& prompt,
                           const CheckMoved& moved = {});
 
-// The size of a check file, and how much of the room one chunk of the check writes.
+// The free room of the volume mounted at `nativeRoot` in bytes; 0 where it cannot be told.
+uint64_t FreeRoomOf(const std::string& nativeRoot);
+
+// The size of a check file, and the most one request of the check writes or reads.
 constexpr uint64_t kCheckFileBytes = 1ULL << 30;  // FAT32 takes files below 4 GB
 constexpr size_t kCheckChunk = 4 << 20;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,6 +15,8 @@
 
 #include "batch/card_record.h"
 #include "batch/card_set.h"
+#include "check/card_check.h"
+#include "check/check_text.h"
 #include "platform/drives.h"
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
@@ -25,6 +28,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/job_runner.h"
 #include "ui/safe_focus.h"
+#include "ui/speed_chart.h"
 #include "ui/table_cells.h"
 #include "workbench/workbench.h"
 
@@ -64,6 +68,9 @@ CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench
     slideshow_ = Control<QLineEdit>(this, CardsIds::SlideshowPaths);
     labels_ = Control<QLineEdit>(this, CardsIds::LabelsPath);
     write_ = Control<QPushButton>(this, CardsIds::WriteEveryCard);
+    check_ = Control<QPushButton>(this, CardsIds::CheckEveryCard);
+    checkFirst_ = Control<QCheckBox>(this, CardsIds::CheckBeforeWriting);
+    chart_ = Control<CSpeedChart>(this, CardsIds::PaceChart);
     retry_ = Control<QPushButton>(this, CardsIds::RetryFailed);
     stop_ = Control<QPushButton>(this, CardsIds::Stop);
     table_ = Control<QTableWidget>(this, CardsIds::CardTable);
@@ -76,6 +83,7 @@ CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench
     on(CardsIds::BrowseSlideshow, &CCardsPage::OnBrowseSlideshow);
     on(CardsIds::BrowseLabels, &CCardsPage::OnBrowseLabels);
     on(CardsIds::WriteEveryCard, &CCardsPage::OnWriteEveryCard);
+    on(CardsIds::CheckEveryCard, &CCardsPage::OnCheckEveryCard);
     on(CardsIds::RetryFailed, &CCardsPage::OnRetryFailed);
     on(CardsIds::Stop, &CCardsPage::OnStop);
     on(CardsIds::OpenRecordFolder, &CCardsPage::OnOpenRecordFolder);
@@ -86,6 +94,9 @@ CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench
             KeepFields();
             if (batch_) EnableButtons();
         });
+    connect(checkFirst_, &QCheckBox::toggled, this, [this] { KeepFields(); });
+    // The chart follows the line the user is on.
+    connect(table_, &QTableWidget::currentCellChanged, this, [this] { ShowChart(); });
     table_->setColumnWidth(CardsIds::Reader, 150);
     table_->setColumnWidth(CardsIds::Label, 110);
     table_->setColumnWidth(CardsIds::DeviceCode, 100);
@@ -103,12 +114,16 @@ void CCardsPage::InitialUpdate() {
     parameters_->setText(Shown(kept.parameters));
     slideshow_->setText(Shown(kept.slideshow));
     labels_->setText(Shown(kept.labels));
-    status_->setText("Choose the set, insert the cards, then \"Write every card\".");
+    checkFirst_->setChecked(kept.checkFirst);
+    status_->setText(
+        "Choose the set, insert the cards, then \"Write every card\"; or \"Check every card\" "
+        "to find counterfeit and failing cards.");
     EnableButtons();
 }
 
 void CCardsPage::KeepFields() {
-    bench_.cardSet = {Kept(firmware_), Kept(parameters_), Kept(slideshow_), Kept(labels_)};
+    bench_.cardSet = {Kept(firmware_), Kept(parameters_), Kept(slideshow_), Kept(labels_),
+                      checkFirst_->isChecked()};
 }
 
 bool CCardsPage::SaveAndValidate() {
@@ -182,18 +197,31 @@ void CCardsPage::OnWriteEveryCard() {
 }
 
 void CCardsPage::WriteThePreparedSet(const std::shared_ptr<PreparedSet>& prepared) {
-    if (!WriteOntoTheCardsPresent()) return;
+    CardWork work{prepared.get(), checkFirst_->isChecked()};
+    if (!DoOnTheCardsPresent(work)) return;
     batch_.reset();
+    prepared_ = prepared;
+    StartBatch(work);
+}
+
+void CCardsPage::OnCheckEveryCard() {
+    CardWork work{nullptr, true};
+    if (!DoOnTheCardsPresent(work)) return;
+    batch_.reset();
+    StartBatch(work);
+}
+
+void CCardsPage::StartBatch(const CardWork& work) {
     stopping_ = false;
     table_->setRowCount(0);
-    prepared_ = prepared;
+    chart_->SetStretches({});
     CardBatchView& view = *this;
-    batch_ = std::make_unique<CardBatch>(*prepared_, *services().drives, view);
+    batch_ = std::make_unique<CardBatch>(work, *services().drives, view);
     Step();
 }
 
 void CCardsPage::OnRetryFailed() {
-    if (!batch_ || !FieldsNameTheBatchSet()) return;
+    if (!batch_ || (batch_->work().set && !FieldsNameTheBatchSet())) return;
     stopping_ = false;
     batch_->RetryFailed();
     Step();
@@ -210,17 +238,56 @@ void CCardsPage::OnStop() {
     Step();
 }
 
-bool CCardsPage::WriteOntoTheCardsPresent() {
+bool CCardsPage::DoOnTheCardsPresent(const CardWork& work) {
     // Without the disk service every volume under /media and /mnt counts as a card: the user
-    // sees which ones the set goes onto before anything is written.
+    // sees which ones the set goes onto before anything is written. A check says how long it
+    // takes, card by card, before it begins.
     Drives& drives = *services().drives;
     std::string list;
-    for (char letter : CardLetters(drives))
+    for (char letter : CardLetters(drives)) {
         list += MessageText("\n%c:  %s", letter, drives.DescriptionOf(letter).c_str());
-    std::string question =
-        list.empty() ? "No card drive is there yet. Write the set onto every card inserted?"
-                     : "Write the set onto these drives, and onto every card inserted?" + list;
+        uint64_t free = work.check ? FreeRoomOf(drives.RootOf(letter)) : 0;
+        if (free > 0)
+            list += "  (" + SizeText(free) + " free: about " + CheckDurationText(free) + ")";
+    }
+    std::string question;
+    if (!work.check)
+        question = list.empty()
+                       ? "No card drive is there yet. Write the set onto every card inserted?"
+                       : "Write the set onto these drives, and onto every card inserted?" + list;
+    else if (!work.set)
+        question = list.empty() ? "No card drive is there yet. Check every card inserted?"
+                                : "Check these drives, and every card inserted?" + list;
+    else
+        question = (list.empty() ? std::string("No card drive is there yet. Check every card "
+                                               "inserted")
+                                 : std::string("Check these drives, and every card inserted")) +
+                   ", then write the set onto each card that keeps its data?" + list;
+    if (work.check)
+        question +=
+            "\n\nThe check fills each card's free room, reads it back and removes it again; the "
+            "card's files are not touched. At a card's usual 20 MB/s a 32 GB card takes about "
+            "an hour.";
     return UserPrompt().Ask(question, PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+int CCardsPage::ChartedRow() const {
+    if (!batch_) return -1;
+    int current = table_->currentRow();
+    if (current >= 0 && current < static_cast<int>(batch_->Lines().size())) return current;
+    const std::vector<CardLine>& lines = batch_->Lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].stretches.empty()) return static_cast<int>(i);
+    return -1;
+}
+
+void CCardsPage::ShowChart() {
+    int row = ChartedRow();
+    std::vector<ChartStretch> points;
+    if (row >= 0)
+        for (const CheckStretch& s : batch_->Lines()[static_cast<size_t>(row)].stretches)
+            points.push_back({s.WritePace(), s.ReadPace(), s.lost + s.overwritten > 0});
+    chart_->SetStretches(points);
 }
 
 void CCardsPage::OnOpenRecordFolder() {
@@ -260,7 +327,10 @@ void CCardsPage::EnableButtons() {
     };
     enable(stop_, running && !stopping_);
     enable(write_, !running);
-    enable(retry_, batch_ && !batch_->Busy() && anyFailed && FieldsNameTheBatchSet());
+    enable(check_, !running);
+    enable(checkFirst_, !running);
+    enable(retry_, batch_ && !batch_->Busy() && anyFailed &&
+                       (!batch_->work().set || FieldsNameTheBatchSet()));
     for (QWidget* w : {static_cast<QWidget*>(firmware_), static_cast<QWidget*>(parameters_),
                        static_cast<QWidget*>(slideshow_), static_cast<QWidget*>(labels_)})
         enable(w, !running);
@@ -272,9 +342,19 @@ void CCardsPage::EnableButtons() {
 void CCardsPage::ShowStatus() {
     // A card pulled and inserted again has a line for each time: its latest tells.
     CardCounts counts = CountResults(batch_->LatestLines());
-    std::string text = MessageText("%u written and read back, %u not, %u being written.",
-                                   counts.written, counts.notWritten, counts.writing);
-    if (batch_->Taking()) text += " Every card inserted is written until Stop.";
+    std::string text;
+    if (!batch_->work().set) {
+        text = MessageText("%u genuine, %u counterfeit or failing, %u not checked, %u being checked.",
+                           counts.genuine, counts.dataLost, counts.notWritten - counts.dataLost,
+                           counts.writing);
+        if (batch_->Taking()) text += " Every card inserted is checked until Stop.";
+    } else {
+        text = MessageText("%u written and read back, %u not, %u being written.", counts.written,
+                           counts.notWritten, counts.writing);
+        if (counts.dataLost > 0)
+            text += MessageText(" %u counterfeit or failing, not written.", counts.dataLost);
+        if (batch_->Taking()) text += " Every card inserted is written until Stop.";
+    }
     status_->setText(Local(text));
 }
 
@@ -300,6 +380,7 @@ void CCardsPage::CardChanged(size_t index, const CardLine& line) {
         SetCellText(
             table_, row, CardsIds::Result,
             stopping_ ? QString("Stopping...") : Local(line.step.empty() ? "writing" : line.step));
+    if (row == ChartedRow()) ShowChart();
 }
 
 void CCardsPage::CardMessage(size_t index, const CardLine& line, const std::string& text) {
@@ -314,8 +395,9 @@ void CCardsPage::CardMessage(size_t index, const CardLine& line, const std::stri
 void CCardsPage::CardEnded(size_t index, const CardLine& line) {
     CardChanged(index, line);
     int row = static_cast<int>(index);
-    // A written card's bar is full; a card pulled before the end has nothing on its bar.
-    if (line.result == CardResult::Written)
+    // A written or checked card's bar is full; a card pulled before the end has nothing on its
+    // bar.
+    if (line.result == CardResult::Written || line.result == CardResult::Checked)
         ShowCellProgress(table_, row, CardsIds::Progress, 1, 1);
     else if (line.result == CardResult::Removed)
         ShowCellProgress(table_, row, CardsIds::Progress, 0, 1);

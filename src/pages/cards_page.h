@@ -6,6 +6,8 @@
 #include "batch/card_set.h"
 #include "ui/page.h"
 
+class CSpeedChart;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +37,9 @@ private:
     void OnBrowseSlideshow();
     void OnBrowseLabels();
     void OnWriteEveryCard();
+    void OnCheckEveryCard();
+    // Starts the batch that does `work` on every card present and inserted, when the user says so.
+    void StartBatch(const CardWork& work);
     // The set the fields name now; whether it is the set the batch writes.
     CardSet FieldsSet() const;
     bool FieldsNameTheBatchSet() const;
@@ -43,8 +48,12 @@ private:
     void OnRetryFailed();
     void OnStop();
     void OnOpenRecordFolder();
-    // Asks whether the set goes onto the card drives present (named) and those inserted.
-    bool WriteOntoTheCardsPresent();
+    // Asks whether the work (the set written, the cards checked) is done on the card drives
+    // present (named) and those inserted.
+    bool DoOnTheCardsPresent(const CardWork& work);
+    // The line whose pace the chart shows: the current one, else the first that has a check.
+    int ChartedRow() const;
+    void ShowChart();
     void Step();
     void EnableButtons();
     // Keeps what the fields hold in the workbench, for the page's next visit.
@@ -58,7 +67,9 @@ private:
 
     Workbench& bench_;
     QLineEdit *firmware_, *parameters_, *slideshow_, *labels_;
-    QPushButton *write_, *retry_, *stop_;
+    QPushButton *write_, *check_, *retry_, *stop_;
+    QCheckBox* checkFirst_;
+    CSpeedChart* chart_;
     QTableWidget* table_;
     QLabel* status_;
     std::shared_ptr<PreparedSet> prepared_;

@@ -200,13 +200,17 @@ const DialogSpec& CardsPageDialog() {
             {1407, K::Edit, "", 90, 72, 328, 13, StyleNone, "Labels file"},
             {1408, K::Button, "Browse...", 424, 71, 52, 14, StyleNone,
              "Browse for the labels file"},
-            {1409, K::Button, "Write every card", 7, 104, 90, 14},
-            {1410, K::Button, "Retry failed", 103, 104, 70, 14},
-            {1411, K::Button, "Stop", 179, 104, 60, 14},
+            {1409, K::Button, "Write every card", 7, 104, 80, 14},
+            {1415, K::Button, "Check every card", 93, 104, 80, 14},
+            {1410, K::Button, "Retry failed", 179, 104, 60, 14},
+            {1411, K::Button, "Stop", 245, 104, 50, 14},
             {1412, K::Button, "Open record folder", 394, 104, 90, 14},
-            {1414, K::Label, "", 7, 123, 477, 10},
-            {1413, K::Table, "Reader\nLabel\nDevice code\nProgress\nResult", 7, 136, 477, 258,
+            {1416, K::CheckBox, "Check each card before writing", 7, 122, 200, 10},
+            {1414, K::Label, "", 7, 135, 477, 10},
+            {1413, K::Table, "Reader\nLabel\nDevice code\nProgress\nResult", 7, 148, 477, 160,
              StyleNone, "Cards"},
+            {0, K::GroupBox, "Pace along the card", 7, 312, 477, 82},
+            {1417, K::Chart, "", 13, 323, 465, 67, StyleNone, "Pace along the card"},
         }};
     return d;
 }

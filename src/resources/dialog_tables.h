@@ -16,6 +16,7 @@ enum class ControlKind {
     CheckBox,
     Picture,  // a screen picture; `text` names its resource
     Table,    // rows of read-only cells; `text` holds the column captions separated by '\n'
+    Chart,    // a card's pace along its room (ui/speed_chart.h)
 };
 
 enum ControlStyle : unsigned {
@@ -119,7 +120,10 @@ struct DialogSpec {
     X(Stop, 1411)                \
     X(OpenRecordFolder, 1412)    \
     X(CardTable, 1413)           \
-    X(Status, 1414)
+    X(Status, 1414)              \
+    X(CheckEveryCard, 1415)      \
+    X(CheckBeforeWriting, 1416)  \
+    X(PaceChart, 1417)
 
 // clang-format on
 

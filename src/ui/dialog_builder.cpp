@@ -1,6 +1,7 @@
 #include "ui/dialog_builder.h"
 
 #include "ui/drop_list.h"
+#include "ui/speed_chart.h"
 #include "ui/value_label.h"
 
 #include <algorithm>
@@ -72,6 +73,8 @@ QWidget* MakeControl(QWidget* page, const ControlSpec& c) {
             return new QPushButton(text, page);
         case ControlKind::CheckBox:
             return new QCheckBox(text, page);
+        case ControlKind::Chart:
+            return new CSpeedChart(page);
         case ControlKind::Table: {
             QStringList captions = text.split('\n');
             auto* table = new QTableWidget(0, static_cast<int>(captions.size()), page);

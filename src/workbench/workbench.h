@@ -12,6 +12,7 @@
 // The Cards page's fields as typed (UTF-8), kept while the page is away.
 struct CardSetFields {
     std::string firmware, parameters, slideshow, labels;
+    bool checkFirst = false;  // "Check each card before writing"
 };
 
 // What the run works on, kept from start to end while pages come and go with every tab switch:

@@ -108,13 +108,14 @@ TEST_F(ManyCards, EveryCardGetsTheSetOrItsOneFailureAndALineInTheRecord) {
     std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
-              "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result");
+              "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result,check");
     std::sort(lines.begin() + 1, lines.end(), [](const std::string& a, const std::string& b) {
         return a.substr(a.find(",CARD")) < b.substr(b.find(",CARD"));
     });
-    const char* ends[] = {",CARDE,DEV-0001,,,,set.lab (244 bytes),written and read back",
-                          ",CARDF,DEV-0002,,,,set.lab (244 bytes),write-protected",
-                          ",CARDG,no device data,,,,set.lab (244 bytes),written and read back"};
+    // No card was checked: the check column is empty.
+    const char* ends[] = {",CARDE,DEV-0001,,,,set.lab (244 bytes),written and read back,",
+                          ",CARDF,DEV-0002,,,,set.lab (244 bytes),write-protected,",
+                          ",CARDG,no device data,,,,set.lab (244 bytes),written and read back,"};
     for (int i = 0; i < 3; ++i) {
         const std::string& line = lines[size_t(i) + 1];
         EXPECT_EQ(line.substr(line.find(",CARD")), ends[i]) << line;
@@ -275,7 +276,7 @@ TEST_F(ManyCards, AStoppedCardIsRecordedWithThePartsStoredBeforeTheStop) {
     EXPECT_FALSE(fs::exists(e + "/labels.dat"));
     std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 2u);
-    const std::string result = ",\"stopped after firmware, parameters\"";
+    const std::string result = ",\"stopped after firmware, parameters\",";
     ASSERT_GT(lines[1].size(), result.size());
     EXPECT_EQ(lines[1].substr(lines[1].size() - result.size()), result) << lines[1];
 }
@@ -321,10 +322,15 @@ TEST(CardRecord, FieldsAreQuotedWhereTheyMustBe) {
     for (const Case& c : cases) EXPECT_EQ(CsvLine(c.fields), c.line);
 }
 
-// Two programs appending at once: every line whole, one header.
+// Two programs appending at once to a record of before cards were checked: its header is brought
+// up to date once, its line kept, every new line whole.
 TEST(CardRecord, AppendsOfTwoProgramsAtOnceNeverInterleave) {
     TestServices s;
     std::string path = s.dir / "cards.csv";
+    const std::string oldLine = "2026-01-01T10:00:00+0100,u,OLD,,,,,,written and read back";
+    WriteText(path,
+              "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result\n" +
+                  oldLine + "\n");
     constexpr int kEach = 300;
     std::string longText(3000, 'x');
     pid_t children[2];
@@ -346,11 +352,13 @@ TEST(CardRecord, AppendsOfTwoProgramsAtOnceNeverInterleave) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     std::vector<std::string> lines = Lines(path);
-    ASSERT_EQ(lines.size(), size_t(1 + 2 * kEach));
-    EXPECT_EQ(lines[0].rfind("time,", 0), 0u);
-    for (size_t i = 1; i < lines.size(); ++i)
-        ASSERT_TRUE(lines[i] == ",,A,,,," + longText + ",,written and read back" ||
-                    lines[i] == ",,B,,,," + longText + ",,written and read back")
+    ASSERT_EQ(lines.size(), size_t(2 + 2 * kEach));
+    EXPECT_EQ(lines[0],
+              "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result,check");
+    EXPECT_EQ(lines[1], oldLine);
+    for (size_t i = 2; i < lines.size(); ++i)
+        ASSERT_TRUE(lines[i] == ",,A,,,," + longText + ",,written and read back," ||
+                    lines[i] == ",,B,,,," + longText + ",,written and read back,")
             << "line " << i << " is broken";
 }
 

@@ -8,6 +8,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +168,25 @@ TEST_F(CardCheck, CtrlCRemovesWhatTheCheckWrote) {
         << run.err;
     EXPECT_EQ(CardFiles(card.path()), before);
     EXPECT_EQ(FreeRoom(card.path()), free);
+}
+
+// `ludrin check --json | head -3`: once nobody reads its output the check stops as on Ctrl+C,
+// and removes what it wrote.
+TEST_F(CardCheck, OutputThatNobodyReadsStopsTheCheckAndRemovesIt) {
+    LoopCard card(LoopCard::Format::Ext4, 48 << 20, true, /*bytesPerSecond=*/4 << 20);
+    if (!card.ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
+    uint64_t free = FreeRoom(card.path());
+    std::string command = "HOME=" + home + " DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent " +
+                          LUDRIN_PROGRAM + " check --json --card " + card.path() + " 2>/dev/null";
+    FILE* output = ::popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    char line[512];
+    for (int i = 0; i < 3; ++i) ASSERT_NE(std::fgets(line, sizeof line, output), nullptr);
+    int status = ::pclose(output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(FreeRoom(card.path()), free);
+    for (const auto& e : fs::directory_iterator(card.path()))
+        EXPECT_NE(e.path().filename().string().rfind(".ludrin-check-", 0), 0u) << e.path();
 }
 
 TEST_F(CardCheck, NoCardAWriteProtectedOneAndWrongSizesAreRefused) {

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QProgressBar>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <QTableWidget>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "device/device_block.h"
@@ -25,6 +29,7 @@
 #include "resources/dialog_tables.h"
 #include "support/page_fixture.h"
 #include "support/screen_reader_events.h"
+#include "ui/speed_chart.h"
 
 namespace fs = std::filesystem;
 
@@ -277,6 +282,80 @@ TEST_F(CardsPageTest, TheSetsFieldsComeBackWhenThePageIsShownAgain) {
     ASSERT_TRUE(page->SaveAndValidate());
     Open();  // the page made anew, as on the next visit
     for (const auto& field : fields) EXPECT_EQ(Edit(field.id)->text(), field.text) << field.id;
+}
+
+// The card made a small volume of its own (a tmpfs of 8 MB), so that a check fills a card's
+// room, not the test machine's disk.
+class CardsPageCheckTest : public CardsPageTest {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "not root: a card volume cannot be mounted";
+        CardsPageTest::SetUp();
+        ASSERT_EQ(::mount("tmpfs", card.c_str(), "tmpfs", 0, "size=8m"), 0);
+        mounted = true;
+        WriteText(card + "/device.dat", std::string(100, 'd'));
+    }
+    void TearDown() override {
+        if (mounted) ::umount2(card.c_str(), MNT_DETACH);
+        CardsPageTest::TearDown();
+    }
+    std::string Record() {
+        std::ifstream in(s.dir / "data/ludrin/cards.csv");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    bool mounted = false;
+};
+
+TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
+    Click(CardsIds::CheckEveryCard);
+    ASSERT_EQ(s.prompt.texts.size(), 1u);
+    EXPECT_EQ(s.prompt.texts[0].rfind("Check these drives, and every card inserted?\nE:  SDCARD  (",
+                                      0),
+              0u)
+        << s.prompt.texts[0];
+    EXPECT_NE(s.prompt.texts[0].find("a 32 GB card takes about an hour"), std::string::npos);
+    QTRY_VERIFY_WITH_TIMEOUT(Result(0).startsWith("Genuine: "), 10000);
+    EXPECT_TRUE(Result(0).contains(" hold their data; writes ")) << Result(0).toStdString();
+    // Nothing of the check is left; the card's files are as they were.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(card)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"device.dat"});
+    // The chart shows the card's pace along its room.
+    auto* chart = Get<CSpeedChart>(CardsIds::PaceChart);
+    ASSERT_EQ(chart->stretches().size(), 100u);
+    EXPECT_GT(chart->stretches()[50].writePace, 0);
+    EXPECT_GT(chart->stretches()[50].readPace, 0);
+    EXPECT_TRUE(chart->accessibleDescription().startsWith("Write ")) << chart->accessibleDescription().toStdString();
+    EXPECT_EQ(Get<QLabel>(CardsIds::Status)->text(),
+              "1 genuine, 0 counterfeit or failing, 0 not checked, 0 being checked. Every card "
+              "inserted is checked until Stop.");
+    Click(CardsIds::Stop);
+    // The record names the check in its own column; the set's columns are empty.
+    std::string record = Record();
+    EXPECT_NE(record.find(",result,check\n"), std::string::npos) << record;
+    EXPECT_NE(record.find(",,,,,\"Genuine: "), std::string::npos) << record;
+}
+
+TEST_F(CardsPageCheckTest, EachCardIsCheckedBeforeWritingWhenTicked) {
+    auto* tick = Get<QCheckBox>(CardsIds::CheckBeforeWriting);
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(6, tick->height() / 2));
+    ASSERT_TRUE(tick->isChecked());
+    Click(CardsIds::WriteEveryCard);
+    FinishJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(s.prompt.texts.size(), size_t(1), 5000);
+    EXPECT_EQ(s.prompt.texts[0].rfind("Check these drives, and every card inserted, then write the "
+                                      "set onto each card that keeps its data?\nE:  SDCARD  (",
+                                      0),
+              0u)
+        << s.prompt.texts[0];
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 10000);
+    EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
+    Click(CardsIds::Stop);
+    EXPECT_NE(Record().find("written and read back,\"Genuine: "), std::string::npos) << Record();
+    // The tick outlives the page, as the fields do.
+    ASSERT_TRUE(page->SaveAndValidate());
+    Open();
+    EXPECT_TRUE(Get<QCheckBox>(CardsIds::CheckBeforeWriting)->isChecked());
 }
 
 }  // namespace
