@@ -244,6 +244,82 @@ def slideshow_save(work, photo, card):
     line("  of it the read-back", statistics.median(read_back) * 1000, "the save", v, "ms", None)
 
 
+class CheckCard:
+    """A card of `size_mb` free room for the card check: ext4 without reserved blocks on a loop
+    device, mounted under /media, where the program finds its cards."""
+
+    def __init__(self, work, size_mb):
+        self.image = os.path.join(work, f"check{size_mb}.img")
+        self.mount = f"/media/ludrin-bench-check-{size_mb}"
+        self.device = None
+        with open(self.image, "wb") as f:
+            f.truncate((size_mb + size_mb // 16 + 16) << 20)
+        try:
+            self.device = subprocess.check_output(
+                ["losetup", "-f", "--show", self.image], text=True).strip()
+            subprocess.check_call(["mkfs.ext4", "-q", "-F", "-m", "0", "-E", "nodiscard",
+                                   self.device])
+            os.makedirs(self.mount, exist_ok=True)
+            subprocess.check_call(["mount", self.device, self.mount])
+        except (OSError, subprocess.CalledProcessError):
+            self.close()
+
+    def free_mb(self):
+        st = os.statvfs(self.mount)
+        return st.f_bavail * st.f_frsize / (1 << 20)
+
+    def close(self):
+        subprocess.call(["umount", self.mount], stderr=subprocess.DEVNULL)
+        if self.device:
+            subprocess.call(["losetup", "-d", self.device])
+        self.device = None
+        if os.path.isdir(self.mount):
+            os.rmdir(self.mount)
+        if os.path.exists(self.image):
+            os.remove(self.image)
+
+
+def card_check(work):
+    """The whole check of a card's free room (fill, read back past the cache, remove) against
+    f3write + f3read on the same card; and the check's memory on a card four times the size."""
+    if os.geteuid() != 0 or not shutil.which("f3write"):
+        print("card check: skipped (needs root and f3)")
+        return
+    env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent",
+               HOME=fresh(work, "check-home"))
+    ludrin = os.path.join(BUILD, "ludrin")
+    card = CheckCard(work, 256)
+    try:
+        if card.device is None:
+            print("card check: skipped (no loop device here)")
+            return
+        ours, anchor, memory = [], [], []
+        for _ in range(ROUNDS):
+            t, m, _ = run([ludrin, "check", "--card", card.mount], env)
+            ours.append(t)
+            memory.append(m)
+            t, _, _ = run(["sh", "-c", f"f3write {card.mount} >/dev/null && "
+                                       f"f3read {card.mount} >/dev/null && rm -f {card.mount}/*.h2w"])
+            anchor.append(t)
+        line(f"card check, {card.free_mb():.0f} MB", statistics.median(ours) * 1000,
+             "f3write+f3read", statistics.median(anchor) * 1000, "ms", 1.0)
+    finally:
+        card.close()
+    base = run([ludrin, "cards"], env)[1]
+    big = CheckCard(work, 1024)
+    try:
+        if big.device is None:
+            return
+        big_memory = run([ludrin, "check", "--card", big.mount], env)[1]
+    finally:
+        big.close()
+    small_memory = statistics.median(memory)
+    worst = max(small_memory, big_memory) - base
+    print(f"{'peak memory of the check':<34} 256 MB {small_memory:7.1f} MiB, 1 GB {big_memory:7.1f} MiB, "
+          f"ludrin cards {base:7.1f} MiB  (+{worst:.1f} MiB; target <= +16: "
+          f"{'met' if worst <= 16 else 'MISSED'})")
+
+
 def shown(cmd, env):
     """Milliseconds from the launch to the window shown, as the process reports it, and its memory."""
     t0 = str(time.monotonic_ns())
@@ -294,6 +370,7 @@ def main():
     finally:
         card.close()
     every_card(work)
+    card_check(work)
     small = os.path.join(work, "small.jpg")  # the 100-slide case measures slides, not one big decode
     if not os.path.exists(small):
         run([BENCH, "make-photo", "1024", "768", "9", small])

@@ -36,6 +36,7 @@ void CardSink::PartStored(const std::string& part) {
 void CardSink::CheckMoved(const CardCheckState& state) {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.stretches = state.stretches;
+    state_.step = CheckStateText(state);  // with the pace and the time left
 }
 
 void CardSink::CheckEnded(const CardCheckResult& result) {

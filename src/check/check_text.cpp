@@ -1,5 +1,6 @@
 #include "check/check_text.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "check/card_check.h"
@@ -26,6 +27,16 @@ std::string DurationText(double seconds) {
     if (s >= 3600) return MessageText("%lld h %lld min", s / 3600, (s % 3600) / 60);
     if (s >= 60) return MessageText("%lld min", (s + 30) / 60);
     return MessageText("%lld s", s);
+}
+
+std::string CheckStateText(const CardCheckState& s) {
+    std::string phase = s.phase;
+    if (!phase.empty()) phase[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(phase[0])));
+    int percent = s.total ? static_cast<int>(s.done * 100 / s.total) : 0;
+    std::string text = MessageText("%s %d%% of %s", phase.c_str(), percent, SizeText(s.total).c_str());
+    if (s.bytesPerSecond > 0)
+        text += ", " + PaceText(s.bytesPerSecond) + ", " + DurationText(s.secondsLeft) + " left";
+    return text;
 }
 
 std::string VerdictText(const CardCheckResult& r) {

@@ -11,6 +11,11 @@ std::string PaceText(double bytesPerSecond);
 // "1 h 5 min", "12 min", "40 s".
 std::string DurationText(double seconds);
 
+struct CardCheckState;
+
+// Where a check stands: "Writing 45% of 29.7 GB, 9.8 MB/s, 12 min left".
+std::string CheckStateText(const CardCheckState& state);
+
 // The verdict: "Genuine: 7.4 GB hold their data; writes 9.8 MB/s, reads 21.0 MB/s." or
 // "Counterfeit or failing: only 1.9 GB of 29.7 GB hold their data."
 std::string VerdictText(const CardCheckResult& result);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -32,16 +31,10 @@ public:
                                       s.bytesPerSecond, s.secondsLeft));
             return;
         }
-        std::string phase = s.phase;
-        if (!terminal_ && phase == phase_ && percent / 10 == tenth_) return;
-        phase_ = phase;
+        if (!terminal_ && s.phase == phase_ && percent / 10 == tenth_) return;
+        phase_ = s.phase;
         tenth_ = percent / 10;
-        phase[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(phase[0])));
-        std::string text = MessageText("%s %d%% of %s", phase.c_str(), percent,
-                                       SizeText(s.total).c_str());
-        if (s.bytesPerSecond > 0)
-            text += ", " + PaceText(s.bytesPerSecond) + ", " + DurationText(s.secondsLeft) +
-                    " left";
+        std::string text = CheckStateText(s);
         std::fprintf(stderr, terminal_ ? "\r%-72s" : "%s\n", text.c_str());
         shown_ = true;
     }

@@ -154,6 +154,19 @@ TEST_F(CardCheck, SizeChecksThatMuchOfTheFreeRoom) {
     EXPECT_EQ(CardFiles(card.path()), before);
 }
 
+// A check killed outright leaves its files: the next check or store onto the card removes them.
+TEST_F(CardCheck, WhatAKilledCheckLeftIsRemovedByTheNextOne) {
+    TmpfsCard card("16m", "check-left");
+    if (!card.mounted()) GTEST_SKIP() << "mounting a tmpfs under /media is not allowed here";
+    PutCardFiles(card.path());
+    auto before = CardFiles(card.path());
+    std::ofstream(card.path() + "/.ludrin-check-0001.tmp") << std::string(4 << 20, 'x');
+    std::ofstream(card.path() + "/.ludrin-check-0002.tmp") << std::string(1 << 20, 'x');
+    run = Ludrin({"check", "--card", card.path(), "--size", "2"}, home);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(CardFiles(card.path()), before);
+}
+
 // Ctrl+C in the middle of writing: the check stops, exit 3, and removes what it wrote.
 TEST_F(CardCheck, CtrlCRemovesWhatTheCheckWrote) {
     LoopCard card(LoopCard::Format::Ext4, 64 << 20, true, /*bytesPerSecond=*/16 << 20);

@@ -110,7 +110,12 @@ TEST_F(CheckedCards, StopEndsASlowCardsCheckSoonAndLeavesNothingOfIt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         batch.Step();
     }
-    ASSERT_GE(batch.Lines()[0].done, 10u) << "the check did not get going: " << view.lastStep << " " << batch.Lines()[0].total << " " << batch.Lines()[0].message;
+    ASSERT_GE(batch.Lines()[0].done, 10u) << "the check did not get going: " << view.lastStep;
+    // The card's line tells the pace and the time left.
+    const std::string& step = batch.Lines()[0].step;
+    EXPECT_EQ(step.rfind("Writing ", 0), 0u) << step;
+    EXPECT_NE(step.find(" MB/s, "), std::string::npos) << step;
+    EXPECT_EQ(step.substr(step.size() - 5), " left") << step;
     auto stopped = std::chrono::steady_clock::now();
     batch.Stop();
     RunToEnd(batch, 30);
