@@ -55,7 +55,7 @@ StoreResult CardLife(const CardWork& work, const std::string& card, DriveSnapsho
     SetWritingEvents events;
     events.stopped = [&sink] { return sink.StopRequested(); };
     events.partEnded = [&sink](const char* part, const StoreResult& result) {
-        if (result.Stored()) sink.PartStored(part);
+        sink.PartEnded(part, result.outcome);
     };
     result = WriteSetOnCard(*work.set, card, sink, events);
     if (result.Stored() && eject && !eject(error))
@@ -182,6 +182,8 @@ void CardBatch::Step() {
         line.verdict = reading.verdict;
         if (moved) view_.CardChanged(i, line);
         for (const std::string& text : reading.messages) view_.CardMessage(i, line, text);
+        for (const auto& [part, outcome] : reading.partsEnded)
+            view_.CardPartEnded(i, line, part, outcome);
         if (reading.finished) {
             line.message = reading.firstFailure;
             line.outcome = reading.outcome;

@@ -73,6 +73,12 @@ public:
     virtual void CardAdded(size_t index, const CardLine& line) = 0;
     virtual void CardChanged(size_t index, const CardLine& line) = 0;  // progress, a new step
     virtual void CardMessage(size_t index, const CardLine& line, const std::string& text) = 0;
+    // A part of the set ("labels") ended on the card; the parts the card never began are not
+    // told (its end tells why).
+    virtual void CardPartEnded(size_t index, const CardLine& line, const std::string& part,
+                               StoreOutcome outcome) {
+        (void)index, (void)line, (void)part, (void)outcome;
+    }
     virtual void CardEnded(size_t index, const CardLine& line) = 0;
 };
 

@@ -28,9 +28,10 @@ void CardSink::SetDeviceCode(const std::string& code) {
     state_.deviceCode = code;
 }
 
-void CardSink::PartStored(const std::string& part) {
+void CardSink::PartEnded(const std::string& part, StoreOutcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
-    state_.storedParts.push_back(part);
+    if (outcome == STORE_OK) state_.storedParts.push_back(part);
+    state_.partsEnded.emplace_back(part, outcome);
 }
 
 void CardSink::CheckMoved(const CardCheckState& state) {
@@ -59,5 +60,6 @@ CardSink::Reading CardSink::Read() {
     std::lock_guard<std::mutex> lock(mutex_);
     Reading reading = state_;
     state_.messages.clear();
+    state_.partsEnded.clear();
     return reading;
 }

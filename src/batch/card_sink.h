@@ -20,8 +20,8 @@ public:
     void End() override {}
 
     void SetDeviceCode(const std::string& code);
-    // A part of the set ("firmware") was stored and read back.
-    void PartStored(const std::string& part);
+    // A part of the set ("firmware") ended with `outcome` (STORE_OK: stored and read back).
+    void PartEnded(const std::string& part, StoreOutcome outcome);
     // Where the card's check stands, and how it ended.
     void CheckMoved(const CardCheckState& state);
     void CheckEnded(const CardCheckResult& result);
@@ -34,6 +34,8 @@ public:
         size_t done = 0, total = 0;
         std::string deviceCode;
         std::vector<std::string> storedParts;
+        // The parts that ended since the last reading, with their outcomes.
+        std::vector<std::pair<std::string, StoreOutcome>> partsEnded;
         std::vector<CheckStretch> stretches;  // the card's check along its room
         std::string verdict;                  // the check's, once it ran through
         bool dataLost = false;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -19,8 +20,11 @@ constexpr auto kStepInterval = std::chrono::milliseconds(100);
 // as events that carry the card.
 class CardLines : public CardBatchView {
 public:
-    explicit CardLines(bool json) : json_(json) {}
-    void CardAdded(size_t, const CardLine&) override {}
+    CardLines(bool json, std::vector<std::string> parts) : json_(json), parts_(std::move(parts)) {}
+    void CardAdded(size_t index, const CardLine&) override {
+        if (ended_.size() <= index) ended_.resize(index + 1);
+        ended_[index].clear();
+    }
     void CardChanged(size_t, const CardLine& line) override {
         if (json_ && line.total > 0)
             Event(line, "\"event\":\"progress\",\"step\":" + JsonString(line.step) + ",\"done\":" +
@@ -30,10 +34,24 @@ public:
         Say(line, OneLine(text));
         if (json_) Event(line, "\"event\":\"message\",\"text\":" + JsonString(text));
     }
-    void CardEnded(size_t, const CardLine& line) override {
+    // Each part's result, as `store --card` gives it, with the card.
+    void CardPartEnded(size_t index, const CardLine& line, const std::string& part,
+                       StoreOutcome outcome) override {
+        ended_[index].push_back(part);
+        if (json_) PartResult(line, part, outcome);
+    }
+    void CardEnded(size_t index, const CardLine& line) override {
+        // The parts the card never began (a write-protected card, a stop, an earlier part that
+        // failed) get the result that kept them off it.
+        if (json_)
+            for (const std::string& part : parts_)
+                if (std::find(ended_[index].begin(), ended_[index].end(), part) ==
+                    ended_[index].end())
+                    PartResult(line, part, line.outcome == STORE_OK ? STORE_STOPPED : line.outcome);
+        ended_[index].clear();  // a retry begins anew
         Say(line, ResultText(line));
         if (json_)
-            Event(line, std::string("\"event\":\"result\",\"ok\":") +
+            Event(line, std::string("\"event\":\"result\",\"job\":\"card\",\"ok\":") +
                             (line.result == CardResult::Written ? "true" : "false") +
                             ",\"code\":" + std::to_string(ExitCodeOf(line.outcome)) +
                             ",\"deviceCode\":" + JsonString(line.deviceCode) +
@@ -44,6 +62,12 @@ private:
     static void Say(const CardLine& line, const std::string& text) {
         std::fprintf(stderr, "%s %s: %s\n", line.card.c_str(), line.label.c_str(), text.c_str());
     }
+    static void PartResult(const CardLine& line, const std::string& part, StoreOutcome outcome) {
+        int code = ExitCodeOf(outcome);
+        Event(line, "\"event\":\"result\",\"job\":" + JsonString(part) +
+                        ",\"ok\":" + (code == 0 ? "true" : "false") +
+                        ",\"code\":" + std::to_string(code));
+    }
     static void Event(const CardLine& line, const std::string& fields) {
         std::printf("{%s,\"card\":%s,\"label\":%s,\"reader\":%s}\n", fields.c_str(),
                     JsonString(line.card).c_str(), JsonString(line.label).c_str(),
@@ -51,6 +75,8 @@ private:
         std::fflush(stdout);
     }
     bool json_;
+    std::vector<std::string> parts_;
+    std::vector<std::vector<std::string>> ended_;  // by line: the parts that told their end
 };
 
 // How the cards ended, counted by their result: "3 written and read back, 1 not kept".
@@ -74,7 +100,7 @@ CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& o
     PreparedSet prepared;
     CliExit prepareExit = CLI_OK;
     if (!PrepareForCards(request, prepared, out, prepareExit)) return prepareExit;
-    CardLines lines(request.json);
+    CardLines lines(request.json, PartsOf(request));
     CardBatch batch(prepared, drives, lines);
     batch.Step();
     if (request.wait)

@@ -117,9 +117,6 @@ CliExit ShowDeviceData(Drives& drives, const CliRequest& request, CliOutput& out
     return CLI_OK;
 }
 
-namespace {
-
-// The parts the request gives, in the order they are stored.
 std::vector<std::string> PartsOf(const CliRequest& request) {
     std::vector<std::string> parts;
     if (!request.firmware.empty()) parts.push_back("firmware");
@@ -128,6 +125,8 @@ std::vector<std::string> PartsOf(const CliRequest& request) {
     if (!request.labels.empty()) parts.push_back("labels");
     return parts;
 }
+
+namespace {
 
 // A result event for each part that did not begin, with the outcome that kept it from the card.
 void EndPartsNotBegun(const CliRequest& request, const std::set<std::string>& begun,

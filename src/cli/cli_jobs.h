@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "cli/cli_arguments.h"
 
 class CliOutput;
@@ -6,6 +9,10 @@ class Drives;
 struct PreparedSet;
 
 // The command line's commands over the drives of the machine. Each returns its exit code.
+
+// The parts the request gives, in the order they are stored ("firmware", "parameters",
+// "slideshow", "labels").
+std::vector<std::string> PartsOf(const CliRequest& request);
 
 // The card drive CARD names ("E:" of a letter, a mount point or a volume label) made ready for
 // use (a card nobody mounted is mounted); "" with a message when there is none.

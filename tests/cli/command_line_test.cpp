@@ -265,6 +265,36 @@ TEST(CommandLineOutput, AMessageOfSeveralLinesIsOneLineOnStandardErrorAndWholeIn
               "was written.\\nNothing was changed.\"}\n");
 }
 
+// With --every-card each part gets its result event on each card, as with --card, and then the
+// card its own ("job":"card"): also the parts a write-protected card never began.
+TEST_F(CommandLine, EveryCardGivesEachPartItsResultOnEachCard) {
+    struct Case {
+        bool locked;
+        std::vector<std::string> codes;  // parameters, labels, card
+    } cases[] = {{false, {"0", "0", "0"}}, {true, {"4", "4", "4"}}};
+    for (const Case& c : cases) {
+        if (c.locked)
+            ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+        ProgramRun run = Ludrin(StoreIn("--every-card", {"--parameters", s.dir / "set.par",
+                                                         "--labels", s.dir / "set.lab", "--json"}),
+                                home);
+        if (c.locked) ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT, nullptr);
+        // This card's events (a machine may have other mounts that look like cards).
+        std::vector<std::string> results;
+        for (const std::string& r : EventsOf(run, "result"))
+            if (Field(r, "job") == "prepare" ||
+                r.find(JsonString(card->path())) != std::string::npos)
+                results.push_back(r);
+        ASSERT_EQ(results.size(), 4u) << run.out;
+        EXPECT_EQ(Field(results[0], "job"), "prepare");
+        const char* jobs[] = {"parameters", "labels", "card"};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(Field(results[i + 1], "job"), jobs[i]) << c.locked;
+            EXPECT_EQ(Field(results[i + 1], "code"), c.codes[i]) << c.locked << " " << jobs[i];
+        }
+    }
+}
+
 // The same set through `store --card` and `store --every-card` leaves the same card, byte for
 // byte, as the pages' own stores do: among the parts a .par without record 7, which the pages
 // load over their defaults (extra hot 80, eco delay 30), never over zeros.
