@@ -115,8 +115,9 @@ std::string ResultText(const CardLine& line) {
         case CardResult::Written:
             return "written and read back";
         case CardResult::Checked:
-        case CardResult::DataLost:
             return line.verdict;
+        case CardResult::DataLost:
+            return line.setGoesOn ? "not written: " + line.verdict : line.verdict;
         case CardResult::Failed:
             return "failed: " + line.message;
         case CardResult::NotKept:
@@ -213,6 +214,7 @@ void CardBatch::Take(char letter, const std::string& key) {
     known_.push_back({key, std::chrono::steady_clock::now()});
     CardLine line;
     line.card = Letter(letter);
+    line.setGoesOn = work_.set != nullptr;
     line.reader = drives_.ReaderOf(letter);
     line.label = LabelOf(drives_.DescriptionOf(letter));
     lines_.push_back(line);

@@ -48,6 +48,7 @@ struct CardLine {
     // verdict ("Genuine: ...") once it ran through.
     std::vector<CheckStretch> stretches;
     std::string verdict;
+    bool setGoesOn = true;  // the batch writes a set (not only checks)
 };
 
 // Whether "Retry failed" writes the card again: its writing failed, was not kept, was stopped or
@@ -56,7 +57,8 @@ bool IsRetryable(const CardLine& line);
 
 // "written and read back", "failed: <message>", "not kept: <message>", "write-protected",
 // "removed", "stopped" ("stopped after firmware, parameters" when parts were stored before the
-// stop), "writing"; the check's verdict for a card checked only or found to lose data.
+// stop), "writing"; the check's verdict for a card checked only, and "not written: " and the
+// verdict for a card whose check found loss before the set would have gone on.
 std::string ResultText(const CardLine& line);
 
 // How many of the lines were written and read back, ended otherwise, or are being written.

@@ -1,6 +1,7 @@
 #include "check/card_check.h"
 
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kSlowestStretch = 64ULL << 20;
+constexpr uint64_t kLeastRoom = 1ULL << 20;  // less says nothing about the card
 constexpr size_t kProgressUnits = 1000;  // writing fills the first half of the bar, reading the rest
 
 struct FreeDeleter {
@@ -347,6 +349,15 @@ void CheckRun::RemoveFiles() {
     if (!files_.empty()) SyncDirectory(root_.substr(0, root_.size() - 1));
 }
 
+// True where the card's file system is served by a program through FUSE (ntfs-3g, exfat-fuse):
+// such a program reads the card through the computer's block cache, so what comes back may be
+// what was just written, from memory, whatever the card kept.
+bool ServedThroughFuse(const std::string& root) {
+    constexpr long kFuseMagic = 0x65735546;
+    struct statfs fs {};
+    return ::statfs(root.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kFuseMagic;
+}
+
 // The card's free room and its whole size, in bytes.
 bool RoomOf(const std::string& root, uint64_t& free, uint64_t& size) {
     struct statvfs fs {};
@@ -379,6 +390,15 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
         return result;
     }
     if (root.back() != '/') root += '/';
+    if (ServedThroughFuse(root)) {
+        report.Failed(
+            "The SD card's file system is run by a helper program (FUSE, such as ntfs-3g or "
+            "exfat-fuse), which may read back from the computer's memory what the card never "
+            "kept: the check cannot tell what the card holds. Mount the card with the system's "
+            "own driver (FAT32 or exFAT), then check it.");
+        result.store = report.Result();
+        return result;
+    }
     uint64_t free = 0;
     if (!RoomOf(root, free, result.cardSize)) {
         report.Failed(MessageText("The card check could not begin: %s", std::strerror(errno)));
@@ -387,8 +407,10 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
     }
     uint64_t room = limit > 0 ? std::min(limit, free) : free;
     result.claimed = room - room % kCheckBlock;
-    if (result.claimed == 0) {
-        report.Failed("The SD card has no free room to check.");
+    if (result.claimed < kLeastRoom) {
+        report.Failed(result.claimed == 0 ? std::string("The SD card has no free room to check.")
+                                          : "The SD card has too little free room to check (" +
+                                                SizeText(result.claimed) + "; at least 1.0 MB).");
         result.store = report.Result();
         return result;
     }

@@ -60,7 +60,8 @@ std::string CheckReportText(const CardCheckResult& r) {
     line("Writes", PaceText(r.writeBytesPerSecond));
     line("Reads", PaceText(r.readBytesPerSecond));
     int at = r.claimed ? static_cast<int>(r.slowestAt * 100 / r.claimed) : 0;
-    line("Slowest 64 MB", PaceText(r.slowestBytesPerSecond) + MessageText(" at %d%%", at));
+    if (r.claimed >= (64ULL << 20))
+        line("Slowest 64 MB", PaceText(r.slowestBytesPerSecond) + MessageText(" at %d%%", at));
     return text + VerdictText(r) + "\n";
 }
 

@@ -40,10 +40,14 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
         return request;
     }
     request.command = arguments[0];
-    std::set<std::string> given;  // the parts named so far
+    std::set<std::string> given;  // the parts and the options with a value named so far
     for (size_t i = 1; i < arguments.size() && request.error.empty(); ++i) {
         const std::string& a = arguments[i];
-        if (a == "--json" && request.command != "eject") {
+        // A card or a size given twice would quietly take the last one: a card meant to be
+        // checked or written would not be.
+        if ((a == "--card" || a == "--size") && !given.insert(a).second) {
+            request.error = "option " + a + " given twice";
+        } else if (a == "--json" && request.command != "eject") {
             request.json = true;
         } else if (a == "--every-card" && request.command == "store") {
             request.everyCard = true;

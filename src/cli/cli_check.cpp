@@ -13,8 +13,8 @@
 
 namespace {
 
-// How far the check is, for a person: on a terminal one line rewritten in place, elsewhere a
-// line at each tenth of a phase.
+// How far the check is, for a person: on a terminal one line rewritten in place, elsewhere
+// (a log) a line at each percent of a phase.
 class CheckProgressLine {
 public:
     explicit CheckProgressLine(CliOutput& out) : out_(out), terminal_(::isatty(2) == 1) {}
@@ -31,9 +31,9 @@ public:
                                       s.bytesPerSecond, s.secondsLeft));
             return;
         }
-        if (!terminal_ && s.phase == phase_ && percent / 10 == tenth_) return;
+        if (!terminal_ && s.phase == phase_ && percent == percent_) return;
         phase_ = s.phase;
-        tenth_ = percent / 10;
+        percent_ = percent;
         std::string text = CheckStateText(s);
         std::fprintf(stderr, terminal_ ? "\r%-72s" : "%s\n", text.c_str());
         shown_ = true;
@@ -49,7 +49,7 @@ private:
     bool terminal_;
     bool shown_ = false;
     std::string phase_;
-    int tenth_ = -1;
+    int percent_ = -1;
 };
 
 std::string ResultFields(const CardCheckResult& r) {

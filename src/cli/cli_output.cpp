@@ -123,6 +123,7 @@ void CliOutput::CatchInterrupt() {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);  // the terminal closed
     // Output that nobody reads any more (`ludrin check --json | head`) stops the work as Ctrl+C
     // does, at its next step: a check still removes what it wrote.
     ::sigaction(SIGPIPE, &action, nullptr);

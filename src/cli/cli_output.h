@@ -37,7 +37,8 @@ public:
     void Line(const std::string& text, const std::string& jsonEvent);
     bool json() const { return json_; }
 
-    // Installs the Ctrl+C handler (also for SIGTERM, and for a closed standard output); true once
+    // Installs the Ctrl+C handler (also for SIGTERM, a closed terminal and a closed standard
+    // output); true once
     // one of them came.
     static void CatchInterrupt();
     static bool Interrupted();

@@ -246,8 +246,11 @@ bool CCardsPage::DoOnTheCardsPresent(const CardWork& work) {
     std::string list;
     for (char letter : CardLetters(drives)) {
         list += MessageText("\n%c:  %s", letter, drives.DescriptionOf(letter).c_str());
-        uint64_t free = work.check ? FreeRoomOf(drives.RootOf(letter)) : 0;
-        if (free > 0)
+        if (!work.check) continue;
+        uint64_t free = FreeRoomOf(drives.RootOf(letter));
+        if (drives.IsWriteProtected(letter))
+            list += "  (write-protected: not checked)";
+        else if (free > 0)
             list += "  (" + SizeText(free) + " free: about " + CheckDurationText(free) + ")";
     }
     std::string question;
@@ -284,10 +287,14 @@ int CCardsPage::ChartedRow() const {
 void CCardsPage::ShowChart() {
     int row = ChartedRow();
     std::vector<ChartStretch> points;
-    if (row >= 0)
-        for (const CheckStretch& s : batch_->Lines()[static_cast<size_t>(row)].stretches)
+    QString title;
+    if (row >= 0) {
+        const CardLine& line = batch_->Lines()[static_cast<size_t>(row)];
+        for (const CheckStretch& s : line.stretches)
             points.push_back({s.WritePace(), s.ReadPace(), s.lost + s.overwritten > 0});
-    chart_->SetStretches(points);
+        if (!points.empty()) title = Local(line.card + "  " + line.label);
+    }
+    chart_->SetStretches(points, title);
 }
 
 void CCardsPage::OnOpenRecordFolder() {
@@ -351,8 +358,9 @@ void CCardsPage::ShowStatus() {
     } else {
         text = MessageText("%u written and read back, %u not, %u being written.", counts.written,
                            counts.notWritten, counts.writing);
-        if (counts.dataLost > 0)
-            text += MessageText(" %u counterfeit or failing, not written.", counts.dataLost);
+        if (batch_->work().check)
+            text += MessageText(" Checked: %u genuine, %u counterfeit or failing (not written).",
+                                counts.genuine, counts.dataLost);
         if (batch_->Taking()) text += " Every card inserted is written until Stop.";
     }
     status_->setText(Local(text));

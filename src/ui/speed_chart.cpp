@@ -43,15 +43,17 @@ CSpeedChart::CSpeedChart(QWidget* parent) : QWidget(parent) {
     setMinimumHeight(80);
 }
 
-void CSpeedChart::SetStretches(const std::vector<ChartStretch>& stretches) {
+void CSpeedChart::SetStretches(const std::vector<ChartStretch>& stretches, const QString& title) {
     stretches_ = stretches;
+    title_ = title;
     setAccessibleDescription(Summary());
     update();
 }
 
 QString CSpeedChart::Summary() const {
     if (stretches_.empty()) return "No card checked yet";
-    QString text = QString("Write %1 MB/s, read %2 MB/s")
+    QString text = QString("%1write %2 MB/s, read %3 MB/s")
+                       .arg(title_.isEmpty() ? QString() : title_ + ": ")
                        .arg(MeanPace(stretches_, &ChartStretch::writePace) / kMB, 0, 'f', 1)
                        .arg(MeanPace(stretches_, &ChartStretch::readPace) / kMB, 0, 'f', 1);
     auto first = std::find_if(stretches_.begin(), stretches_.end(),
@@ -69,8 +71,17 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), palette().base());
     QFontMetrics metrics(font());
-    int left = metrics.horizontalAdvance("000 MB/s") + 6, bottom = metrics.height() + 4;
-    int legend = metrics.height() + 4;
+    double most = 0;
+    for (const ChartStretch& s : stretches_) most = std::max({most, s.writePace, s.readPace});
+    double top = ScaleTop(most / kMB);
+    QString scale[3];
+    int left = 0;
+    for (int step = 0; step <= 2; ++step) {
+        double value = top * step / 2;
+        scale[step] = QString("%1 MB/s").arg(value, 0, 'f', value < 10 && value != 0 ? 1 : 0);
+        left = std::max(left, metrics.horizontalAdvance(scale[step]) + 6);
+    }
+    int bottom = metrics.height() + 4, legend = metrics.height() + 4;
     int right = metrics.horizontalAdvance("100 %") / 2 + 4;
     QRect plot(left, legend, width() - left - right, height() - legend - bottom);
     if (plot.width() < 20 || plot.height() < 20) return;
@@ -83,17 +94,13 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
             p.fillRect(QRectF(xOf(i), plot.top(), xOf(i + 1) - xOf(i), plot.height()),
                        kLostColour);
 
-    double most = 0;
-    for (const ChartStretch& s : stretches_) most = std::max({most, s.writePace, s.readPace});
-    double top = ScaleTop(most / kMB);
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(plot);
     p.setPen(palette().color(QPalette::Text));
     for (int step = 0; step <= 2; ++step) {
         int y = plot.bottom() - plot.height() * step / 2;
-        QString label = QString("%1 MB/s").arg(top * step / 2, 0, 'g', 3);
         p.drawText(QRect(0, y - metrics.height() / 2, left - 4, metrics.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, label);
+                   Qt::AlignRight | Qt::AlignVCenter, scale[step]);
     }
     for (int percent : {0, 50, 100}) {
         int x = static_cast<int>(xOf(n * percent / 100.0));
@@ -136,4 +143,7 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
         p.drawText(QPoint(x + 16, metrics.ascent() + 2), name);
         x += 16 + metrics.horizontalAdvance(name) + 14;
     }
+    // Which card the chart is of.
+    p.drawText(QRect(x, 0, plot.right() - x, metrics.height() + 2), Qt::AlignRight | Qt::AlignVCenter,
+               metrics.elidedText(title_, Qt::ElideMiddle, std::max(0, plot.right() - x)));
 }

@@ -16,9 +16,11 @@ class CSpeedChart : public QWidget {
     Q_OBJECT
 public:
     explicit CSpeedChart(QWidget* parent);
-    void SetStretches(const std::vector<ChartStretch>& stretches);
+    // `title` names the card the stretches are of ("D:  SDCARD"); "" with no stretches.
+    void SetStretches(const std::vector<ChartStretch>& stretches, const QString& title = {});
     const std::vector<ChartStretch>& stretches() const { return stretches_; }
-    // "Write 9.8 MB/s, read 21.0 MB/s; lost from 34 % to 100 %", or "No card checked yet".
+    // "D:  SDCARD: write 9.8 MB/s, read 21.0 MB/s; lost from 34 % to 100 %", or "No card
+    // checked yet".
     QString Summary() const;
 
 protected:
@@ -26,4 +28,5 @@ protected:
 
 private:
     std::vector<ChartStretch> stretches_;
+    QString title_;
 };

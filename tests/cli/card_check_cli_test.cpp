@@ -167,20 +167,24 @@ TEST_F(CardCheck, WhatAKilledCheckLeftIsRemovedByTheNextOne) {
     EXPECT_EQ(CardFiles(card.path()), before);
 }
 
-// Ctrl+C in the middle of writing: the check stops, exit 3, and removes what it wrote.
-TEST_F(CardCheck, CtrlCRemovesWhatTheCheckWrote) {
+// Ctrl+C in the middle of writing, or the terminal closed: the check stops, exit 3, and removes
+// what it wrote.
+TEST_F(CardCheck, CtrlCOrAClosedTerminalRemovesWhatTheCheckWrote) {
     LoopCard card(LoopCard::Format::Ext4, 64 << 20, true, /*bytesPerSecond=*/16 << 20);
     if (!card.ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
     PutCardFiles(card.path());
     auto before = CardFiles(card.path());
     uint64_t free = FreeRoom(card.path());
-    run = Ludrin({"check", "--card", card.path(), "--json"}, home, /*interruptAfter=*/4);
-    EXPECT_EQ(run.exit, 3) << run.err;
-    EXPECT_NE(run.err.find("The card check was stopped. Nothing of it is left on the SD card."),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(CardFiles(card.path()), before);
-    EXPECT_EQ(FreeRoom(card.path()), free);
+    for (int signal : {SIGINT, SIGHUP}) {
+        run = Ludrin({"check", "--card", card.path(), "--json"}, home, /*interruptAfter=*/4,
+                     false, false, signal);
+        EXPECT_EQ(run.exit, 3) << signal << ": " << run.err;
+        EXPECT_NE(run.err.find("The card check was stopped. Nothing of it is left on the SD card."),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(CardFiles(card.path()), before);
+        EXPECT_EQ(FreeRoom(card.path()), free);
+    }
 }
 
 // `ludrin check --json | head -3`: once nobody reads its output the check stops as on Ctrl+C,
@@ -217,6 +221,12 @@ TEST_F(CardCheck, NoCardAWriteProtectedOneAndWrongSizesAreRefused) {
         {{"check", "--card", card.path(), "--size", "lots"}, 64, "ludrin: option --size takes"},
         {{"check", "--card", card.path(), "--size"}, 64, "ludrin: option --size needs a value"},
         {{"check", "--size", "5"}, 64, "ludrin: check needs --card CARD"},
+        {{"check", "--card", card.path(), "--card", "/media/other"},
+         64,
+         "ludrin: option --card given twice"},
+        {{"check", "--card", card.path(), "--size", "1", "--size", "2"},
+         64,
+         "ludrin: option --size given twice"},
     };
     for (const Case& c : cases) {
         run = Ludrin(c.arguments, home);

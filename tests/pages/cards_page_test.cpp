@@ -325,7 +325,9 @@ TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
     ASSERT_EQ(chart->stretches().size(), 100u);
     EXPECT_GT(chart->stretches()[50].writePace, 0);
     EXPECT_GT(chart->stretches()[50].readPace, 0);
-    EXPECT_TRUE(chart->accessibleDescription().startsWith("Write ")) << chart->accessibleDescription().toStdString();
+    // It says whose pace it shows.
+    EXPECT_TRUE(chart->accessibleDescription().startsWith("E:  SDCARD: write "))
+        << chart->accessibleDescription().toStdString();
     EXPECT_EQ(Get<QLabel>(CardsIds::Status)->text(),
               "1 genuine, 0 counterfeit or failing, 0 not checked, 0 being checked. Every card "
               "inserted is checked until Stop.");
@@ -350,6 +352,9 @@ TEST_F(CardsPageCheckTest, EachCardIsCheckedBeforeWritingWhenTicked) {
         << s.prompt.texts[0];
     QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 10000);
     EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
+    EXPECT_EQ(Get<QLabel>(CardsIds::Status)->text(),
+              "1 written and read back, 0 not, 0 being written. Checked: 1 genuine, 0 counterfeit "
+              "or failing (not written). Every card inserted is written until Stop.");
     Click(CardsIds::Stop);
     EXPECT_NE(Record().find("written and read back,\"Genuine: "), std::string::npos) << Record();
     // The tick outlives the page, as the fields do.

@@ -2,6 +2,7 @@
 // counterfeit among honest cards gets no set and its verdict, the honest one is checked and
 // written; Stop in the middle of a slow card's check ends it soon and leaves nothing of it.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include "batch/card_batch.h"
 #include "batch/card_set.h"
 #include "labels/labels_file.h"
+#include "check/card_check.h"
 #include "support/loop_card.h"
+#include "support/passthrough_card.h"
 #include "support/test_services.h"
 
 namespace fs = std::filesystem;
@@ -82,7 +85,8 @@ TEST_F(CheckedCards, ACounterfeitGetsNoSetAndTheHonestCardIsCheckedAndWritten) {
     }
     std::sort(view.ended.begin(), view.ended.end());
     ASSERT_EQ(view.ended.size(), 2u);
-    EXPECT_EQ(view.ended[0].rfind("E: Counterfeit or failing: only ", 0), 0u) << view.ended[0];
+    EXPECT_EQ(view.ended[0].rfind("E: not written: Counterfeit or failing: only ", 0), 0u)
+        << view.ended[0];
     EXPECT_EQ(view.ended[1], "F: written and read back");
     EXPECT_FALSE(fs::exists(fake.path() + "/labels.dat"));
     EXPECT_EQ(fs::file_size(honest.path() + "/labels.dat"), 244u);
@@ -92,6 +96,8 @@ TEST_F(CheckedCards, ACounterfeitGetsNoSetAndTheHonestCardIsCheckedAndWritten) {
     std::string text{std::istreambuf_iterator<char>(in), {}};
     EXPECT_NE(text.find("written and read back,\"Genuine: "), std::string::npos) << text;
     EXPECT_NE(text.find("hold their data.,Counterfeit or failing: only "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(",not written: Counterfeit or failing: only "), std::string::npos)
         << text;
 }
 
@@ -129,6 +135,36 @@ TEST_F(CheckedCards, StopEndsASlowCardsCheckSoonAndLeavesNothingOfIt) {
     std::string kept;
     labels >> kept;
     EXPECT_EQ(kept, "kept");
+}
+
+// A card whose file system a helper program serves through FUSE (ntfs-3g, exfat-fuse) reads
+// back through the computer's cache what the card may never have kept: the check refuses it
+// rather than call it genuine, and writes nothing onto it.
+TEST_F(CheckedCards, ACardServedThroughFuseIsRefused) {
+    PassThroughCard card(s.dir / "fuse-card");
+    if (!card.ready()) GTEST_SKIP() << "no FUSE or python3-fusepy here; skipped";
+    s.drives.roots['E'] = card.path();
+    CardCheckResult result = CheckCard("E:", 0, s.prompt);
+    EXPECT_EQ(result.store.outcome, STORE_FAILED);
+    ASSERT_EQ(s.prompt.texts.size(), 1u);
+    EXPECT_EQ(s.prompt.texts[0].rfind("The SD card's file system is run by a helper program", 0),
+              0u)
+        << s.prompt.texts[0];
+    EXPECT_TRUE(fs::is_empty(card.path()));
+}
+
+// A card with less than 1 MB free says too little to tell: the check says so instead of a
+// verdict.
+TEST_F(CheckedCards, ACardWithAlmostNoRoomIsNotCalledGenuine) {
+    std::string root = s.AddCard('E');
+    ASSERT_EQ(::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=2m"), 0);
+    std::ofstream(root + "/fill") << std::string((2 << 20) - (400 << 10), 'f');
+    CardCheckResult result = CheckCard("E:", 0, s.prompt);
+    ::umount2(root.c_str(), MNT_DETACH);
+    EXPECT_EQ(result.store.outcome, STORE_FAILED);
+    ASSERT_EQ(s.prompt.texts.size(), 1u);
+    EXPECT_EQ(s.prompt.texts[0].rfind("The SD card has too little free room to check (", 0), 0u)
+        << s.prompt.texts[0];
 }
 
 }  // namespace

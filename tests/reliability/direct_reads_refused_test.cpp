@@ -21,45 +21,11 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/page_fixture.h"
+#include "support/passthrough_card.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The pass-through card, mounted for the life of the object.
-class PassThroughCard {
-public:
-    explicit PassThroughCard(const std::string& work) : mount_(work + "/mount") {
-        std::string backing = work + "/backing";
-        fs::create_directories(mount_);
-        fs::create_directories(backing);
-        if (::access("/usr/bin/python3", X_OK) != 0 || ::access("/dev/fuse", R_OK) != 0) return;
-        server_ = ::fork();
-        if (server_ == 0) {
-            ::execl("/usr/bin/python3", "python3", LUDRIN_PASSTHROUGH_CARD, mount_.c_str(),
-                    backing.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int i = 0; i < 100 && !mounted_; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            mounted_ = fs::space(mount_).capacity != fs::space(work).capacity ||
-                       ::system(("mountpoint -q " + mount_).c_str()) == 0;
-        }
-    }
-    ~PassThroughCard() {
-        if (server_ <= 0) return;
-        ::umount2(mount_.c_str(), MNT_DETACH);
-        ::kill(server_, SIGTERM);
-        ::waitpid(server_, nullptr, 0);
-    }
-    bool ready() const { return mounted_; }
-    const std::string& path() const { return mount_; }
-
-private:
-    std::string mount_;
-    pid_t server_ = -1;
-    bool mounted_ = false;
-};
 
 TEST(DirectReadsRefused, EveryStoreSucceedsOnTheCard) {
     if (geteuid() != 0) GTEST_SKIP() << "not root: mounting a FUSE card is skipped";

@@ -18,10 +18,12 @@ struct ProgramRun {
 
 // Runs the program with the arguments, HOME of its own and no display. With `interruptAfter`,
 // Ctrl+C reaches it once that many lines of standard output have come: the program alone, or,
-// with `wholeGroup`, every process of its group, as a terminal sends it. Without `diskService`
+// with `wholeGroup`, every process of its group, as a terminal sends it (`signal`: SIGHUP for a
+// terminal closed). Without `diskService`
 // it finds no system bus and reads the mount table.
 inline ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& home,
-                  int interruptAfter = -1, bool diskService = false, bool wholeGroup = false) {
+                  int interruptAfter = -1, bool diskService = false, bool wholeGroup = false,
+                  int signal = SIGINT) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     pid_t child = ::fork();
@@ -56,7 +58,7 @@ inline ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::s
         run.out.append(buffer, size_t(n));
         for (ssize_t i = 0; i < n; ++i)
             if (buffer[i] == '\n' && ++lines == interruptAfter)
-                ::kill(wholeGroup ? -child : child, SIGINT);
+                ::kill(wholeGroup ? -child : child, signal);
     }
     errors.join();
     ::close(out[0]);

@@ -1,0 +1,46 @@
+#pragma once
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+// The pass-through card, mounted for the life of the object.
+class PassThroughCard {
+public:
+    explicit PassThroughCard(const std::string& work) : mount_(work + "/mount") {
+        std::string backing = work + "/backing";
+        std::filesystem::create_directories(mount_);
+        std::filesystem::create_directories(backing);
+        if (::access("/usr/bin/python3", X_OK) != 0 || ::access("/dev/fuse", R_OK) != 0) return;
+        server_ = ::fork();
+        if (server_ == 0) {
+            ::execl("/usr/bin/python3", "python3", LUDRIN_PASSTHROUGH_CARD, mount_.c_str(),
+                    backing.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 100 && !mounted_; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            mounted_ = std::filesystem::space(mount_).capacity != std::filesystem::space(work).capacity ||
+                       ::system(("mountpoint -q " + mount_).c_str()) == 0;
+        }
+    }
+    ~PassThroughCard() {
+        if (server_ <= 0) return;
+        ::umount2(mount_.c_str(), MNT_DETACH);
+        ::kill(server_, SIGTERM);
+        ::waitpid(server_, nullptr, 0);
+    }
+    bool ready() const { return mounted_; }
+    const std::string& path() const { return mount_; }
+
+private:
+    std::string mount_;
+    pid_t server_ = -1;
+    bool mounted_ = false;
+};
+
