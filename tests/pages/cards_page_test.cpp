@@ -27,6 +27,7 @@
 #include "slideshow/slideshow_files.h"
 #include "pages/cards_page.h"
 #include "resources/dialog_tables.h"
+#include "support/loop_card.h"
 #include "support/page_fixture.h"
 #include "support/screen_reader_events.h"
 #include "ui/speed_chart.h"
@@ -361,6 +362,27 @@ TEST_F(CardsPageCheckTest, EachCardIsCheckedBeforeWritingWhenTicked) {
     ASSERT_TRUE(page->SaveAndValidate());
     Open();
     EXPECT_TRUE(Get<QCheckBox>(CardsIds::CheckBeforeWriting)->isChecked());
+}
+
+// Stop pressed while a slow card is checked: the line ends "stopped", nothing of the check is
+// left on the card, and the card's own file is as it was. (A loop-device card over the tests'
+// FUSE store that takes writes at 2 MB/s.)
+TEST_F(CardsPageTest, StopDuringASlowCardsCheckLeavesNothingOfIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: no block-device card";
+    LoopCard slow(LoopCard::Format::Ext4, 48 << 20, true, /*bytesPerSecond=*/2 << 20);
+    if (!slow.ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
+    WriteText(slow.path() + "/labels.dat", "kept");
+    ::sync();
+    s.drives.roots['E'] = slow.path();
+    Click(CardsIds::CheckEveryCard);
+    // Under way, with its pace and the time left.
+    QTRY_VERIFY_WITH_TIMEOUT(Result(0).startsWith("Writing ") && Result(0).endsWith(" left"),
+                             15000);
+    Click(CardsIds::Stop);
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("stopped"), 10000);
+    EXPECT_EQ(ReadText(slow.path() + "/labels.dat"), "kept");
+    for (const auto& e : fs::directory_iterator(slow.path()))
+        EXPECT_NE(e.path().filename().string().rfind(".ludrin-check-", 0), 0u) << e.path();
 }
 
 }  // namespace
