@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -93,19 +95,40 @@ void ForEachDeviceLink(const std::string& dir, Found found) {
 
 }  // namespace
 
+namespace {
+
+// The first `most` fields of a line of the mount table, which blanks or tabs separate.
+std::vector<std::string_view> FieldsOf(std::string_view line, size_t most) {
+    std::vector<std::string_view> fields;
+    size_t at = 0;
+    while (fields.size() < most) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos) break;
+        size_t end = line.find_first_of(" \t", at);
+        if (end == std::string_view::npos) end = line.size();
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+}  // namespace
+
 std::vector<MountedVolume> ParseMountTable(const std::string& mountTable) {
+    // Read with plain string views: the table is read at every look at the drives (several
+    // times while the window starts), and a stream per line cost more than the rest of it.
     std::vector<MountedVolume> root, cards;
-    std::istringstream lines(mountTable);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string device, mountPoint, type, options;
-        if (!(fields >> device >> mountPoint)) continue;
-        fields >> type >> options;
+    std::string_view table(mountTable);
+    for (size_t start = 0; start < table.size();) {
+        size_t end = table.find('\n', start);
+        if (end == std::string_view::npos) end = table.size();
+        std::vector<std::string_view> fields = FieldsOf(table.substr(start, end - start), 4);
+        start = end + 1;
+        if (fields.size() < 2) continue;
         MountedVolume volume;
-        volume.device = Unescape(device);
-        volume.mountPoint = Unescape(mountPoint);
-        volume.readOnly = HasReadOnlyOption(options);
+        volume.device = Unescape(std::string(fields[0]));
+        volume.mountPoint = Unescape(std::string(fields[1]));
+        volume.readOnly = fields.size() > 3 && HasReadOnlyOption(std::string(fields[3]));
         if (volume.mountPoint == "/")
             root = {volume};  // the last mount over / is the one seen
         else if (IsCardMountPoint(volume.mountPoint))
