@@ -144,8 +144,7 @@ CardCounts CountResults(const std::vector<CardLine>& lines) {
             ++counts.notWritten;
         if (line.result == CardResult::DataLost) ++counts.dataLost;
         // A card checked and written, or checked only, that kept every byte.
-        if (!line.verdict.empty() && line.result != CardResult::DataLost &&
-            line.result != CardResult::Writing)
+        if (!line.verdict.empty() && !line.checkFoundLoss && line.result != CardResult::Writing)
             ++counts.genuine;
     }
     return counts;
@@ -181,6 +180,7 @@ void CardBatch::Step() {
         moved |= !reading.stretches.empty();  // a check under way: its chart moves
         line.stretches = reading.stretches;
         line.verdict = reading.verdict;
+        line.checkFoundLoss = reading.dataLost;
         if (moved) view_.CardChanged(i, line);
         for (const std::string& text : reading.messages) view_.CardMessage(i, line, text);
         for (const auto& [part, outcome] : reading.partsEnded)
@@ -235,6 +235,7 @@ void CardBatch::Launch(size_t index) {
     line.storedParts.clear();
     line.stretches.clear();
     line.verdict.clear();
+    line.checkFoundLoss = false;
     line.done = line.total = 0;
     job.sink = std::make_unique<CardSink>();
     job.drives = std::make_unique<DriveSnapshot>(drives_);
@@ -258,7 +259,9 @@ void CardBatch::Finish(size_t index, bool dataLost) {
     CardLine& line = lines_[index];
     char letter = line.card[0];
     bool gone = !Present(drives_, letter) || KeyOf(drives_, letter) != job.key;
-    line.result = gone && line.outcome != STORE_OK ? CardResult::Removed : ResultOf(line.outcome);
+    // A card pulled in the middle of its check loses what it had not taken: no verdict on it.
+    line.result = gone && (line.outcome != STORE_OK || dataLost) ? CardResult::Removed
+                                                                 : ResultOf(line.outcome);
     // A check that found loss ends the card's work with the verdict; a card checked only and
     // found whole is checked, not written.
     if (dataLost && !gone) line.result = CardResult::DataLost;

@@ -48,7 +48,8 @@ struct CardLine {
     // verdict ("Genuine: ...") once it ran through.
     std::vector<CheckStretch> stretches;
     std::string verdict;
-    bool setGoesOn = true;  // the batch writes a set (not only checks)
+    bool checkFoundLoss = false;  // the verdict is "Counterfeit or failing"
+    bool setGoesOn = true;        // the batch writes a set (not only checks)
 };
 
 // Whether "Retry failed" writes the card again: its writing failed, was not kept, was stopped or
