@@ -178,6 +178,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
     }
     unsigned count = static_cast<unsigned>(store.Count());
     bool committed = count == 0 || store.Commit({}, [&](size_t checked) {
+        if (checked == StagedFiles::kFlushing) return progress->Advance(files);  // still writing
         if (checked == 0) progress->Phase("reading back");
         return progress->Advance(files + checked);
     });

@@ -194,7 +194,7 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories,
             ahead += staged_[next].written.Size();
             ++next;
         }
-        if (checked && !checked(0)) {
+        if (checked && !checked(kFlushing)) {
             finish(true);
             errno = ECANCELED;
             return Fail();

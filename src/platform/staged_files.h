@@ -50,10 +50,12 @@ public:
     // calls `afterSwitch` (which may remove what the new set no longer holds) and syncs the
     // directories. False when a step failed (Error() tells why, NotKept() names the files the
     // card did not keep); a failure before the first rename changes no target.
-    // `checked` is told how many files have been read back so far (0 while they are flushed);
-    // when it answers false (a cancel), nothing is switched and Cancelled() says so.
+    // `checked` is told how many files have been read back so far (kFlushing while they are
+    // still being flushed); when it answers false (a cancel), nothing is switched and
+    // Cancelled() says so.
     bool Commit(const std::function<void()>& afterSwitch = {},
                 const std::function<bool(size_t checked)>& checked = {});
+    static constexpr size_t kFlushing = static_cast<size_t>(-1);
     bool Cancelled() const { return error_ == ECANCELED; }
     // The targets (as staged) that the card gave other bytes back for, or could not read back,
     // at the last commit; empty when it kept them all.

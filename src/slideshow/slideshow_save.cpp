@@ -352,6 +352,8 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
                                  DeletePicturesBut(dir, names);
                          },
                          [&](size_t checked) {
+                             if (checked == StagedFiles::kFlushing)
+                                 return progress->Advance(pictures);  // still writing
                              if (checked == 0) progress->Phase("reading back");
                              return progress->Advance(pictures + checked);
                          });
