@@ -339,6 +339,18 @@ TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
     EXPECT_NE(record.find(",,,,,\"Genuine: "), std::string::npos) << record;
 }
 
+// "Check every card" pressed by key turns itself off and leaves the focus on the table.
+TEST_F(CardsPageCheckTest, CheckEveryCardPressedByKeyLeavesTheFocusOnTheTable) {
+    Activate();
+    Button(CardsIds::CheckEveryCard)->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 1, 5000);
+    EXPECT_FALSE(Button(CardsIds::CheckEveryCard)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Table());
+    QTRY_VERIFY_WITH_TIMEOUT(Result(0).startsWith("Genuine: "), 10000);
+    Click(CardsIds::Stop);
+}
+
 TEST_F(CardsPageCheckTest, EachCardIsCheckedBeforeWritingWhenTicked) {
     auto* tick = Get<QCheckBox>(CardsIds::CheckBeforeWriting);
     QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(6, tick->height() / 2));
