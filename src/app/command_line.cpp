@@ -13,7 +13,7 @@ CommandLineAction ReadCommandLine(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
     return "Usage: ludrin [--help | --version]\n"
-           "       ludrin cards|device|store|eject ...\n"
+           "       ludrin cards|device|store|eject|check ...\n"
            "Service tool for the SD card of VEL water dispensers.\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n" +

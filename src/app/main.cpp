@@ -45,7 +45,7 @@ bool AnswersWithoutWindow(int argc, char** argv, int& exitCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The card work of the pages, without a window: ludrin cards|device|store|eject ...
+    // The card work of the pages, without a window: ludrin cards|device|store|eject|check ...
     if (argc > 1 && IsCliCommand(argv[1])) return RunCliCommand(argc, argv);
     int exitCode = 0;
     if (AnswersWithoutWindow(argc, argv, exitCode)) return exitCode;

@@ -284,7 +284,8 @@ void CardBatch::Record(size_t index) {
         record.labels = work_.set->labelsText;
     }
     record.result = ResultText(line);
-    record.check = line.verdict;
+    // A card taken out during its check has no verdict, whatever its reads said.
+    record.check = line.result == CardResult::Removed ? "" : line.verdict;
     std::string error = AppendCardRecord(recordPath_, record);
     if (!error.empty())
         view_.CardMessage(index, line,

@@ -68,6 +68,7 @@ public:
     bool Read();
     void RemoveFiles();
     bool failed() const { return failed_; }
+    bool ioErrors() const { return ioErrors_; }
     uint64_t written() const { return written_; }
 
 private:
@@ -93,6 +94,7 @@ private:
     uint64_t written_ = 0, read_ = 0;
     double writeSeconds_ = 0, readSeconds_ = 0;
     bool full_ = false, failed_ = false, readErrorTold_ = false;
+    bool ioErrors_ = false;  // a write or read the card refused
     // The bytes of the next request: about a quarter of a second of the card's pace, so that a
     // stop is heard soon also on a slow card, and a fast one gets requests it serves at speed.
     size_t chunk_ = 1 << 20;
@@ -236,6 +238,7 @@ bool CheckRun::WriteFile(const CheckFile& file) {
         if (error == ENOSPC) {
             full_ = true;
         } else if (error != 0) {
+            ioErrors_ = true;
             // The card refuses to take more: what it did not take is lost room.
             report_.Tell(STORE_OK, MessageText("The SD card refused a write at %s: %s",
                                      SizeText(written_).c_str(), std::strerror(error)));
@@ -314,6 +317,7 @@ bool CheckRun::ReadFile(const CheckFile& file) {
                                                  whole / kCheckBlock, key_, first,
                                                  written_ / kCheckBlock);
         uint64_t unread = size - whole;  // a read error loses the rest of the chunk
+        ioErrors_ |= error != 0 && unread > 0;
         if (error != 0 && unread > 0 && !readErrorTold_) {
             readErrorTold_ = true;
             report_.Tell(STORE_OK, MessageText("The SD card could not be read at %s: %s",
@@ -408,9 +412,9 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
     uint64_t room = limit > 0 ? std::min(limit, free) : free;
     result.claimed = room - room % kCheckBlock;
     if (result.claimed < kLeastRoom) {
-        report.Failed(result.claimed == 0 ? std::string("The SD card has no free room to check.")
-                                          : "The SD card has too little free room to check (" +
-                                                SizeText(result.claimed) + "; at least 1.0 MB).");
+        report.Failed(result.claimed == 0
+                          ? "The SD card has no free room to check."
+                          : "The SD card has too little free room to check (less than 1 MB).");
         result.store = report.Result();
         return result;
     }
@@ -418,6 +422,13 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
     bool goOn = run.Write();
     if (goOn && !run.failed()) goOn = run.Read();
     run.RemoveFiles();
+    // A card taken out in the middle refuses every request, as a failing one does: where its
+    // drive is gone, it was not checked, and no verdict is given.
+    if (run.ioErrors() && CardRootOf(card + "\\") != root.substr(0, root.size() - 1)) {
+        report.Tell(STORE_NO_CARD, "The SD card was taken out during the check: it was not checked.");
+        result.store = report.Result();
+        return result;
+    }
     if (!goOn)
         report.Stopped("The card check was stopped. Nothing of it is left on the SD card.");
     else if (run.failed())

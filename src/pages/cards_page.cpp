@@ -246,11 +246,13 @@ bool CCardsPage::DoOnTheCardsPresent(const CardWork& work) {
     std::string list;
     for (char letter : CardLetters(drives)) {
         list += MessageText("\n%c:  %s", letter, drives.DescriptionOf(letter).c_str());
+        if (drives.IsWriteProtected(letter)) {
+            list += work.check ? "  (write-protected: not checked)" : "  (write-protected)";
+            continue;
+        }
         if (!work.check) continue;
         uint64_t free = FreeRoomOf(drives.RootOf(letter));
-        if (drives.IsWriteProtected(letter))
-            list += "  (write-protected: not checked)";
-        else if (free > 0)
+        if (free > 0)
             list += "  (" + SizeText(free) + " free: about " + CheckDurationText(free) + ")";
     }
     std::string question;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "support/loop_card.h"
 #include "support/program_run.h"
@@ -204,6 +205,22 @@ TEST_F(CardCheck, OutputThatNobodyReadsStopsTheCheckAndRemovesIt) {
     EXPECT_EQ(FreeRoom(card.path()), free);
     for (const auto& e : fs::directory_iterator(card.path()))
         EXPECT_NE(e.path().filename().string().rfind(".ludrin-check-", 0), 0u) << e.path();
+}
+
+// A card taken out in the middle of its check fails every request, as a failing card does: it
+// is not called counterfeit, but not checked (exit 4).
+TEST_F(CardCheck, ACardTakenOutDuringTheCheckGetsNoVerdict) {
+    LoopCard card(LoopCard::Format::Ext4, 48 << 20, true, /*bytesPerSecond=*/4 << 20);
+    if (!card.ready()) GTEST_SKIP() << "no FUSE, loop device or python3-fusepy here; skipped";
+    std::thread check([&] { run = Ludrin({"check", "--card", card.path(), "--json"}, home); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    card.Pull();
+    check.join();
+    EXPECT_EQ(run.exit, 4) << run.err;
+    EXPECT_NE(run.err.find("The SD card was taken out during the check: it was not checked."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Counterfeit"), std::string::npos) << run.out;
 }
 
 TEST_F(CardCheck, NoCardAWriteProtectedOneAndWrongSizesAreRefused) {

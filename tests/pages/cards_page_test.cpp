@@ -27,7 +27,9 @@
 #include "slideshow/slideshow_files.h"
 #include "pages/cards_page.h"
 #include "resources/dialog_tables.h"
+#include "platform/qt_prompt.h"
 #include "support/loop_card.h"
+#include "support/modal_answer.h"
 #include "support/page_fixture.h"
 #include "support/screen_reader_events.h"
 #include "ui/speed_chart.h"
@@ -74,10 +76,14 @@ protected:
 
 
 TEST_F(CardsPageTest, TheQuestionNamesTheDrivesAndNoWritesNothing) {
+    s.AddCard('F');
+    s.drives.descriptions['F'] = "LOCKED";
+    s.drives.writeProtected.insert('F');
     s.prompt.answers.push_back(PromptAnswer::No);
     Click(CardsIds::WriteEveryCard);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Write the set onto these drives, and onto "
-                                                       "every card inserted?\nE:  SDCARD"});
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"Write the set onto these drives, and onto every card "
+                                       "inserted?\nE:  SDCARD\nF:  LOCKED  (write-protected)"});
     EXPECT_EQ(Table()->rowCount(), 0);
     EXPECT_TRUE(fs::is_empty(card));
     EXPECT_TRUE(Get<QPushButton>(CardsIds::WriteEveryCard)->isEnabled());
@@ -283,6 +289,26 @@ TEST_F(CardsPageTest, TheSetsFieldsComeBackWhenThePageIsShownAgain) {
     ASSERT_TRUE(page->SaveAndValidate());
     Open();  // the page made anew, as on the next visit
     for (const auto& field : fields) EXPECT_EQ(Edit(field.id)->text(), field.text) << field.id;
+}
+
+// Space on "Write every card" and Yes in the real question box: when the window gets the focus
+// back, it is on the table, so that a second Space stops nothing.
+TEST_F(CardsPageTest, AfterTheRealQuestionTheFocusIsOnTheTable) {
+    QtPrompt real;
+    services().prompt = &real;
+    Activate();
+    Button(CardsIds::WriteEveryCard)->setFocus(Qt::TabFocusReason);
+    PressWhenShown(QMessageBox::Yes);
+    Key(Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(host->isActiveWindow(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(Table()), 5000);
+    Key(Qt::Key_Space);
+    QTest::qWait(200);
+    EXPECT_TRUE(Button(CardsIds::Stop)->isEnabled());  // still taking cards: nothing stopped
+    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    services().prompt = &s.prompt;
+    Click(CardsIds::Stop);
 }
 
 // The card made a small volume of its own (a tmpfs of 8 MB), so that a check fills a card's

@@ -94,6 +94,13 @@ public:
     void Forget() { std::ofstream(work_ + "/control/forget"); }
     void Keep() { std::filesystem::remove(work_ + "/control/forget"); }
     const std::string& device() const { return device_; }
+    // The card taken out of its reader: its mount point let go at once, its device failing
+    // every request from now on (its store ends).
+    void Pull() {
+        ::umount2(mountPoint_.c_str(), MNT_DETACH);
+        mounted_ = false;
+        if (store_ > 0) ::kill(store_, SIGKILL);
+    }
     // The card holds every read and write (up to 10 s) until Resume.
     void Stall() { std::ofstream(work_ + "/control/stall"); }
     void Resume() { std::filesystem::remove(work_ + "/control/stall"); }
