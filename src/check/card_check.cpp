@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "check/check_blocks.h"
@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kSlowestStretch = 64ULL << 20;
 constexpr uint64_t kLeastRoom = 1ULL << 20;  // less says nothing about the card
-constexpr size_t kProgressUnits = 1000;  // writing fills the first half of the bar, reading the rest
+constexpr size_t kProgressUnits =
+    1000;  // writing fills the first half of the bar, reading the rest
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -58,8 +59,13 @@ class CheckRun {
 public:
     CheckRun(const std::string& root, uint64_t planned, CardCheckResult& result,
              StoreReport& report, const CheckMoved& moved)
-        : root_(root), planned_(planned), result_(result), report_(report), moved_(moved),
-          key_(NewCheckKey()), progress_("Checking the SD card...", kProgressUnits) {
+        : root_(root),
+          planned_(planned),
+          result_(result),
+          report_(report),
+          moved_(moved),
+          key_(NewCheckKey()),
+          progress_("Checking the SD card...", kProgressUnits) {
         result_.stretches.assign(kCheckStretches, CheckStretch{});
     }
 
@@ -122,8 +128,8 @@ void CheckRun::Spread(uint64_t at, uint64_t bytes,
     if (planned_ == 0 || bytes == 0) return;
     uint64_t end = at + bytes;
     while (at < end) {
-        int index = static_cast<int>(std::min<uint64_t>(at * kCheckStretches / planned_,
-                                                        kCheckStretches - 1));
+        int index = static_cast<int>(
+            std::min<uint64_t>(at * kCheckStretches / planned_, kCheckStretches - 1));
         uint64_t stretchEnd = (static_cast<uint64_t>(index) + 1) * planned_ / kCheckStretches;
         uint64_t part = std::min(end, std::max(stretchEnd, at + 1)) - at;
         if (index == kCheckStretches - 1) part = end - at;
@@ -195,9 +201,11 @@ bool CheckRun::WriteFile(const CheckFile& file) {
     int fd = calls.open(file.path.c_str(), flags | O_DIRECT, 0644);
     if (fd < 0 && errno == EINVAL) fd = calls.open(file.path.c_str(), flags, 0644);
     if (fd < 0) {
-        if (errno == ENOSPC) full_ = true;
-        else Fail(MessageText("The card check could not write to the SD card: %s",
-                              std::strerror(errno)));
+        if (errno == ENOSPC)
+            full_ = true;
+        else
+            Fail(MessageText("The card check could not write to the SD card: %s",
+                             std::strerror(errno)));
         return true;
     }
     files_.push_back(file);
@@ -221,9 +229,9 @@ bool CheckRun::WriteFile(const CheckFile& file) {
         }
         // Written through to the card before it counts, also where the file system took the
         // write into its cache after all.
-        ::sync_file_range(fd, static_cast<off_t>(kept.bytes), static_cast<off_t>(done),
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                              SYNC_FILE_RANGE_WAIT_AFTER);
+        ::sync_file_range(
+            fd, static_cast<off_t>(kept.bytes), static_cast<off_t>(done),
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         double seconds = Since(start);
         Paced(done, seconds);
         uint64_t whole = done - done % kCheckBlock;
@@ -241,7 +249,7 @@ bool CheckRun::WriteFile(const CheckFile& file) {
             ioErrors_ = true;
             // The card refuses to take more: what it did not take is lost room.
             report_.Tell(STORE_OK, MessageText("The SD card refused a write at %s: %s",
-                                     SizeText(written_).c_str(), std::strerror(error)));
+                                               SizeText(written_).c_str(), std::strerror(error)));
             result_.lost += planned_ - written_;
             full_ = true;
         }
@@ -251,8 +259,8 @@ bool CheckRun::WriteFile(const CheckFile& file) {
     int synced = calls.fdatasync(fd);
     calls.close(fd);
     if (synced != 0 && !full_ && goOn)
-        Fail(MessageText("The card check could not write to the SD card: %s",
-                         std::strerror(errno)));
+        Fail(
+            MessageText("The card check could not write to the SD card: %s", std::strerror(errno)));
     return goOn;
 }
 
@@ -293,8 +301,8 @@ bool CheckRun::ReadFile(const CheckFile& file) {
         int error = fd < 0 ? errno : 0;
         auto start = Clock::now();
         while (fd >= 0 && done < size) {
-            ssize_t n = ::pread(fd, buffer_.get() + done, size - done,
-                                static_cast<off_t>(offset + done));
+            ssize_t n =
+                ::pread(fd, buffer_.get() + done, size - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EINVAL && direct) {
                 // The file system took O_DIRECT at the open but refuses its reads.
@@ -313,16 +321,15 @@ bool CheckRun::ReadFile(const CheckFile& file) {
         Paced(done, seconds);
         size_t whole = done - done % kCheckBlock;
         FillCheckBlocks(expected_.get(), whole / kCheckBlock, key_, first);
-        BlockCounts counts = ClassifyCheckBlocks(buffer_.get(), expected_.get(),
-                                                 whole / kCheckBlock, key_, first,
-                                                 written_ / kCheckBlock);
+        BlockCounts counts =
+            ClassifyCheckBlocks(buffer_.get(), expected_.get(), whole / kCheckBlock, key_, first,
+                                written_ / kCheckBlock);
         uint64_t unread = size - whole;  // a read error loses the rest of the chunk
         ioErrors_ |= error != 0 && unread > 0;
         if (error != 0 && unread > 0 && !readErrorTold_) {
             readErrorTold_ = true;
             report_.Tell(STORE_OK, MessageText("The SD card could not be read at %s: %s",
-                                               SizeText(at + whole).c_str(),
-                                               std::strerror(error)));
+                                               SizeText(at + whole).c_str(), std::strerror(error)));
         }
         uint64_t lost = counts.lost * kCheckBlock + unread;
         uint64_t overwritten = counts.overwritten * kCheckBlock;
@@ -425,7 +432,8 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
     // A card taken out in the middle refuses every request, as a failing one does: where its
     // drive is gone, it was not checked, and no verdict is given.
     if (run.ioErrors() && CardRootOf(card + "\\") != root.substr(0, root.size() - 1)) {
-        report.Tell(STORE_NO_CARD, "The SD card was taken out during the check: it was not checked.");
+        report.Tell(STORE_NO_CARD,
+                    "The SD card was taken out during the check: it was not checked.");
         result.store = report.Result();
         return result;
     }

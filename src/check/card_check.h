@@ -38,10 +38,10 @@ struct CardCheckResult {
     // STORE_OK when the check ran through (whatever it found); else why it did not (no card,
     // write-protected, stopped, a failure), with the report's messages.
     StoreResult store;
-    uint64_t cardSize = 0;  // the card's whole room
-    uint64_t claimed = 0;   // the room checked: the free room, or --size of it
-    uint64_t good = 0;      // bytes read back as written
-    uint64_t lost = 0;      // zeros, other bytes, read errors, room the card refused to take
+    uint64_t cardSize = 0;     // the card's whole room
+    uint64_t claimed = 0;      // the room checked: the free room, or --size of it
+    uint64_t good = 0;         // bytes read back as written
+    uint64_t lost = 0;         // zeros, other bytes, read errors, room the card refused to take
     uint64_t overwritten = 0;  // another block of the check came back: the card wraps around
     double writeBytesPerSecond = 0, readBytesPerSecond = 0;
     // The slowest 64 MB written (the whole room when it is smaller): its pace and where it began.

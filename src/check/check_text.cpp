@@ -31,9 +31,11 @@ std::string DurationText(double seconds) {
 
 std::string CheckStateText(const CardCheckState& s) {
     std::string phase = s.phase;
-    if (!phase.empty()) phase[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(phase[0])));
+    if (!phase.empty())
+        phase[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(phase[0])));
     int percent = s.total ? static_cast<int>(s.done * 100 / s.total) : 0;
-    std::string text = MessageText("%s %d%% of %s", phase.c_str(), percent, SizeText(s.total).c_str());
+    std::string text =
+        MessageText("%s %d%% of %s", phase.c_str(), percent, SizeText(s.total).c_str());
     if (s.bytesPerSecond > 0)
         text += ", " + PaceText(s.bytesPerSecond) + ", " + DurationText(s.secondsLeft) + " left";
     return text;

@@ -27,8 +27,8 @@ public:
                                       "\"seconds_left\":%.0f}",
                                       JsonString(s.phase).c_str(),
                                       static_cast<unsigned long long>(s.done),
-                                      static_cast<unsigned long long>(s.total),
-                                      s.bytesPerSecond, s.secondsLeft));
+                                      static_cast<unsigned long long>(s.total), s.bytesPerSecond,
+                                      s.secondsLeft));
             return;
         }
         if (!terminal_ && s.phase == phase_ && percent == percent_) return;
@@ -57,9 +57,10 @@ std::string ResultFields(const CardCheckResult& r) {
     return ",\"card_size\":" + bytes(r.cardSize) + ",\"claimed\":" + bytes(r.claimed) +
            ",\"good\":" + bytes(r.good) + ",\"lost\":" + bytes(r.lost) +
            ",\"overwritten\":" + bytes(r.overwritten) +
-           MessageText(",\"write_bytes_per_s\":%.0f,\"read_bytes_per_s\":%.0f,"
-                       "\"slowest_64mb_bytes_per_s\":%.0f",
-                       r.writeBytesPerSecond, r.readBytesPerSecond, r.slowestBytesPerSecond) +
+           MessageText(
+               ",\"write_bytes_per_s\":%.0f,\"read_bytes_per_s\":%.0f,"
+               "\"slowest_64mb_bytes_per_s\":%.0f",
+               r.writeBytesPerSecond, r.readBytesPerSecond, r.slowestBytesPerSecond) +
            ",\"verdict\":" + JsonString(VerdictText(r));
 }
 
@@ -71,10 +72,8 @@ CliExit CheckOneCard(Drives& drives, const CliRequest& request, CliOutput& out) 
     if (card.empty()) return out.EndJob(STORE_NO_CARD);
     out.OwnProgress();
     CheckProgressLine line(out);
-    CardCheckResult result =
-        CheckCard(card, request.sizeMB << 20, out, [&line](const CardCheckState& s) {
-            line.Show(s);
-        });
+    CardCheckResult result = CheckCard(card, request.sizeMB << 20, out,
+                                       [&line](const CardCheckState& s) { line.Show(s); });
     line.End();
     if (!result.Ran()) return out.EndJob(result.store.outcome);
     if (!out.json()) std::printf("%s", CheckReportText(result).c_str());

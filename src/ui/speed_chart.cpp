@@ -91,8 +91,7 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
     // The stretches that lost their data, shaded behind the lines.
     for (int i = 0; i < static_cast<int>(stretches_.size()); ++i)
         if (stretches_[i].lost)
-            p.fillRect(QRectF(xOf(i), plot.top(), xOf(i + 1) - xOf(i), plot.height()),
-                       kLostColour);
+            p.fillRect(QRectF(xOf(i), plot.top(), xOf(i + 1) - xOf(i), plot.height()), kLostColour);
 
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(plot);
@@ -144,6 +143,7 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
         x += 16 + metrics.horizontalAdvance(name) + 14;
     }
     // Which card the chart is of.
-    p.drawText(QRect(x, 0, plot.right() - x, metrics.height() + 2), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRect(x, 0, plot.right() - x, metrics.height() + 2),
+               Qt::AlignRight | Qt::AlignVCenter,
                metrics.elidedText(title_, Qt::ElideMiddle, std::max(0, plot.right() - x)));
 }
