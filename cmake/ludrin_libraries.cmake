@@ -105,6 +105,7 @@ ludrin_library(ludrin_batch
   SOURCES batch/card_set.cpp batch/card_set.h
           batch/card_record.cpp batch/card_record.h batch/card_sink.cpp batch/card_sink.h
           batch/card_job.cpp batch/card_job.h batch/card_batch.cpp batch/card_batch.h
+          batch/batch_texts.cpp batch/batch_texts.h
   USES ludrin_check ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
        ludrin_platform)
 # The run's data, handed to the pages.
@@ -160,7 +161,7 @@ ludrin_library(ludrin_pages
           pages/parameter_page.h pages/images_page.cpp pages/images_page.h
           pages/labels_page.cpp pages/labels_page.h pages/card_poll_apart.cpp
           pages/card_poll_apart.h pages/cards_page.cpp pages/cards_page.h
-  USES ludrin_ui ludrin_workbench ludrin_firmware ludrin_batch ludrin_check)
+  USES ludrin_ui ludrin_workbench ludrin_firmware ludrin_batch)
 ludrin_library(ludrin_app
   SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h
           app/main_frame.cpp app/main_frame.h

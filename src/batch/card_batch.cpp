@@ -188,7 +188,7 @@ void CardBatch::Step() {
         if (reading.finished) {
             line.message = reading.firstFailure;
             line.outcome = reading.outcome;
-            Finish(i, reading.dataLost);
+            Finish(i);
         }
     }
     // Cards gone for a while are forgotten (an eject makes a card vanish from the disk service
@@ -252,7 +252,7 @@ void CardBatch::Launch(size_t index) {
     });
 }
 
-void CardBatch::Finish(size_t index, bool dataLost) {
+void CardBatch::Finish(size_t index) {
     Job& job = *jobs_[index];
     job.thread.join();
     job.running = false;
@@ -260,6 +260,7 @@ void CardBatch::Finish(size_t index, bool dataLost) {
     char letter = line.card[0];
     bool gone = !Present(drives_, letter) || KeyOf(drives_, letter) != job.key;
     // A card pulled in the middle of its check loses what it had not taken: no verdict on it.
+    bool dataLost = line.checkFoundLoss;
     line.result = gone && (line.outcome != STORE_OK || dataLost) ? CardResult::Removed
                                                                  : ResultOf(line.outcome);
     // A check that found loss ends the card's work with the verdict; a card checked only and

@@ -134,7 +134,7 @@ private:
     struct Job;
     void Take(char letter, const std::string& key);
     void Launch(size_t index);
-    void Finish(size_t index, bool dataLost);
+    void Finish(size_t index);
     void Record(size_t index);
 
     CardWork work_;

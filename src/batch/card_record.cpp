@@ -14,9 +14,9 @@
 
 namespace {
 
-const std::vector<std::string> kColumns = {"time",      "volume UUID", "label",  "device code",
-                                           "firmware",  "parameters",  "slideshow", "labels",
-                                           "result",    "check"};
+const std::vector<std::string> kColumns = {"time",     "volume UUID", "label",     "device code",
+                                           "firmware", "parameters",  "slideshow", "labels",
+                                           "result",   "check"};
 // The column names of records written before cards were checked: the header is brought up to
 // date at the next append (the lines before it have no check, which reads as empty).
 const std::vector<std::string> kColumnsBeforeCheck(kColumns.begin(), kColumns.end() - 1);
@@ -81,7 +81,8 @@ int OpenLocked(const std::string& path) {
         if (fd < 0) return -1;
         // The lock keeps the header single and each line whole against another program's append.
         ::flock(fd, LOCK_EX);
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
             opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
             return fd;
@@ -91,18 +92,23 @@ int OpenLocked(const std::string& path) {
 
 // A record whose header lacks the later columns gets today's header, the lines kept as they
 // are: written beside it and renamed over it while its lock is held.
-bool UpdateHeader(const std::string& path) {
+enum class Header { Current, Replaced, Failed };
+Header UpdateHeader(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string first;
     std::getline(in, first);
-    if (first + "\n" != CsvLine(kColumnsBeforeCheck)) return true;
+    if (first + "\n" != CsvLine(kColumnsBeforeCheck)) return Header::Current;
     std::string rest{std::istreambuf_iterator<char>(in), {}};
     std::string temporary = path + ".new";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return Header::Failed;
     bool written = WriteAll(fd, CsvLine(kColumns) + rest) && ::fsync(fd) == 0;
     ::close(fd);
-    return written && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return Header::Replaced;
+    int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+    return Header::Failed;
 }
 
 }  // namespace
@@ -114,15 +120,16 @@ std::string AppendCardRecord(const std::string& path, const CardRecordLine& l) {
     if (fd < 0) return std::strerror(errno);
     struct stat st {};
     std::string text;
-    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
+    Header header = Header::Current;
+    if (::fstat(fd, &st) == 0 && st.st_size == 0)
         text = CsvLine(kColumns);
-    } else if (!UpdateHeader(path)) {
-        std::string error = std::strerror(errno);
+    else
+        header = UpdateHeader(path);
+    if (header != Header::Current) {
+        // Failed: nothing is appended. Replaced: the line goes into the new file.
+        std::string error = header == Header::Failed ? std::strerror(errno) : "";
         ::close(fd);
-        return error;
-    } else {
-        // The header was replaced: the line goes into the new file.
-        ::close(fd);
+        if (!error.empty()) return error;
         fd = OpenLocked(path);
         if (fd < 0) return std::strerror(errno);
     }

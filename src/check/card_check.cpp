@@ -23,6 +23,7 @@
 #include "platform/message_text.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "platform/read_back.h"
 
 namespace {
 
@@ -264,22 +265,6 @@ bool CheckRun::WriteFile(const CheckFile& file) {
     return goOn;
 }
 
-// Opens a check file so that its reads come from the card: O_DIRECT where the file system
-// allows it, else after its pages were dropped from the cache.
-int OpenFromCard(const std::string& path, bool direct) {
-    const FileCalls& calls = CardFileCalls();
-    if (direct) {
-        int fd = calls.open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC, 0);
-        if (fd >= 0 || errno != EINVAL) return fd;
-    }
-    int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd >= 0) {
-        calls.fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    }
-    return fd;
-}
-
 bool CheckRun::Read() {
     Moved("reading back", 0, written_, 0);
     for (const CheckFile& file : files_)
@@ -292,13 +277,14 @@ bool CheckRun::Read() {
 bool CheckRun::ReadFile(const CheckFile& file) {
     const FileCalls& calls = CardFileCalls();
     bool direct = true;
-    int fd = OpenFromCard(file.path, direct);
+    int fd = OpenPastTheCache(file.path, direct);
+    int openError = fd < 0 ? errno : 0;
     uint64_t offset = 0;
     while (offset < file.bytes) {
         size_t size = static_cast<size_t>(std::min<uint64_t>(chunk_, file.bytes - offset));
         uint64_t at = file.first + offset, first = at / kCheckBlock;
         size_t done = 0;
-        int error = fd < 0 ? errno : 0;
+        int error = openError;
         auto start = Clock::now();
         while (fd >= 0 && done < size) {
             ssize_t n =
@@ -308,7 +294,8 @@ bool CheckRun::ReadFile(const CheckFile& file) {
                 // The file system took O_DIRECT at the open but refuses its reads.
                 calls.close(fd);
                 direct = false;
-                fd = OpenFromCard(file.path, direct);
+                fd = OpenPastTheCache(file.path, direct);
+                error = openError = fd < 0 ? errno : 0;
                 continue;
             }
             if (n <= 0) {

@@ -5,9 +5,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -38,9 +38,21 @@ void* ReadBuffer() {
     return buffer.get();
 }
 
-// Opens the file so that its reads come from the device: O_DIRECT where the file system allows
-// it (`direct`); else its pages are written out and dropped from the cache before a fresh
-// descriptor reads.
+// Reads the file to its end, or to one byte past `limit`, into `read`; 0, or the errno of the
+// read that failed.
+int ReadInto(int fd, void* buffer, size_t limit, ContentDigest& read) {
+    for (;;) {
+        ssize_t n = CardFileCalls().read(fd, buffer, kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno ? errno : EIO;
+        if (n == 0) return 0;
+        read.Add(buffer, static_cast<size_t>(n));
+        if (read.Size() > limit) return 0;  // longer than written: differs already
+    }
+}
+
+}  // namespace
+
 int OpenPastTheCache(const std::string& nativePath, bool direct) {
     const FileCalls& calls = CardFileCalls();
     if (direct) {
@@ -58,21 +70,6 @@ int OpenPastTheCache(const std::string& nativePath, bool direct) {
     }
     return calls.open(nativePath.c_str(), O_RDONLY, 0);
 }
-
-// Reads the file to its end, or to one byte past `limit`, into `read`; 0, or the errno of the
-// read that failed.
-int ReadInto(int fd, void* buffer, size_t limit, ContentDigest& read) {
-    for (;;) {
-        ssize_t n = CardFileCalls().read(fd, buffer, kChunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno ? errno : EIO;
-        if (n == 0) return 0;
-        read.Add(buffer, static_cast<size_t>(n));
-        if (read.Size() > limit) return 0;  // longer than written: differs already
-    }
-}
-
-}  // namespace
 
 ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written) {
     void* buffer = ReadBuffer();

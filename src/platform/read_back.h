@@ -19,6 +19,11 @@ class StoreReport;
 // and compares its size and digest with what was written. Unreadable leaves the read's errno.
 ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written);
 
+// Opens the native file so that its reads come from the device: O_DIRECT where the file system
+// allows it (`direct`); else its pages are written out and dropped from the cache before a fresh
+// descriptor reads. -1 with errno set.
+int OpenPastTheCache(const std::string& nativePath, bool direct);
+
 // One file of many to read back, and what its read-back gave.
 struct ReadBackItem {
     std::string nativePath;
