@@ -330,7 +330,9 @@ def shown(cmd, env):
 def startup(photo):
     env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
     ours, bare, ours_mem, bare_mem, slides_mem, freeimage, page = [], [], [], [], [], [], []
-    for _ in range(2 * ROUNDS):
+    # Start-up varies by several milliseconds from run to run on a busy machine, as much for the
+    # anchors as for the program: four times the rounds, each pair run back to back.
+    for _ in range(4 * ROUNDS):
         t, m = shown([BENCH, "window"], env)
         ours.append(t)
         ours_mem.append(m)
@@ -342,7 +344,7 @@ def startup(photo):
     for _ in range(ROUNDS):
         slides_mem.append(shown([BENCH, "window", photo, "100"], env)[1])
     line("start-up to the window shown", statistics.median(ours) * 1000, "first page",
-         statistics.median(page) * 1000, "ms", 1.2)
+         statistics.median(page) * 1000, "ms", 1.15)
     line("", statistics.median(ours) * 1000, "bare Qt window", statistics.median(bare) * 1000, "ms",
          None)
     line("", statistics.median(ours) * 1000, "+ FreeImage", statistics.median(freeimage) * 1000, "ms",

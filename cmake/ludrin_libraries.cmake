@@ -164,7 +164,7 @@ ludrin_library(ludrin_pages
   USES ludrin_ui ludrin_workbench ludrin_firmware ludrin_batch)
 ludrin_library(ludrin_app
   SOURCES app/command_line.cpp app/command_line.h app/device_picture.cpp app/device_picture.h
-          app/main_frame.cpp app/main_frame.h
+          app/main_frame.cpp app/main_frame.h app/program_icon.cpp app/program_icon.h
           app/screen_placement.cpp app/screen_placement.h app/standard_pages.cpp
           app/standard_pages.h app/tab_ctrl.cpp app/tab_ctrl.h app/vel_app.cpp app/vel_app.h
           app/vel_view.cpp app/vel_view.h app/version_text.cpp app/version_text.h

@@ -5,14 +5,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
-#include <QSvgRenderer>
 #include <QTimerEvent>
 #include <QWindow>
 
+#include "app/program_icon.h"
 #include "app/screen_placement.h"
 #include "app/vel_view.h"
 #include "app/version_text.h"
@@ -25,13 +23,6 @@
 #include "workbench/workbench.h"
 
 namespace {
-
-// The dispenser of the device drawing, drawn by the toolkit's scalable icon engine at each
-// size the desktop asks for, when it asks: drawing all sizes up front cost the start-up 3 ms.
-QIcon ProgramIcon() {
-    RegisterResources();
-    return QIcon(QStringLiteral(":/icons/ludrin.svg"));
-}
 
 // Input by which a person acts on a window: refused by the window while long work runs.
 bool IsUserInput(QEvent::Type type) {
@@ -65,6 +56,9 @@ CMainFrame::CMainFrame(Workbench& bench, CVelView* view)
     bench_.work.SetOnChange([this](bool running) { OnLongWork(running); });
     SettingsStore& s = *services().settings;
     showCommand_ = s.ReadInt(kPlacementShow.section, kPlacementShow.entry, 1);
+    // The tabs and the status line speak in the pages' own font: one font for the whole
+    // window, which also spares the start-up the loading of a second one.
+    setFont(DialogFont());
     setWindowTitle(IDS_APP_NAME);  // the base title until the timer sets the version
     setWindowIcon(ProgramIcon());
     setCentralWidget(view_);

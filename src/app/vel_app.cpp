@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 #include <ctime>
 
@@ -23,10 +24,10 @@
 
 struct CVelApp::Parts {
     QtSettingsStore settings;
-    // The cards as the desktop's disk service knows them, where it runs; else the mount table.
-    std::unique_ptr<UDisksService> disks = UDisksService::Connect();
-    std::unique_ptr<VolumeDrives> drives = disks ? std::make_unique<VolumeDrives>(settings, *disks)
-                                                 : std::make_unique<VolumeDrives>(settings);
+    // The cards as the desktop's disk service knows them, where it runs; else, and until it is
+    // reached once the window is up, the mount table.
+    std::unique_ptr<UDisksService> disks = UDisksService::Unreached();
+    std::unique_ptr<VolumeDrives> drives = std::make_unique<VolumeDrives>(settings, *disks);
     QtPrompt prompt;
     QtProgress progress;
     QtFileDialogs dialogs;
@@ -69,6 +70,9 @@ Workbench& CVelApp::workbench() { return parts_->bench; }
 int CVelApp::Run() {
     parts_->frame->ShowAsStored();
     parts_->frame->repaint();
+    // The disk service is looked for once the window is painted: its bus, and the service
+    // started by it where it is not running yet, can keep a start waiting.
+    QTimer::singleShot(0, parts_->disks.get(), &UDisksService::Reach);
     int code = app_.exec();
     WaitForJobs();  // a card poll's read may still be under way
     return code;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include <QAbstractItemView>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QPointer>
 #include <QTimerEvent>
@@ -56,9 +57,12 @@ CDevicePage::CDevicePage(QWidget* parent, Workbench& bench) : CPage(parent), ben
     const int infoIds[6] = {DeviceIds::DeviceCode,      DeviceIds::SoftwareVersion,
                             DeviceIds::HardwareVersion, DeviceIds::FirstUse,
                             DeviceIds::TotalRuntime,    DeviceIds::TotalWaterOutput};
+    // The device's values in purple, through the palette: a style sheet costs the start-up more.
+    QPalette purple = palette();
+    purple.setColor(QPalette::WindowText, QColor(112, 48, 160));
     for (int i = 0; i < 6; ++i) {
         info_[i] = Control<QLabel>(this, infoIds[i]);
-        info_[i]->setStyleSheet("color: rgb(112, 48, 160);");
+        info_[i]->setPalette(purple);
         WidenToFit(info_[i], kLongestInformation[i]);
     }
     connect(driveList_, &CDropList::aboutToOpen, this, &CDevicePage::FillDriveList);
@@ -116,9 +120,8 @@ void CDevicePage::FillDriveList() {
         driveList_->addItem(entry, letter);
         driveList_->setItemData(driveList_->count() - 1, entry, Qt::ToolTipRole);
     }
-    // The open list is as wide as its longest entry, so that ", write-protected" shows, and the
+    // The open list is as wide as its longest entry, so that ", write-protected" shows; the
     // closed box tells the whole entry on hovering and to a screen reader.
-    driveList_->view()->setMinimumWidth(driveList_->view()->sizeHintForColumn(0) + 8);
     driveList_->setCurrentIndex(list.selected);
     driveList_->setToolTip(driveList_->currentText());
     driveList_->setAccessibleDescription(driveList_->currentText());
@@ -163,7 +166,8 @@ void CDevicePage::ApplyPoll(unsigned flags) {
         driveList_->setCurrentIndex(-1);
         filling_ = false;
     }
-    if (flags) EnableEject();
+    // Every poll: a card becomes one to eject also when the disk service comes to know it.
+    EnableEject();
 }
 
 void CDevicePage::timerEvent(QTimerEvent* event) {

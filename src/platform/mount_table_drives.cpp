@@ -51,20 +51,21 @@ std::string UnescapeHex(const std::string& name) {
     return out;
 }
 
-bool IsCardMountPoint(const std::string& path) {
-    for (const char* base : {"/media/", "/run/media/", "/mnt/"}) {
-        std::string b = base;
-        if (path.size() > b.size() && path.compare(0, b.size(), b) == 0) return true;
-    }
+// The folders the desktop and the technician mount cards under. The escapes of the mount table
+// never touch these leading folders, so a field is told before it is unescaped.
+bool IsCardMountPoint(std::string_view path) {
+    for (std::string_view base : {"/media/", "/run/media/", "/mnt/"})
+        if (path.size() > base.size() && path.substr(0, base.size()) == base) return true;
     return false;
 }
 
 // The options field of a mount ("rw,nosuid,relatime") names "ro" for a read-only mount.
-bool HasReadOnlyOption(const std::string& options) {
-    std::istringstream list(options);
-    std::string option;
-    while (std::getline(list, option, ','))
-        if (option == "ro") return true;
+bool HasReadOnlyOption(std::string_view options) {
+    for (size_t at = 0; at <= options.size();) {
+        size_t end = std::min(options.find(',', at), options.size());
+        if (options.substr(at, end - at) == "ro") return true;
+        at = end + 1;
+    }
     return false;
 }
 
@@ -125,13 +126,15 @@ std::vector<MountedVolume> ParseMountTable(const std::string& mountTable) {
         std::vector<std::string_view> fields = FieldsOf(table.substr(start, end - start), 4);
         start = end + 1;
         if (fields.size() < 2) continue;
+        bool isRoot = fields[1] == "/";
+        if (!isRoot && !IsCardMountPoint(fields[1])) continue;
         MountedVolume volume;
         volume.device = Unescape(std::string(fields[0]));
         volume.mountPoint = Unescape(std::string(fields[1]));
-        volume.readOnly = fields.size() > 3 && HasReadOnlyOption(std::string(fields[3]));
-        if (volume.mountPoint == "/")
+        volume.readOnly = fields.size() > 3 && HasReadOnlyOption(fields[3]);
+        if (isRoot)
             root = {volume};  // the last mount over / is the one seen
-        else if (IsCardMountPoint(volume.mountPoint))
+        else
             cards.push_back(volume);
     }
     std::stable_sort(

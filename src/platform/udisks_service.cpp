@@ -128,25 +128,43 @@ QDBusMessage ReadingOfTheObjects() {
     return QDBusMessage::createMethodCall(kService, kRoot, kObjectManager, "GetManagedObjects");
 }
 
+// Whether the system bus is there and has the service, running or started by the bus when first
+// called, as desktops install it.
+bool ServicePresent() {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    QDBusReply<bool> registered = bus.interface()->isServiceRegistered(kService);
+    QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    return (registered.isValid() && registered.value()) ||
+           (activatable.isValid() && activatable.value().contains(kService));
+}
+
 }  // namespace
 
 std::unique_ptr<UDisksService> UDisksService::Connect(bool offerLoopDevices) {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected() || !bus.interface()) return nullptr;
-    // Running, or started by the bus when first called, as desktops install it.
-    QDBusReply<bool> registered = bus.interface()->isServiceRegistered(kService);
-    QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    bool present = (registered.isValid() && registered.value()) ||
-                   (activatable.isValid() && activatable.value().contains(kService));
-    if (!present) return nullptr;
+    if (!ServicePresent()) return nullptr;
     std::unique_ptr<UDisksService> service(new UDisksService(offerLoopDevices));
+    service->Listen();
     service->Reload();
     return service;
+}
+
+std::unique_ptr<UDisksService> UDisksService::Unreached(bool offerLoopDevices) {
+    return std::unique_ptr<UDisksService>(new UDisksService(offerLoopDevices));
+}
+
+void UDisksService::Reach() {
+    if (!ServicePresent()) return;
+    Listen();
+    AskAgain();
 }
 
 UDisksService::UDisksService(bool offerLoopDevices) : offerLoopDevices_(offerLoopDevices) {
     askAgain_.setInterval(kAskAgainMs);
     connect(&askAgain_, &QTimer::timeout, this, &UDisksService::AskAgain);
+}
+
+void UDisksService::Listen() {
     QDBusConnection bus = QDBusConnection::systemBus();
     for (const char* signal : {"InterfacesAdded", "InterfacesRemoved"})
         bus.connect(kService, kRoot, kObjectManager, signal, this, SLOT(Reload()));

@@ -21,6 +21,13 @@ public:
     // `offerLoopDevices` offers loop devices too, which the service counts as the system's own:
     // tests stand them in for cards.
     static std::unique_ptr<UDisksService> Connect(bool offerLoopDevices = false);
+    // The service to be reached later, so that nothing waits for the bus meanwhile (the window's
+    // start): it does not serve, and the mount table stands in, until `Reach` found it and its
+    // first reading came back.
+    static std::unique_ptr<UDisksService> Unreached(bool offerLoopDevices = false);
+    // Looks for the service on the system bus and sends the first reading without waiting for
+    // its answer. Without a bus or a service it stays as it is: not serving, and not asked again.
+    void Reach();
 
     bool Serving() override { return serving_; }
     std::vector<ServiceVolume> Volumes() override { return volumes_; }
@@ -36,6 +43,8 @@ private slots:
 
 private:
     explicit UDisksService(bool offerLoopDevices);
+    // Follows the service's signals of what changed.
+    void Listen();
     // Calls a method of the service that takes only options and changes what it offers; the
     // offer is read again after it. False with the service's reason.
     bool Call(const std::string& object, const QString& interface, const QString& method,

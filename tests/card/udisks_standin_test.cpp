@@ -231,4 +231,35 @@ TEST_F(StandInBus, AServiceThatServesLaterIsTakenThen) {
     EXPECT_EQ(drives.DescriptionOf('F'), "SDCARD, not mounted");
 }
 
+// The window's start waits for no bus: the service is looked for once the window is up, the
+// mount table standing in until the service's first answer, and nothing looks for it before.
+TEST_F(StandInBus, AServiceReachedLaterServesFromItsFirstAnswer) {
+    StartStandIn();
+    auto service = UDisksService::Unreached();
+    VolumeDrives drives(settings, *service, [] { return MountedByHand(); });
+    QTest::qWait(200);
+    EXPECT_FALSE(service->Serving());
+    EXPECT_EQ(drives.RootOf('D'), "/media/tech/HAND");
+    EXPECT_EQ(Log().find("GetManagedObjects"), std::string::npos) << Log();
+    service->Reach();
+    for (int i = 0; i < 100 && !service->Serving(); ++i) QTest::qWait(50);
+    ASSERT_TRUE(service->Serving());
+    EXPECT_NE(Log().find("GetManagedObjects"), std::string::npos) << Log();
+    EXPECT_EQ(drives.RootOf('D'), "");  // the card mounted by hand is not one the service offers
+    EXPECT_EQ(drives.DescriptionOf('F'), "SDCARD, not mounted");
+    std::string error;
+    ASSERT_TRUE(drives.MakeReady('F', error)) << error;  // mounted through the service
+    EXPECT_TRUE(drives.CanEject('F'));
+}
+
+// Without a bus or a service, reaching changes nothing: the mount table serves on.
+TEST_F(StandInBus, AServiceReachedWhereThereIsNoneLeavesTheMountTable) {
+    auto service = UDisksService::Unreached();
+    service->Reach();
+    QTest::qWait(200);
+    EXPECT_FALSE(service->Serving());
+    VolumeDrives drives(settings, *service, [] { return MountedByHand(); });
+    EXPECT_EQ(drives.RootOf('D'), "/media/tech/HAND");
+}
+
 }  // namespace

@@ -117,6 +117,20 @@ TEST_F(DevicePage, OpeningTheListRefillsIt) {
     Drives()->hidePopup();
 }
 
+// The open list is as wide as its longest entry, however narrow the closed box.
+TEST_F(DevicePage, TheOpenListShowsItsLongestEntryWhole) {
+    s.AddCard('E');
+    s.drives.descriptions['E'] = "A CARD WITH A VERY LONG VOLUME LABEL, write-protected";
+    Open();
+    QTest::mouseClick(Drives(), Qt::LeftButton);
+    QAbstractItemView* popup = Drives()->view();
+    ASSERT_TRUE(popup->isVisible());
+    int need = popup->fontMetrics().horizontalAdvance(Drives()->itemText(0));
+    EXPECT_GT(need, Drives()->width());
+    EXPECT_GE(popup->width(), need);
+    Drives()->hidePopup();
+}
+
 TEST_F(DevicePage, ChoosingADriveRemembersItAndLoadsAtTheNextTick) {
     s.AddCard('C');
     AddCardWithDevice('G', "GEE");
@@ -311,6 +325,31 @@ TEST_F(DevicePageWithDiskService, ABusyCardIsKeptWithTheServicesReason) {
                   "The SD card could not be ejected:\nError unmounting /dev/sdb1: target is busy"});
     EXPECT_EQ(Drives()->currentText(), "D:  SDCARD");
     EXPECT_EQ(Information()[0], "DEV-0815");
+    EXPECT_TRUE(Eject()->isEnabled());
+}
+
+// The disk service is reached once the window is up, so it may come to serve after the page
+// opened: the mounted card chosen before keeps its letter and becomes one to eject at the next
+// poll, without the list being opened.
+TEST_F(DevicePageWithDiskService, ACardBecomesOneToEjectWhenTheServiceComesToServe) {
+    std::string mountPoint = service.mountRoot + "/SDCARD";
+    service.volumes[0].mountPoint = mountPoint;
+    service.serving = false;
+    VolumeDrives beforeTheService{s.settings, service, [mountPoint] {
+                                      return std::vector<MountedVolume>{
+                                          {"/dev/sda1", "/", "", ""},
+                                          {"/dev/sdb1", mountPoint, "4A2B-11CD", "SDCARD"}};
+                                  }};
+    services().drives = &beforeTheService;
+    s.settings.WriteString("Device", "Drive", "D:");
+    Open();
+    WaitForPoll();
+    ASSERT_EQ(Drives()->currentText(), "D:  SDCARD");
+    ASSERT_EQ(Information()[0], "DEV-0815");
+    EXPECT_FALSE(Eject()->isEnabled());
+    service.serving = true;
+    WaitForPoll();
+    EXPECT_EQ(Drives()->currentText(), "D:  SDCARD");
     EXPECT_TRUE(Eject()->isEnabled());
 }
 
