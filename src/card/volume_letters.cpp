@@ -37,10 +37,30 @@ char TakeOldestAbsentLetter(LetterTable& table, const std::set<char>& held, char
     return letter;
 }
 
+// The letters of the present volumes when they are exactly the volumes present at the table's
+// last change, each known by its identity; else empty. Nothing is then to be learnt: a new
+// run over the same cards leaves the table, and the settings file, as they are.
+std::vector<char> LettersOfTheLastSet(const LetterTable& table,
+                                      const std::vector<std::string>& present) {
+    size_t lastSet = std::count_if(table.volumes.begin(), table.volumes.end(),
+                                   [&](const KnownVolume& v) { return v.lastSeen == table.generation; });
+    if (present.empty() || lastSet != present.size()) return {};
+    std::vector<char> letters;
+    for (const std::string& identity : present) {
+        auto known = std::find_if(table.volumes.begin(), table.volumes.end(),
+                                  [&](const KnownVolume& v) { return v.identity == identity; });
+        if (known == table.volumes.end() || known->lastSeen != table.generation) return {};
+        letters.push_back(known->letter);
+    }
+    return letters;
+}
+
 }  // namespace
 
 std::vector<char> AssignVolumeLetters(LetterTable& table, const std::vector<std::string>& present,
                                       char chosen, const std::vector<std::string>& formerly) {
+    std::vector<char> same = LettersOfTheLastSet(table, present);
+    if (!same.empty()) return same;
     ++table.generation;
     std::vector<char> letters(present.size(), 0);
     std::set<char> held;

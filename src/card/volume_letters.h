@@ -24,7 +24,8 @@ constexpr char FIRST_VOLUME_LETTER = 'D';  // C: is the root file system
 // the lowest letter that no present volume holds and no known volume owns, and only when none
 // is left the letter of the absent known volume seen longest ago, which is then forgotten;
 // `chosen` (the user's card drive) is never given away so. One letter per present volume, 0
-// when no letter is left. The table learns the new volumes and that the present ones were seen.
+// when no letter is left. The table learns the new volumes and that the present ones were seen;
+// the very volumes present at its last change leave it as it is.
 // `formerly`, when given, holds for each present volume an identity it may have been known by
 // a moment ago ("PATH=<mount point>" for a volume whose UUID the system learnt only after the
 // mount): a volume so known keeps that letter, and the table learns its new identity.

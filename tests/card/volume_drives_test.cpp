@@ -95,6 +95,22 @@ TEST(VolumeLetters, KnownVolumesGetTheirLettersBackInAnyOrder) {
               std::vector<char>{'E'});  // D: stays the stick's
 }
 
+// The same volumes again (a new run over the same cards, in any order) are no change of the set:
+// the table stays as it was, and it still tells which volume left last.
+TEST(VolumeLetters, TheSameVolumesAgainChangeNothingAndTheOrderOfLeavingIsKept) {
+    LetterTable table;
+    AssignVolumeLetters(table, {"stick", "card"});
+    LetterTable before = table;
+    EXPECT_EQ(AssignVolumeLetters(table, {"card", "stick"}), (std::vector<char>{'E', 'D'}));
+    EXPECT_EQ(table.generation, before.generation);
+    for (size_t i = 0; i < table.volumes.size(); ++i)
+        EXPECT_EQ(table.volumes[i].lastSeen, before.volumes[i].lastSeen);
+    AssignVolumeLetters(table, {"stick"});     // the card leaves first
+    AssignVolumeLetters(table, Names(0, 21));  // then the stick; F: to Z: taken by others
+    // No letter is free: the card's goes, as the card is the one away longest.
+    EXPECT_EQ(AssignVolumeLetters(table, {"late"}), std::vector<char>{'E'});
+}
+
 TEST(VolumeLetters, ANewVolumeNeverTakesTheLetterOfAnAbsentKnownOne) {
     LetterTable table;
     AssignVolumeLetters(table, {"card", "stick"});                           // D:, E:
@@ -257,6 +273,20 @@ TEST_F(Runs, TheTableIsWrittenOnlyWhenTheVolumesChange) {
     mounted = {Root()};
     run->LogicalDriveMask();
     EXPECT_GT(settings.writes, writes);
+}
+
+// A new run over the cards of the last one writes nothing into the settings file.
+TEST_F(Runs, ARunOverTheCardsOfTheLastOneLeavesTheTableAsItWas) {
+    mounted = {Root(), Stick(), Card()};
+    NewRun()->LogicalDriveMask();
+    auto table = [this] {
+        return settings.ReadString("Volumes", "D", "") + "|" + settings.ReadString("Volumes", "E", "");
+    };
+    std::string first = table();
+    std::swap(mounted[1], mounted[2]);  // mounted in the other order this time
+    auto second = NewRun();
+    EXPECT_EQ(second->RootOf('E'), "/media/tech/CARD");
+    EXPECT_EQ(table(), first);
 }
 
 TEST(MountTableFile, ReadAtEveryQuery) {
