@@ -100,10 +100,17 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
                           (v.readOnly ? "\nro" : ""));
         cards.push_back(&v);
     }
-    if (listed_ && present == lastPresent_) return drives_;
+    // While the disk service's first answer is still to come, the mount table stands in: its
+    // volumes are lettered from the table as it stands, which learns nothing from them, so that
+    // a card only the service sees (nobody mounted it) does not count as gone for a moment.
+    bool standIn = service_ && service_->Settling();
+    if (listed_ && present == lastPresent_ && (recorded_ || standIn)) return drives_;
+    LetterTable untouched;
+    LetterTable& table = standIn ? (untouched = table_) : table_;
     std::vector<char> letters =
-        AssignVolumeLetters(table_, identities, ChosenLetter(settings_), formerly);
-    WriteLetterTable(settings_, table_);
+        AssignVolumeLetters(table, identities, ChosenLetter(settings_), formerly);
+    if (!standIn) WriteLetterTable(settings_, table_);
+    recorded_ = !standIn;
     for (size_t i = 0; i < cards.size(); ++i) {
         if (!letters[i]) continue;  // every letter taken by a present volume
         const MountedVolume& v = *cards[i];

@@ -65,6 +65,7 @@ private:
     DiskService* service_;
     LetterTable table_;
     bool listed_ = false;
+    bool recorded_ = false;  // the volumes last listed are learnt by the table
     std::vector<std::string> lastPresent_;  // what told the volumes last listed apart
     std::vector<Drive> drives_;
 };

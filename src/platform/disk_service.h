@@ -27,6 +27,9 @@ public:
     // in time, or an answer without a single object, as from a service that hangs or has not
     // come up. The mount table then stands in for it.
     virtual bool Serving() = 0;
+    // True while the service's first reading is still to come: what the mount table shows
+    // meanwhile is a stand-in for a moment, not a change of the cards present.
+    virtual bool Settling() { return false; }
     // The file systems offered to the user, as they are now.
     virtual std::vector<ServiceVolume> Volumes() = 0;
     virtual bool Mount(const std::string& object, std::string& mountPoint, std::string& error) = 0;

@@ -154,7 +154,10 @@ std::unique_ptr<UDisksService> UDisksService::Unreached(bool offerLoopDevices) {
 }
 
 void UDisksService::Reach() {
-    if (!ServicePresent()) return;
+    if (!ServicePresent()) {
+        settling_ = false;
+        return;
+    }
     Listen();
     AskAgain();
 }
@@ -204,6 +207,7 @@ void UDisksService::Take(const QDBusMessage& answer) {
     if (answer.type() == QDBusMessage::ReplyMessage && answer.signature() == kObjectsSignature)
         objects = ReadObjects(answer.arguments().at(0).value<QDBusArgument>());
     serving_ = !objects.empty();
+    settling_ = false;
     volumes_ = OfferedVolumes(objects, offerLoopDevices_);
     // A service that does not serve is asked again in the background; the mount table serves
     // meanwhile, without a word (the program keeps no log).

@@ -30,6 +30,7 @@ public:
     void Reach();
 
     bool Serving() override { return serving_; }
+    bool Settling() override { return settling_; }
     std::vector<ServiceVolume> Volumes() override { return volumes_; }
     bool Mount(const std::string& object, std::string& mountPoint, std::string& error) override;
     bool Unmount(const std::string& object, std::string& error) override;
@@ -55,6 +56,7 @@ private:
 
     bool offerLoopDevices_;
     bool serving_ = false;
+    bool settling_ = true;  // until the first reading was answered, or no service was found
     std::vector<ServiceVolume> volumes_;
     unsigned readings_ = 0;  // counts the readings sent, so that a late answer is not taken
     bool asking_ = false;    // a reading sent by AskAgain awaits its answer

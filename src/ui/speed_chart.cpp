@@ -96,10 +96,14 @@ void CSpeedChart::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(plot);
     p.setPen(palette().color(QPalette::Text));
+    // The scale's texts stand beside the plot's height, so the lowest one keeps clear of the
+    // percents beneath the plot and the highest of the legend above it.
     for (int step = 0; step <= 2; ++step) {
         int y = plot.bottom() - plot.height() * step / 2;
-        p.drawText(QRect(0, y - metrics.height() / 2, left - 4, metrics.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, scale[step]);
+        int top = std::clamp(y - metrics.height() / 2, plot.top(),
+                             plot.bottom() - metrics.height() + 1);
+        p.drawText(QRect(0, top, left - 4, metrics.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   scale[step]);
     }
     for (int percent : {0, 50, 100}) {
         int x = static_cast<int>(xOf(n * percent / 100.0));

@@ -245,11 +245,13 @@ TEST_F(StandInBus, AServiceReachedLaterServesFromItsFirstAnswer) {
     for (int i = 0; i < 100 && !service->Serving(); ++i) QTest::qWait(50);
     ASSERT_TRUE(service->Serving());
     EXPECT_NE(Log().find("GetManagedObjects"), std::string::npos) << Log();
-    EXPECT_EQ(drives.RootOf('D'), "");  // the card mounted by hand is not one the service offers
-    EXPECT_EQ(drives.DescriptionOf('F'), "SDCARD, not mounted");
+    // The cards mounted by hand, which the service does not offer, were a stand-in for the
+    // moment before its answer: the table did not learn them, and the card gets the first letter.
+    EXPECT_EQ(drives.RootOf('E'), "");
+    EXPECT_EQ(drives.DescriptionOf('D'), "SDCARD, not mounted");
     std::string error;
-    ASSERT_TRUE(drives.MakeReady('F', error)) << error;  // mounted through the service
-    EXPECT_TRUE(drives.CanEject('F'));
+    ASSERT_TRUE(drives.MakeReady('D', error)) << error;  // mounted through the service
+    EXPECT_TRUE(drives.CanEject('D'));
 }
 
 // Without a bus or a service, reaching changes nothing: the mount table serves on.

@@ -431,6 +431,47 @@ TEST_F(ServiceDrives, WhileTheServiceDoesNotServeTheMountTableServes) {
     EXPECT_TRUE(service.calls.empty());
 }
 
+// The window starts before the service's first answer: the mount table stands in for that
+// moment. A card only the service sees (nobody mounted it) is not gone meanwhile: the table
+// learns nothing from the stand-in, and a start over the same cards changes nothing in it.
+TEST_F(ServiceDrives, AStartBeforeTheServiceAnswersLeavesTheTableAsItWas) {
+    auto mountTable = [this] {
+        return std::vector<MountedVolume>{{"/dev/sda1", "/", "", ""},
+                                          {"/dev/sdc1", dir / "stick", "", "STICK"}};
+    };
+    VolumeDrives(settings, service, mountTable).LogicalDriveMask();  // the last run
+    auto table = [this] {
+        return settings.ReadString("Volumes", "D", "") + "|" + settings.ReadString("Volumes", "E", "");
+    };
+    std::string before = table();
+    int writes = settings.writes;
+    service.settling = true;
+    service.serving = false;
+    VolumeDrives drives(settings, service, mountTable);
+    EXPECT_EQ(drives.DescriptionOf('D'), "STICK");  // its letter, from the mount table
+    EXPECT_EQ(drives.DescriptionOf('E'), "");        // the unmounted card: not seen yet
+    EXPECT_EQ(settings.writes, writes);
+    service.settling = false;  // the first answer
+    service.serving = true;
+    EXPECT_EQ(drives.DescriptionOf('E'), "SDCARD, not mounted");
+    EXPECT_EQ(drives.DescriptionOf('D'), "STICK");
+    EXPECT_EQ(table(), before);
+}
+
+// A service found absent, or one that answered without objects, settles too: the mount table's
+// volumes are then the cards, and learnt as such.
+TEST_F(ServiceDrives, AfterTheFirstAnswerTheMountTablesCardsAreLearnt) {
+    std::vector<MountedVolume> mounted = {{"/dev/sda1", "/", "", ""}, {"tmpfs", "/media/hand", "", ""}};
+    service.settling = true;
+    service.serving = false;
+    VolumeDrives drives(settings, service, [&] { return mounted; });
+    EXPECT_EQ(drives.RootOf('D'), "/media/hand");
+    EXPECT_EQ(settings.ReadString("Volumes", "D", ""), "");
+    service.settling = false;
+    EXPECT_EQ(drives.RootOf('D'), "/media/hand");
+    EXPECT_EQ(settings.ReadString("Volumes", "D", ""), "1 PATH=/media/hand");
+}
+
 TEST_F(ServiceDrives, WithoutTheServiceNothingIsEjected) {
     VolumeDrives drives(settings, [] {
         return std::vector<MountedVolume>{{"/dev/sdb1", "/media/a", "4A2B-11CD", "CARD"}};

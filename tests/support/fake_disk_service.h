@@ -12,6 +12,7 @@
 class FakeDiskService : public DiskService {
 public:
     bool Serving() override { return serving; }
+    bool Settling() override { return settling; }
     std::vector<ServiceVolume> Volumes() override {
         std::lock_guard<std::mutex> lock(mutex);
         return serving ? volumes : std::vector<ServiceVolume>();
@@ -52,6 +53,7 @@ public:
 
     std::vector<ServiceVolume> volumes;
     bool serving = true;        // false: the service hangs or has no objects
+    bool settling = false;      // true: its first reading is still to come
     std::string mountRoot;      // where mounts appear
     std::string refuseMount;    // the reason a mount is refused, "" to allow it
     std::string refuseUnmount;  // the reason an unmount is refused (busy), "" to allow it
