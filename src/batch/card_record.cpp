@@ -81,8 +81,8 @@ int OpenLocked(const std::string& path) {
         if (fd < 0) return -1;
         // The lock keeps the header single and each line whole against another program's append.
         ::flock(fd, LOCK_EX);
-        struct stat opened {
-        }, named{};
+        struct stat opened {};
+        struct stat named {};
         if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
             opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
             return fd;

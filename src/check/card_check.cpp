@@ -31,8 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kSlowestStretch = 64ULL << 20;
 constexpr uint64_t kLeastRoom = 1ULL << 20;  // less says nothing about the card
-constexpr size_t kProgressUnits =
-    1000;  // writing fills the first half of the bar, reading the rest
+// Writing fills the first half of the progress bar, reading the rest.
+constexpr size_t kProgressUnits = 1000;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "batch/card_batch.h"
@@ -37,7 +37,7 @@ public:
     // Each part's result, as `store --card` gives it, with the card.
     void CardPartEnded(size_t index, const CardLine& line, const std::string& part,
                        StoreOutcome outcome) override {
-        ended_[index].push_back(part);
+        ended_[index].insert(part);
         if (json_) PartResult(line, part, outcome);
     }
     void CardEnded(size_t index, const CardLine& line) override {
@@ -45,9 +45,8 @@ public:
         // failed) get the result that kept them off it.
         if (json_)
             for (const std::string& part : parts_)
-                if (std::find(ended_[index].begin(), ended_[index].end(), part) ==
-                    ended_[index].end())
-                    PartResult(line, part, line.outcome == STORE_OK ? STORE_STOPPED : line.outcome);
+                if (!ended_[index].count(part))
+                    PartResult(line, part, OutcomeOfPartNotBegun(line.outcome));
         ended_[index].clear();  // a retry begins anew
         Say(line, ResultText(line));
         if (json_)
@@ -76,7 +75,7 @@ private:
     }
     bool json_;
     std::vector<std::string> parts_;
-    std::vector<std::vector<std::string>> ended_;  // by line: the parts that told their end
+    std::vector<std::set<std::string>> ended_;  // by line: the parts that told their end
 };
 
 // How the cards ended, counted by their result: "3 written and read back, 1 not kept".

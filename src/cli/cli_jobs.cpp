@@ -126,6 +126,10 @@ std::vector<std::string> PartsOf(const CliRequest& request) {
     return parts;
 }
 
+StoreOutcome OutcomeOfPartNotBegun(StoreOutcome cardOutcome) {
+    return cardOutcome == STORE_OK ? STORE_STOPPED : cardOutcome;
+}
+
 namespace {
 
 // A result event for each part that did not begin, with the outcome that kept it from the card.
@@ -134,7 +138,7 @@ void EndPartsNotBegun(const CliRequest& request, const std::set<std::string>& be
     for (const std::string& part : PartsOf(request)) {
         if (begun.count(part)) continue;
         out.BeginJob(part);
-        out.EndJob(outcome == STORE_OK ? STORE_STOPPED : outcome);
+        out.EndJob(OutcomeOfPartNotBegun(outcome));
     }
 }
 

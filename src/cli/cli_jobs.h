@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/cli_arguments.h"
+#include "platform/store_result.h"
 
 class CliOutput;
 class Drives;
@@ -13,6 +14,9 @@ struct PreparedSet;
 // The parts the request gives, in the order they are stored ("firmware", "parameters",
 // "slideshow", "labels").
 std::vector<std::string> PartsOf(const CliRequest& request);
+// What a part that never began on a card ends with: what kept it off the card, a stop when the
+// card's work itself ended well.
+StoreOutcome OutcomeOfPartNotBegun(StoreOutcome cardOutcome);
 
 // The card drive CARD names ("E:" of a letter, a mount point or a volume label) made ready for
 // use (a card nobody mounted is mounted); "" with a message when there is none.

@@ -177,11 +177,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         return -1;
     }
     unsigned count = static_cast<unsigned>(store.Count());
-    bool committed = count == 0 || store.Commit({}, [&](size_t checked) {
-        if (checked == StagedFiles::kFlushing) return progress->Advance(files);  // still writing
-        if (checked == 0) progress->Phase("reading back");
-        return progress->Advance(files + checked);
-    });
+    bool committed = count == 0 || store.Commit({}, CommitProgress(*progress, files));
     progress.reset();
     if (store.Cancelled()) {
         report.Stopped(CancelledText(inPlace, count));

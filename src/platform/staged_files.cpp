@@ -21,6 +21,7 @@
 #include "platform/folder_switch.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "platform/read_back.h"
 
 bool StagedFiles::Fail() {
@@ -411,4 +412,12 @@ bool CanWriteInto(const std::string& directory) {
     CardFileCalls().close(fd);
     CardFileCalls().unlink(probe.c_str());
     return true;
+}
+
+std::function<bool(size_t checked)> CommitProgress(ProgressScope& progress, size_t written) {
+    return [&progress, written](size_t checked) {
+        if (checked == StagedFiles::kFlushing) return progress.Advance(written);
+        if (checked == 0) progress.Phase("reading back");
+        return progress.Advance(written + checked);
+    };
 }

@@ -144,3 +144,9 @@ long long RoomTakenBy(const std::string& path, long long unit);
 
 // True when a new file can be made in `directory` (one is made and removed again).
 bool CanWriteInto(const std::string& directory);
+
+class ProgressScope;
+
+// A commit's `checked` shown on `progress` after `written` units of writing: still writing while
+// the files are flushed, then the "reading back" phase, a unit per file read back.
+std::function<bool(size_t checked)> CommitProgress(ProgressScope& progress, size_t written);

@@ -351,12 +351,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
                              if (target == SlideshowTarget::Card && !wholeFolder)
                                  DeletePicturesBut(dir, names);
                          },
-                         [&](size_t checked) {
-                             if (checked == StagedFiles::kFlushing)
-                                 return progress->Advance(pictures);  // still writing
-                             if (checked == 0) progress->Phase("reading back");
-                             return progress->Advance(pictures + checked);
-                         });
+                         CommitProgress(*progress, pictures));
     progress.reset();
     if (store.Cancelled()) {
         report.Stopped(CancelledText(target, dir));
