@@ -46,34 +46,72 @@ std::string CouldNotWrite(const std::string& target) {
 
 int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoot,
                       StoreReport& report);
-int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
-                  StoreReport& report);
+int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot, StoreReport& report);
 
 // Where a store into the card's firmware directories stands after a file.
 enum class Step { Next, Stop, CardGone, OutOfRoom, Damaged };
 
 // What a package with a member that cannot be read or stored says: the package is one unit, so
-// none of it goes onto the card.
-std::string DamagedText(const std::string& member, int error) {
+// none of it goes onto the card. `why` is the library's own words for the failure.
+std::string DamagedText(const std::string& member, const std::string& why) {
     return MessageText(
-        "The firmware package is damaged: '%s' could not be read (error %i). Nothing on the SD "
-        "card was changed.",
-        member.c_str(), error);
+        "The firmware package is damaged: '%s' could not be read (%s). Nothing on the SD card "
+        "was changed.",
+        member.c_str(), why.c_str());
 }
 
-// Reads the current member whole, its CRC checked at the close; the error of the library, or
-// UNZ_OK with the bytes in `data`.
-int ReadCurrentMember(unzFile zip, const unz_file_info& info, std::unique_ptr<char[]>& data) {
-    if (info.uncompressed_size > static_cast<uLong>(INT_MAX)) return UNZ_BADZIPFILE;
+// A member whose name would put it outside \firmware.
+std::string LeadsOutText(const std::string& member) {
+    return MessageText(
+        "The firmware package cannot be stored: '%s' leads out of \\firmware. Nothing on the SD "
+        "card was changed.",
+        member.c_str());
+}
+
+// A member too large to be held in memory.
+std::string OutOfMemoryText(const std::string& member) {
+    return MessageText(
+        "Out of memory: '%s' of the firmware package could not be held. Nothing on the SD card "
+        "was changed.",
+        member.c_str());
+}
+
+// How reading a member ended: done, or the failure's message for the user.
+struct MemberRead {
+    bool ok = true;
+    std::string failure;
+};
+
+// Reads the current member whole, its CRC checked at the close; on failure the message names
+// the library's call and its code, as the library's own texts do.
+MemberRead ReadCurrentMember(unzFile zip, const unz_file_info& info, const char* name,
+                             std::unique_ptr<char[]>& data) {
+    if (info.uncompressed_size > static_cast<uLong>(INT_MAX)) return {false, OutOfMemoryText(name)};
     data.reset(new (std::nothrow) char[info.uncompressed_size ? info.uncompressed_size : 1]);
-    if (!data) return UNZ_INTERNALERROR;
+    if (!data) return {false, OutOfMemoryText(name)};
     int err = unzOpenCurrentFile(zip);
-    if (err != UNZ_OK) return err;
+    if (err != UNZ_OK)
+        return {false, DamagedText(name, MessageText("unzOpenCurrentFile error %i", err))};
     int got = unzReadCurrentFile(zip, data.get(), static_cast<unsigned>(info.uncompressed_size));
     err = unzCloseCurrentFile(zip);
-    if (got < 0) return got;
-    if (static_cast<uLong>(got) != info.uncompressed_size) return UNZ_BADZIPFILE;
-    return err;
+    if (got < 0 || static_cast<uLong>(got) != info.uncompressed_size)
+        return {false, DamagedText(name, MessageText("unzReadCurrentFile error %i", got))};
+    if (err != UNZ_OK)
+        return {false, DamagedText(name, MessageText("unzCloseCurrentFile error %i", err))};
+    return {};
+}
+
+// The current member's name and information; on failure, the message to show. A name that does
+// not fit the name buffer, or that would leave \firmware, is never cut and never written.
+MemberRead CurrentMemberInfo(unzFile zip, char (&name)[256], unz_file_info& info) {
+    // One byte is held back: the library leaves a name that fills its buffer unterminated.
+    int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+    if (err != UNZ_OK)
+        return {false, DamagedText("?", MessageText("unzGetCurrentFileInfo error %i", err))};
+    if (info.size_filename >= sizeof name)
+        return {false, DamagedText(name, "its name is longer than 255 characters")};
+    if (!MemberNameIsConfined(name)) return {false, LeadsOutText(name)};
+    return {};
 }
 
 std::string FirmwareDirectory(const std::string& cardRoot) { return cardRoot + "\\firmware"; }
@@ -99,20 +137,11 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
                          StoreReport& report) {
     char name[kNameBufferSize] = {};
     unz_file_info info{};
-    // One byte is held back: the library leaves a name that fills its buffer unterminated.
-    int err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
-    if (err != UNZ_OK) {
-        report.Failed(DamagedText("?", err));
-        return Step::Damaged;
-    }
-    if (info.size_filename >= kNameBufferSize || !MemberNameIsConfined(name)) {
-        report.Failed(DamagedText(name, UNZ_BADZIPFILE));  // never cut, never outside
-        return Step::Damaged;
-    }
     std::unique_ptr<char[]> buffer;
-    err = ReadCurrentMember(zip, info, buffer);
-    if (err != UNZ_OK) {
-        report.Failed(DamagedText(name, err));
+    MemberRead read = CurrentMemberInfo(zip, name, info);
+    if (read.ok) read = ReadCurrentMember(zip, info, name, buffer);
+    if (!read.ok) {
+        report.Failed(read.failure);
         return Step::Damaged;
     }
     std::string target = FirmwareTargetPath(cardRoot, name);
@@ -171,7 +200,8 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         unsigned kept = inPlace ? static_cast<unsigned>(store.Count()) : 0;
         store.Abandon();
         if (ended == Step::CardGone)
-            report.Closing(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
+            report.Closing(CardWriteFailureOutcome(store.Error()),
+                           CardWriteFailureText(store.Error()));
         else if (ended != Step::Damaged)  // the damaged member said so already
             report.Stopped(CancelledText(inPlace, kept));
         return -1;
@@ -184,10 +214,9 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         return -1;
     }
     if (!committed) {
-        if (!store.NotKept().empty())
-            TellNotKept(report, store.NotKept(), store.ReadBackError(), !inPlace);
-        else
-            report.Closing(CardWriteFailureOutcome(store.Error()), CardWriteFailureText(store.Error()));
+        if (!TellNotKeptOf(store, report, !inPlace))
+            report.Closing(CardWriteFailureOutcome(store.Error()),
+                           CardWriteFailureText(store.Error()));
         return -1;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
@@ -268,13 +297,11 @@ bool CheckZipMembers(unzFile zip, StoreReport& report) {
     for (; err == UNZ_OK; err = unzGoToNextFile(zip)) {
         char name[kNameBufferSize] = {};
         unz_file_info info{};
-        err = unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
-        if (err == UNZ_OK && (info.size_filename >= kNameBufferSize || !MemberNameIsConfined(name)))
-            err = UNZ_BADZIPFILE;
         std::unique_ptr<char[]> data;
-        if (err == UNZ_OK) err = ReadCurrentMember(zip, info, data);
-        if (err != UNZ_OK) {
-            report.Failed(DamagedText(name[0] ? name : "?", err));
+        MemberRead read = CurrentMemberInfo(zip, name, info);
+        if (read.ok) read = ReadCurrentMember(zip, info, name, data);
+        if (!read.ok) {
+            report.Failed(read.failure);
             return false;
         }
     }
@@ -422,6 +449,7 @@ int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoo
         if (ended == Step::OutOfRoom) {
             store.Abandon();
             inPlace = true;
+            report.BeginFallback();
             continue;
         }
         int count = FinishStore(store, staged, ended, inPlace, progress, files.size(), report);
@@ -484,6 +512,7 @@ int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
         if (ended == Step::OutOfRoom) {
             store.Abandon();
             inPlace = true;
+            report.BeginFallback();
             continue;
         }
         count = FinishStore(store, staged, ended, inPlace, progress, global.number_entry, report);

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -72,9 +72,7 @@ int SystemRenameWith(const char* from, const char* to, unsigned flags) {
 
 int SystemRename(const char* from, const char* to) { return SystemRenameWith(from, to, 0); }
 
-int SystemExchange(const char* a, const char* b) {
-    return SystemRenameWith(a, b, RENAME_EXCHANGE);
-}
+int SystemExchange(const char* a, const char* b) { return SystemRenameWith(a, b, RENAME_EXCHANGE); }
 
 int SystemUnlink(const char* path) {
     NameAt at;
@@ -91,15 +89,21 @@ int SystemMkdir(const char* path, mode_t mode) {
     return at.Resolve(path) ? ::mkdirat(at.folder, at.name.c_str(), mode) : -1;
 }
 
+int SystemSymlink(const char* target, const char* path) {
+    NameAt at;
+    return at.Resolve(path) ? ::symlinkat(target, at.folder, at.name.c_str()) : -1;
+}
+
 constexpr const char* kTemporaryPrefix = ".ludrin-";
 constexpr const char* kTemporarySuffix = ".tmp";
 
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
-    static const FileCalls calls{SystemOpen,   ::write,       ::read,       ::fdatasync,
-                                 ::fsync,      ::close,       SystemRename, SystemUnlink,
-                                 ::syncfs,     SystemMkdir,   SystemRmdir,  SystemExchange};
+    static const FileCalls calls{SystemOpen,   ::write,     ::read,       ::fdatasync,
+                                 ::fsync,      ::close,     SystemRename, SystemUnlink,
+                                 ::syncfs,     SystemMkdir, SystemRmdir,  SystemExchange,
+                                 SystemSymlink};
     return calls;
 }
 
@@ -138,8 +142,7 @@ int CreateTemporaryIn(const std::string& nativeDir, std::string& path) {
 namespace {
 
 // ".ludrin-" + `digits` characters that `kind` takes + ".tmp", after `infix`.
-bool IsNamed(const std::string& name, const std::string& infix, size_t digits,
-             int (*kind)(int)) {
+bool IsNamed(const std::string& name, const std::string& infix, size_t digits, int (*kind)(int)) {
     const size_t prefix = 8 + infix.size(), suffix = 4;
     if (name.size() != prefix + digits + suffix || name.compare(0, 8, kTemporaryPrefix) != 0 ||
         name.compare(8, infix.size(), infix) != 0 ||

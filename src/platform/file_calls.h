@@ -19,6 +19,8 @@ struct FileCalls {
     int (*rmdir)(const char* path);
     // Swaps two names at once (both must exist); -1 with EINVAL where the file system cannot.
     int (*exchange)(const char* a, const char* b);
+    // Makes a link at `path` that reads `target`.
+    int (*symlink)(const char* target, const char* path);
 };
 FileCalls& CardFileCalls();
 const FileCalls& SystemFileCalls();

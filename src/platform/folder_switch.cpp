@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
+#include <algorithm>
+
 #include "platform/file_calls.h"
 
 namespace {
@@ -63,12 +67,54 @@ bool RemoveTree(const std::string& nativePath) {
     return calls.rmdir(nativePath.c_str()) == 0 && removed;
 }
 
-bool SwitchFolderIn(const std::string& folder) {
+namespace {
+
+// The new folder at its name refused by the confirmation: it goes back to its staged name, and
+// the old content (`old`, or none) back to the folder's name.
+bool SwitchBack(const std::string& folder, const std::string& staged, const std::string& old,
+                bool exchanged) {
+    const FileCalls& calls = CardFileCalls();
+    if (exchanged)
+        calls.exchange(staged.c_str(), folder.c_str());
+    else if (calls.rename(folder.c_str(), staged.c_str()) == 0 && !old.empty())
+        calls.rename(old.c_str(), folder.c_str());
+    SyncDirectory(NativeDirectoryOf(folder));
+    errno = EIO;
+    return false;
+}
+
+}  // namespace
+
+bool FolderRenameKeepsFiles(const std::string& parent) {
+    const FileCalls& calls = CardFileCalls();
+    std::string before = parent + "/" + kSwitchPrefix + ".probe";
+    std::string after = parent + "/" + kSwitchPrefix + ".probed";
+    for (const std::string& left : {before, after})
+        if (Exists(left)) RemoveTree(left);
+    if (calls.mkdir(before.c_str(), 0777) != 0) return true;
+    bool kept = true;
+    int fd = calls.open((before + "/probe").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd >= 0) {
+        calls.close(fd);
+        if (calls.rename(before.c_str(), after.c_str()) == 0) {
+            std::vector<std::string> names = NamesInFolder(after);
+            kept = std::find(names.begin(), names.end(), "probe") != names.end();
+        }
+    }
+    RemoveTree(after);
+    RemoveTree(before);
+    return kept;
+}
+
+bool SwitchFolderIn(const std::string& folder, const std::function<bool()>& confirm) {
     const FileCalls& calls = CardFileCalls();
     std::string staged = SwitchFolderFor(folder);
     std::string parent = NativeDirectoryOf(folder);
-    if (!Exists(folder)) return calls.rename(staged.c_str(), folder.c_str()) == 0 &&
-                                SyncDirectory(parent);
+    if (!Exists(folder)) {
+        if (calls.rename(staged.c_str(), folder.c_str()) != 0 || !SyncDirectory(parent))
+            return false;
+        return !confirm || confirm() || SwitchBack(folder, staged, "", false);
+    }
     std::string old = staged;
     if (calls.exchange(staged.c_str(), folder.c_str()) != 0) {
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
@@ -84,6 +130,7 @@ bool SwitchFolderIn(const std::string& folder) {
         }
     }
     if (!SyncDirectory(parent)) return false;
+    if (confirm && !confirm()) return SwitchBack(folder, staged, old, old == staged);
     if (RemoveTree(old)) SyncDirectory(parent);
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,15 +9,24 @@
 // ".ludrin-old-<name>"). The old folder is removed afterwards. A cut anywhere leaves the old
 // folder, the new one, or for a moment none; never files of both.
 
-// Where the new content of the native folder `folder` is written: ".ludrin-switch-<name>" beside it.
+// Where the new content of the native folder `folder` is written: ".ludrin-switch-<name>" beside
+// it.
 std::string SwitchFolderFor(const std::string& folder);
 
 // Puts the staged folder (SwitchFolderFor(folder)) in place of `folder`, which may not exist
 // yet, syncs the parent and removes the old content. False with errno set when the switch did
 // not happen (the old folder is then as it was, or, after a failed second rename, back in place
 // where it could be put back); true once the new folder is in place, even when removing the old
-// one failed (the next store removes what is left).
-bool SwitchFolderIn(const std::string& folder);
+// one failed (the next store removes what is left). `confirm`, asked once the new folder is at
+// its name and before the old content goes, may refuse it: the two are switched back (the new
+// content under the staged name again) and the result is false with EIO.
+bool SwitchFolderIn(const std::string& folder, const std::function<bool()>& confirm = {});
+
+// True when a folder renamed on the file system that holds the native `parent` keeps its files
+// there: a folder of its own is made, given a file, renamed and listed afresh, then removed. A
+// card whose driver loses a renamed folder's files answers false; one where the probe cannot
+// even be made answers true (the switch's own confirmation still stands guard).
+bool FolderRenameKeepsFiles(const std::string& parent);
 
 // The names in a native folder, "." and ".." left out.
 std::vector<std::string> NamesInFolder(const std::string& nativePath);

@@ -1,5 +1,7 @@
 #include "platform/read_back.h"
 
+#include "platform/staged_files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -165,6 +167,23 @@ std::string NotReadBackText(const std::vector<std::string>& files, int error, bo
                        what.c_str(), std::strerror(error ? error : EIO)) +
            (cardUnchanged ? "Nothing on the SD card was changed. Store onto it again."
                           : "Store onto the SD card again or use another card.");
+}
+
+std::string LostInSwitchText(const std::vector<std::string>& files) {
+    return MessageText(
+               "The SD card lost files when their folder was put in place (%s): they are not at "
+               "their names.\n",
+               FilesNamed(files).c_str()) +
+           "The SD card may be failing; store onto it again or use another card.";
+}
+
+bool TellNotKeptOf(const StagedFiles& store, StoreReport& report, bool cardUnchanged) {
+    if (store.NotKept().empty()) return false;
+    if (store.LostInSwitch())
+        report.Closing(STORE_NOT_KEPT, LostInSwitchText(store.NotKept()));
+    else
+        TellNotKept(report, store.NotKept(), store.ReadBackError(), cardUnchanged);
+    return true;
 }
 
 void TellNotKept(StoreReport& report, const std::vector<std::string>& files, int readError,

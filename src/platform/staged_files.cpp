@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -29,20 +30,15 @@ bool StagedFiles::Fail() {
     return false;
 }
 
-StagedFiles::StagedFiles(const std::string& folder,
-                         std::function<bool(const std::string&)> carry)
+StagedFiles::StagedFiles(const std::string& folder, std::function<bool(const std::string&)> carry)
     : folder_(folder), carry_(std::move(carry)), order_(Order::WholeFolder) {
-    while (folder_.size() > 3 && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
+    while (folder_.size() > 3 && (folder_.back() == '\\' || folder_.back() == '/'))
+        folder_.pop_back();
     folderGiven_ = NativePath(folder_);
     while (folderGiven_.size() > 1 && folderGiven_.back() == '/') folderGiven_.pop_back();
     // A folder that is a link is replaced where the link leads (on the card, never out of it).
     char resolved[PATH_MAX];
     folderNative_ = ::realpath(folderGiven_.c_str(), resolved) ? resolved : folderGiven_;
-}
-
-size_t StagedFiles::Count() const {
-    return static_cast<size_t>(std::count_if(staged_.begin(), staged_.end(),
-                                             [](const Staged& s) { return !s.carried; }));
 }
 
 // Opens the file that takes the new content of the native `target`, beside it or (in place)
@@ -66,7 +62,7 @@ int StagedFiles::OpenBeside(std::string& target, std::string& temporary) {
     return fd;
 }
 
-std::string StagedFiles::PathInNewFolder(const std::string& target) {
+std::string StagedFiles::PathInNewFolder(const std::string& target, std::string* relativeOut) {
     std::string relative;
     for (const std::string& folder : {folderGiven_, folderNative_})
         if (relative.empty() && target.compare(0, folder.size() + 1, folder + "/") == 0)
@@ -95,6 +91,7 @@ std::string StagedFiles::PathInNewFolder(const std::string& target) {
         std::string folder = newFolder + "/" + inner;
         if (calls.mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return {};
     }
+    if (relativeOut) *relativeOut = relative;
     return newFolder + "/" + relative;
 }
 
@@ -105,10 +102,10 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
         errno = EINVAL;
         return Fail();
     }
-    std::string temporary;
+    std::string temporary, relative;
     int fd = -1;
     if (order_ == Order::WholeFolder) {
-        temporary = PathInNewFolder(native);
+        temporary = PathInNewFolder(native, &relative);
         if (!temporary.empty())
             fd = CardFileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     } else {
@@ -118,6 +115,14 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     ContentDigest digest;
     bool written = write(fd, digest);
     int writeError = errno;
+    if (written && carriedFrom_) {
+        // A carried file keeps its access rights and times.
+        ::fchmod(fd, carriedFrom_->st_mode & 07777);
+        struct timespec times[2] = {carriedFrom_->st_atim, carriedFrom_->st_mtim};
+        ::futimens(fd, times);
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
     bool closed = CardFileCalls().close(fd) == 0;
     if (!written || !closed) {
         if (!written) errno = writeError;
@@ -125,11 +130,20 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
         if (order_ != Order::InPlace) CardFileCalls().unlink(temporary.c_str());
         return false;
     }
-    // A name staged twice holds the later content.
-    staged_.erase(std::remove_if(staged_.begin(), staged_.end(),
-                                 [&](const Staged& s) { return s.temporary == temporary; }),
-                  staged_.end());
-    staged_.push_back({temporary, native, target, digest});
+    // A name staged twice holds the later content; so does a name that the card's file system
+    // takes for one staged before (APP.BIN, then app.bin on a card that does not tell cases
+    // apart): the same file, opened again.
+    staged_.erase(
+        std::remove_if(staged_.begin(), staged_.end(),
+                       [&](const Staged& s) {
+                           return s.temporary == temporary ||
+                                  (s.inode != 0 && s.inode == st.st_ino && s.device == st.st_dev);
+                       }),
+        staged_.end());
+    Staged staged{temporary, native, target, relative, digest, st.st_dev, st.st_ino};
+    staged.carried = carrying_;
+    staged_.push_back(std::move(staged));
+    if (!carrying_) ++stagedCount_;
     return true;
 }
 
@@ -186,7 +200,8 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories,
         return ok || Fail();
     };
     while (next < staged_.size() || !started.empty()) {
-        while (next < staged_.size() &&
+        while (next < staged_.size() && staged_[next].link) ++next;  // a link has no data
+        while (next < staged_.size() && !staged_[next].link &&
                (started.empty() || ahead + staged_[next].written.Size() <= kAhead)) {
             int fd = calls.open(staged_[next].temporary.c_str(), O_RDONLY, 0);
             if (fd < 0) return finish(false);
@@ -195,6 +210,7 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories,
             ahead += staged_[next].written.Size();
             ++next;
         }
+        if (started.empty()) continue;
         if (checked && !checked(kFlushing)) {
             finish(true);
             errno = ECANCELED;
@@ -227,7 +243,6 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories,
 
 bool StagedFiles::CarryOver(const std::string& relative) {
     std::string from = relative.empty() ? folderNative_ : folderNative_ + "/" + relative;
-    std::string separator = IsCardPath(folder_) ? "\\" : "/";
     for (const std::string& name : NamesInFolder(from)) {
         if (IsTemporaryName(name)) continue;
         std::string inner = relative.empty() ? name : relative + "/" + name;
@@ -240,22 +255,141 @@ bool StagedFiles::CarryOver(const std::string& relative) {
             if (made.empty() || !CarryOver(inner)) return false;
             continue;
         }
-        // The card's file system does not tell names apart by case.
-        std::string inNewFolder = SwitchFolderFor(folderNative_) + "/" + inner;
-        bool staged = std::any_of(staged_.begin(), staged_.end(), [&](const Staged& s) {
-            return strcasecmp(s.temporary.c_str(), inNewFolder.c_str()) == 0;
-        });
-        if (staged || !S_ISREG(st.st_mode) || (carry_ && !carry_(inner))) continue;
-        std::string shown = inner;
-        if (separator != "/") std::replace(shown.begin(), shown.end(), '/', '\\');
-        if (!StageCopy(native, folder_ + separator + shown)) return false;
-        staged_.back().carried = true;
+        // A name the new folder holds already was staged: the card's file system itself says
+        // whether it is this one (on FAT, PICT0000.BMP is pict0000.bmp).
+        struct stat inNew {};
+        if (::lstat((SwitchFolderFor(folderNative_) + "/" + inner).c_str(), &inNew) == 0) continue;
+        if ((!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) || (carry_ && !carry_(inner))) continue;
+        if (!CarryFile(native, inner, st)) return false;
     }
     return true;
 }
 
+bool StagedFiles::CarryFile(const std::string& native, const std::string& relative,
+                            const struct stat& st) {
+    std::string shown = relative;
+    if (IsCardPath(folder_)) std::replace(shown.begin(), shown.end(), '/', '\\');
+    shown = folder_ + (IsCardPath(folder_) ? "\\" : "/") + shown;
+    if (S_ISLNK(st.st_mode)) {
+        // A link is made again as it reads; where it leads is never entered.
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(native.c_str(), target, sizeof target - 1);
+        if (n < 0) {
+            sourceFailed_ = true;
+            return Fail();
+        }
+        target[n] = '\0';
+        std::string made = SwitchFolderFor(folderNative_) + "/" + relative;
+        if (CardFileCalls().symlink(target, made.c_str()) != 0) {
+            sourceFailed_ = false;
+            return Fail();
+        }
+        Staged link;
+        link.temporary = made;
+        link.target = native;
+        link.shown = shown;
+        link.relative = relative;
+        link.carried = link.link = true;
+        staged_.push_back(std::move(link));
+        return true;
+    }
+    carrying_ = true;
+    carriedFrom_ = &st;
+    bool carried = StageCopy(native, shown);
+    carrying_ = false;
+    carriedFrom_ = nullptr;
+    return carried;
+}
+
+bool StagedFiles::SwitchFileByFile() {
+    const FileCalls& calls = CardFileCalls();
+    if (!IsRealDirectory(folderNative_) && calls.mkdir(folderNative_.c_str(), 0777) != 0)
+        return Fail();
+    std::vector<Staged> moved;
+    auto undo = [&] {
+        int error = errno;
+        for (const Staged& s : moved) calls.unlink(s.temporary.c_str());
+        errno = error;
+        return Fail();
+    };
+    for (Staged s : staged_) {
+        if (s.carried) continue;  // the old file stays where it is
+        std::string target = folderNative_ + "/" + s.relative;
+        char resolved[PATH_MAX];
+        if (::realpath(target.c_str(), resolved)) target = resolved;
+        std::string temporary;
+        int fd = CreateTemporaryIn(NativeDirectoryOf(target) + "/", temporary);
+        if (fd < 0) return undo();
+        calls.close(fd);
+        if (calls.rename(s.temporary.c_str(), temporary.c_str()) != 0) {
+            int error = errno;
+            calls.unlink(temporary.c_str());
+            errno = error;
+            return undo();
+        }
+        s.temporary = temporary;
+        s.target = target;
+        moved.push_back(std::move(s));
+    }
+    staged_ = std::move(moved);
+    RemoveTree(SwitchFolderFor(folderNative_));
+    newFolderMade_ = false;
+    order_ = Order::Staged;
+    fileByFile_ = true;
+    return true;
+}
+
+void StagedFiles::RemoveNotCarried(const std::string& relative) {
+    std::string from = relative.empty() ? folderNative_ : folderNative_ + "/" + relative;
+    for (const std::string& name : NamesInFolder(from)) {
+        std::string inner = relative.empty() ? name : relative + "/" + name;
+        std::string native = folderNative_ + "/" + inner;
+        struct stat st {};
+        if (IsTemporaryName(name) || ::lstat(native.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            RemoveNotCarried(inner);
+            continue;
+        }
+        bool stored = std::any_of(staged_.begin(), staged_.end(), [&](const Staged& s) {
+            return (s.inode == st.st_ino && s.device == st.st_dev) ||
+                   strcasecmp(s.target.c_str(), native.c_str()) == 0;
+        });
+        if (!stored && carry_ && !carry_(inner)) CardFileCalls().unlink(native.c_str());
+    }
+}
+
+bool StagedFiles::ConfirmedAtName() {
+    // Names come from a fresh listing of each folder, never from what the system remembers of
+    // the files.
+    std::map<std::string, std::vector<std::string>> listed;
+    for (const Staged& s : staged_) {
+        size_t slash = s.relative.rfind('/');
+        std::string inner = slash == std::string::npos ? "" : s.relative.substr(0, slash);
+        std::string name = s.relative.substr(slash == std::string::npos ? 0 : slash + 1);
+        auto folder = listed.find(inner);
+        if (folder == listed.end())
+            folder = listed
+                         .emplace(inner, NamesInFolder(inner.empty() ? folderNative_
+                                                                     : folderNative_ + "/" + inner))
+                         .first;
+        const std::vector<std::string>& names = folder->second;
+        bool there = std::find(names.begin(), names.end(), name) != names.end() ||
+                     std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+                         return strcasecmp(n.c_str(), name.c_str()) == 0;
+                     });
+        struct stat st {};
+        std::string atName = folderNative_ + "/" + s.relative;
+        if (there && !s.link)
+            there = ::lstat(atName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    static_cast<unsigned long long>(st.st_size) == s.written.Size();
+        if (!there) notKept_.push_back(s.shown);
+    }
+    lostInSwitch_ = !notKept_.empty();
+    return !lostInSwitch_;
+}
+
 bool StagedFiles::SwitchFolder() {
-    if (!SwitchFolderIn(folderNative_)) return Fail();
+    if (!SwitchFolderIn(folderNative_, [this] { return ConfirmedAtName(); })) return Fail();
     newFolderMade_ = false;  // it is the folder now
     return true;
 }
@@ -265,7 +399,7 @@ bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
     std::vector<ReadBackItem> items;
     std::vector<const Staged*> files;
     for (const Staged& s : staged_) {
-        if (!IsCardPath(s.shown)) continue;
+        if (!IsCardPath(s.shown) || s.link) continue;
         items.push_back({s.temporary, &s.written});
         files.push_back(&s);
     }
@@ -290,24 +424,33 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
                          const std::function<bool(size_t)>& checked) {
     error_ = 0;
     notKept_.clear();
-    differs_ = false;
+    lostInSwitch_ = differs_ = false;
     readBackError_ = 0;
     const FileCalls& calls = CardFileCalls();
-    std::set<std::string> directories;
-    if (order_ == Order::WholeFolder) {
-        if (!CarryOver("")) {
-            Abandon();
-            return false;
-        }
-        directories.insert(SwitchFolderFor(folderNative_));
-    } else {
-        for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
+    // Before the old folder is touched: a card that would lose the folder's files in the
+    // switch, or an old file that cannot be read to be carried over, is switched file by file.
+    if (order_ == Order::WholeFolder && !FolderRenameKeepsFiles(NativeDirectoryOf(folderNative_)) &&
+        !SwitchFileByFile()) {
+        Abandon();
+        return false;
     }
+    if (order_ == Order::WholeFolder && !CarryOver("") && (!sourceFailed_ || !SwitchFileByFile())) {
+        Abandon();
+        return false;
+    }
+    error_ = 0;
+    sourceFailed_ = false;
+    std::set<std::string> directories;
+    if (order_ == Order::WholeFolder)
+        directories.insert(SwitchFolderFor(folderNative_));
+    else
+        for (const Staged& s : staged_) directories.insert(NativeDirectoryOf(s.target));
     if (!FlushAll(directories, checked) || !ReadBackAll(checked)) {
         if (!notKept_.empty()) error_ = EIO;
         Abandon();
         return false;
     }
+    stored_ = Stored();
     if (order_ == Order::WholeFolder) {
         bool switched = SwitchFolder();
         if (!switched) Abandon();
@@ -328,6 +471,10 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
             return false;
         }
     }
+    if (fileByFile_) {
+        RemoveNotCarried("");
+        directories.insert(folderNative_);
+    }
     staged_.clear();
     if (afterSwitch) afterSwitch();
     bool synced = true;
@@ -345,9 +492,12 @@ void StagedFiles::Abandon() {
     if (newFolderMade_) RemoveTree(SwitchFolderFor(folderNative_));
     newFolderMade_ = false;
     staged_.clear();
+    stored_.clear();
+    stagedCount_ = 0;
 }
 
 std::vector<StoredFile> StagedFiles::Stored() const {
+    if (staged_.empty()) return stored_;
     std::vector<StoredFile> files;
     for (const Staged& s : staged_)
         if (!s.carried) files.push_back({s.shown, s.written.Size()});

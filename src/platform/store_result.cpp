@@ -40,16 +40,19 @@ void StoreReport::Record(StoreOutcome outcome, const std::string& text) {
 }
 
 void StoreReport::Tell(StoreOutcome outcome, const std::string& text) {
-    // A store that tries again another way (a staged store that falls back to writing in place)
-    // meets the same failures again: each is said once.
-    if (std::find(result_.messages.begin(), result_.messages.end(), text) !=
-        result_.messages.end()) {
+    // A store that tries again another way meets the failures of its first try again: each of
+    // those is said once. Any other message is said as often as it happens.
+    auto before = std::find(toldBeforeFallback_.begin(), toldBeforeFallback_.end(), text);
+    if (before != toldBeforeFallback_.end()) {
+        toldBeforeFallback_.erase(before);
         Mark(outcome);
         return;
     }
     Record(outcome, text);
     prompt_.Show(text);
 }
+
+void StoreReport::BeginFallback() { toldBeforeFallback_ = result_.messages; }
 
 void StoreReport::Closing(StoreOutcome outcome, const std::string& text) {
     Record(outcome, text);

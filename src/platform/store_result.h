@@ -7,11 +7,11 @@ class Prompt;
 // How a store onto a card (or a load for one) ended. The numbers are the command line's exit
 // codes.
 enum StoreOutcome {
-    STORE_OK = 0,        // stored and read back
-    STORE_FAILED = 1,    // a store failed
-    STORE_NOT_KEPT = 2,  // the card did not keep what was written
-    STORE_STOPPED = 3,   // stopped (Cancel, Stop, Ctrl+C) at a step
-    STORE_NO_CARD = 4,   // no such card
+    STORE_OK = 0,               // stored and read back
+    STORE_FAILED = 1,           // a store failed
+    STORE_NOT_KEPT = 2,         // the card did not keep what was written
+    STORE_STOPPED = 3,          // stopped (Cancel, Stop, Ctrl+C) at a step
+    STORE_NO_CARD = 4,          // no such card
     STORE_WRITE_PROTECTED = 5,  // the card takes no writes; exit code 4, as for no card
 };
 
@@ -58,6 +58,9 @@ public:
     void Stopped(const std::string& text);
     // An outcome without a word.
     void Mark(StoreOutcome outcome);
+    // The store tries again another way (a staged store falling back to writing in place): a
+    // failure it meets again, told before this call, is not shown a second time.
+    void BeginFallback();
     void AddFile(const std::string& path, unsigned long long size);
     // Takes in what a part of this store told.
     void Include(const StoreResult& part);
@@ -74,4 +77,5 @@ private:
     StoreResult result_;
     bool told_ = false;
     std::vector<std::string> closing_;  // to show when the result is taken
+    std::vector<std::string> toldBeforeFallback_;
 };

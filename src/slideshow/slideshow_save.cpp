@@ -363,10 +363,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
             outOfRoom = true;
             return false;
         }
-        if (!store.NotKept().empty())
-            TellNotKept(report, store.NotKept(), store.ReadBackError(), true);
-        else
-            TellWriteFailure(report, target, store.Error());
+        if (!TellNotKeptOf(store, report, true)) TellWriteFailure(report, target, store.Error());
         return false;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
@@ -449,7 +446,9 @@ void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath
     }
     bool outOfRoom = !room.FitsBeside();
     if (!outOfRoom && WriteStaged(slides, playListPath, target, report, outOfRoom)) return;
-    if (outOfRoom) WriteInPlace(slides, playListPath, target, report);
+    if (!outOfRoom) return;
+    report.BeginFallback();
+    WriteInPlace(slides, playListPath, target, report);
 }
 
 }  // namespace

@@ -159,6 +159,13 @@ TEST_F(Firmware, EveryMemberFailingShowsNoCount) {
     EXPECT_EQ(messages,
               (std::vector<std::string>{"File 'E:\\firmware\\sub/a.bin' could not be written\n",
                                         "File 'E:\\firmware\\sub/b.bin' could not be written\n"}));
+    // A member that fails twice under one name is told twice.
+    MakeZip(zip, {{"sub/a.bin", "a"}, {"sub/a.bin", "again"}});
+    messages.clear();
+    Store(zip);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"File 'E:\\firmware\\sub/a.bin' could not be written\n",
+                                        "File 'E:\\firmware\\sub/a.bin' could not be written\n"}));
 }
 
 // A member whose name would leave \\firmware makes the package damaged: none of it is written.
@@ -172,7 +179,9 @@ TEST_F(Firmware, MembersLeavingTheFirmwareDirectoryAreNeverWritten) {
                   {"fine.bin", "6"}});
     Store(zip);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("The firmware package is damaged: '../x'", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[0],
+              "The firmware package cannot be stored: '../x' leads out of \\firmware. Nothing on "
+              "the SD card was changed.");
     EXPECT_TRUE(Files(card).empty());
     EXPECT_EQ(Files(s.dir.path()).size(), 1u);  // the archive itself
     for (const char* name : {"/abs", "C:\\x", "..\\y", "ok/../../z"}) {
@@ -236,9 +245,9 @@ TEST_F(Firmware, MemberDeclaring3GBIsRefusedWithoutWriting) {
     put32(central + 24, 3000000000u);
     WriteBytes(zip, bytes);
     Store(zip);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("The firmware package is damaged: 'big.bin'", 0), 0u)
-        << messages[0];
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Out of memory: 'big.bin' of the firmware package could not be held. "
+                            "Nothing on the SD card was changed."});
     EXPECT_TRUE(Files(card).empty());
 }
 

@@ -71,6 +71,9 @@ struct FileCallSeam {
             errno = EINVAL;
             return -1;
         };
+        c.symlink = [](const char* t, const char* p) {
+            return Step("symlink") ? -1 : SystemFileCalls().symlink(t, p);
+        };
     }
     static void Remove() {
         CardFileCalls() = SystemFileCalls();

@@ -3,21 +3,38 @@
 folder's own file as they come: a reader that asks for O_DIRECT gets a descriptor whose reads
 the backing file system refuses (EINVAL), since this process reads into buffers of its own.
 
-    passthrough_card.py MOUNT_POINT BACKING_FOLDER
+    passthrough_card.py MOUNT_POINT BACKING_FOLDER [QUIRK...]
+
+Quirks, each a card driver's fault seen in the field:
+    --loses-renamed-folders  a folder renamed arrives empty (its files are gone)
+    --folds-case             names compare without regard to case, as on FAT and exFAT
+    --unreadable=TEXT        reading a file whose name holds TEXT fails with EIO
 """
 import errno
 import os
+import shutil
 import sys
 
 from fusepy import FUSE, FuseOSError, Operations
 
 
 class PassThroughCard(Operations):
-    def __init__(self, backing):
+    def __init__(self, backing, quirks):
         self.backing = backing
+        self.loses_renamed_folders = "--loses-renamed-folders" in quirks
+        self.folds_case = "--folds-case" in quirks
+        self.unreadable = [q.split("=", 1)[1] for q in quirks if q.startswith("--unreadable=")]
 
     def _path(self, path):
-        return os.path.join(self.backing, path.lstrip("/"))
+        if not self.folds_case:
+            return os.path.join(self.backing, path.lstrip("/"))
+        # Each name is the one already there that differs only in case, if any.
+        real = self.backing
+        for name in [n for n in path.split("/") if n]:
+            if not os.path.lexists(os.path.join(real, name)) and os.path.isdir(real):
+                name = next((n for n in os.listdir(real) if n.lower() == name.lower()), name)
+            real = os.path.join(real, name)
+        return real
 
     def _call(self, function, *args):
         try:
@@ -27,8 +44,8 @@ class PassThroughCard(Operations):
 
     def getattr(self, path, fh=None):
         st = self._call(os.lstat, self._path(path))
-        keys = ("st_mode", "st_nlink", "st_uid", "st_gid", "st_size", "st_atime", "st_mtime",
-                "st_ctime")
+        keys = ("st_ino", "st_mode", "st_nlink", "st_uid", "st_gid", "st_size", "st_atime",
+                "st_mtime", "st_ctime")
         return {key: getattr(st, key) for key in keys}
 
     def readdir(self, path, fh):
@@ -47,6 +64,8 @@ class PassThroughCard(Operations):
         return self._call(os.open, self._path(path), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
 
     def read(self, path, size, offset, fh):
+        if any(text in os.path.basename(path) for text in self.unreadable):
+            raise FuseOSError(errno.EIO)
         return self._call(os.pread, fh, size, offset)
 
     def write(self, path, data, offset, fh):
@@ -68,7 +87,17 @@ class PassThroughCard(Operations):
         self._call(os.unlink, self._path(path))
 
     def rename(self, old, new):
-        self._call(os.rename, self._path(old), self._path(new))
+        source, target = self._path(old), self._path(new)
+        if self.folds_case and os.path.lexists(target) and os.path.samefile(source, target):
+            target = os.path.join(os.path.dirname(target), os.path.basename(new))
+        self._call(os.rename, source, target)
+        if self.loses_renamed_folders and os.path.isdir(target) and not os.path.islink(target):
+            for name in os.listdir(target):
+                inner = os.path.join(target, name)
+                if os.path.isdir(inner) and not os.path.islink(inner):
+                    shutil.rmtree(inner)
+                else:
+                    os.unlink(inner)
 
     def mkdir(self, path, mode):
         self._call(os.mkdir, self._path(path), mode)
@@ -87,4 +116,5 @@ class PassThroughCard(Operations):
 
 
 if __name__ == "__main__":
-    FUSE(PassThroughCard(sys.argv[2]), sys.argv[1], foreground=True, nothreads=True)
+    FUSE(PassThroughCard(sys.argv[2], sys.argv[3:]), sys.argv[1], foreground=True, nothreads=True,
+         use_ino=True)
