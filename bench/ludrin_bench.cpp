@@ -38,7 +38,7 @@
 #include "batch/card_batch.h"
 #include "batch/card_set.h"
 #include "firmware/firmware_deployment.h"
-#include "platform/read_back.h"
+#include "cardstore/read_back.h"
 #include "platform/services.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/picture_batch.h"

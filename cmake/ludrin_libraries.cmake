@@ -50,36 +50,52 @@ function(ludrin_library name)
 endfunction()
 
 ludrin_library(ludrin_resources SOURCES resources/dialog_tables.cpp resources/dialog_tables.h resources/strings.h)
+# The seams between the logic and the machine: plain C++ interfaces and the small parts that
+# every layer shares (paths, messages, progress).
 ludrin_library(ludrin_platform
-  SOURCES platform/drives.h platform/disk_service.h platform/file_dialogs.h platform/files.cpp platform/files.h
-          platform/message_text.cpp platform/message_text.h platform/mount_table_drives.cpp
-          platform/mount_table_drives.h platform/paths.cpp platform/paths.h platform/progress.cpp
-          platform/progress.h platform/prompt.h platform/long_work.h
-          platform/replacing_file.cpp platform/replacing_file.h platform/write_protection.cpp platform/write_protection.h platform/drive_snapshot.cpp platform/drive_snapshot.h platform/card_lock.cpp platform/card_lock.h platform/file_calls.cpp platform/file_calls.h platform/staged_files.cpp platform/staged_files.h platform/folder_switch.cpp platform/folder_switch.h platform/card_confinement.cpp platform/card_confinement.h platform/content_digest.cpp platform/content_digest.h platform/read_back.cpp platform/read_back.h platform/services.cpp platform/settings_keys.h platform/store_result.cpp platform/store_result.h platform/card_store_begin.cpp platform/card_store_begin.h
-          platform/services.h platform/settings_store.h)
+  SOURCES platform/drives.h platform/disk_service.h platform/file_dialogs.h
+          platform/message_text.cpp platform/message_text.h platform/paths.cpp platform/paths.h
+          platform/progress.cpp platform/progress.h platform/prompt.h platform/long_work.h
+          platform/drive_snapshot.cpp platform/drive_snapshot.h platform/services.cpp
+          platform/services.h platform/settings_keys.h platform/settings_store.h)
+# The safe-write engine, plain C++ without Qt: files on the card and the PC, whole and staged
+# writes and their switch, read-back, room, the card's lock and write protection.
+ludrin_library(ludrin_cardstore
+  SOURCES cardstore/files.cpp cardstore/files.h cardstore/file_calls.cpp cardstore/file_calls.h
+          cardstore/card_confinement.cpp cardstore/card_confinement.h cardstore/card_lock.cpp
+          cardstore/card_lock.h cardstore/card_store_begin.cpp cardstore/card_store_begin.h
+          cardstore/content_digest.cpp cardstore/content_digest.h cardstore/folder_switch.cpp
+          cardstore/folder_switch.h cardstore/read_back.cpp cardstore/read_back.h
+          cardstore/replacing_file.cpp cardstore/replacing_file.h cardstore/staged_files.cpp
+          cardstore/staged_files.h cardstore/store_result.cpp cardstore/store_result.h
+          cardstore/store_room.cpp cardstore/store_room.h cardstore/write_protection.cpp
+          cardstore/write_protection.h
+  USES ludrin_platform)
 ludrin_library(ludrin_card
   SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp
           card/letter_table_settings.h card/volume_drives.cpp card/volume_drives.h
-          card/volume_letters.cpp card/volume_letters.h
+          card/volume_letters.cpp card/volume_letters.h card/mount_table_drives.cpp
+          card/mount_table_drives.h
   USES ludrin_platform)
 ludrin_library(ludrin_device
   SOURCES device/device_block.cpp device/device_block.h device/device_summary.cpp
           device/device_summary.h device/identity_records.cpp device/identity_records.h
           device/parameter_records.cpp device/parameter_records.h device/record_cursor.h
           device/card_poll.cpp device/card_poll.h
-  USES ludrin_card ludrin_platform)
+  USES ludrin_card ludrin_cardstore ludrin_platform)
 ludrin_library(ludrin_net
   SOURCES net/http_get.cpp net/http_get.h net/link_list.cpp net/link_list.h net/tcp_socket.cpp
           net/tcp_socket.h
-  USES ludrin_platform)
+  USES ludrin_cardstore ludrin_platform)
 ludrin_library(ludrin_firmware
   SOURCES firmware/firmware_deployment.cpp firmware/firmware_deployment.h
+          firmware/firmware_package.cpp firmware/firmware_package.h
           firmware/update_check.cpp firmware/update_check.h
-  USES ludrin_card ludrin_net ludrin_platform LINKS PkgConfig::MINIZIP)
+  USES ludrin_card ludrin_cardstore ludrin_net ludrin_platform LINKS PkgConfig::MINIZIP)
 ludrin_library(ludrin_params
   SOURCES params/factory_defaults.cpp params/factory_defaults.h params/parameter_files.cpp
           params/parameter_files.h params/parameter_set.cpp params/parameter_set.h
-  USES ludrin_card ludrin_device ludrin_net ludrin_platform)
+  USES ludrin_card ludrin_cardstore ludrin_device ludrin_net ludrin_platform)
 ludrin_library(ludrin_slideshow
   SOURCES slideshow/ordered_import.cpp slideshow/ordered_import.h slideshow/picture_batch.cpp
           slideshow/picture_batch.h slideshow/picture_import.cpp slideshow/picture_import.h slideshow/owned_picture.cpp slideshow/owned_picture.h
@@ -87,18 +103,18 @@ ludrin_library(ludrin_slideshow
           slideshow/picture_worker_protocol.cpp slideshow/picture_worker_protocol.h
           slideshow/slide_list.cpp slideshow/slide_list.h slideshow/slideshow_files.cpp
           slideshow/slideshow_files.h slideshow/slideshow_save.cpp slideshow/targa_check.cpp slideshow/targa_check.h
-  USES ludrin_card ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
+  USES ludrin_card ludrin_cardstore ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_slideshow PUBLIC ${FREEIMAGE_INCLUDE_DIR})
 ludrin_library(ludrin_labels
   SOURCES labels/cp1252.cpp labels/cp1252.h labels/labels_actions.cpp labels/labels_actions.h
           labels/labels_file.cpp labels/labels_file.h
-  USES ludrin_card ludrin_platform)
+  USES ludrin_card ludrin_cardstore ludrin_platform)
 
 # The check of a card's medium: fill, read back, remove.
 ludrin_library(ludrin_check
   SOURCES check/check_blocks.cpp check/check_blocks.h check/card_check.cpp check/card_check.h
           check/check_text.cpp check/check_text.h
-  USES ludrin_platform)
+  USES ludrin_cardstore ludrin_platform)
 
 # One set onto many cards at once: the jobs, their lines and the record.
 ludrin_library(ludrin_batch
@@ -107,7 +123,7 @@ ludrin_library(ludrin_batch
           batch/card_job.cpp batch/card_job.h batch/card_batch.cpp batch/card_batch.h
           batch/batch_texts.cpp batch/batch_texts.h
   USES ludrin_check ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
-       ludrin_platform)
+       ludrin_cardstore ludrin_platform)
 # The run's data, handed to the pages.
 ludrin_library(ludrin_workbench SOURCES workbench/workbench.cpp workbench/workbench.h
   USES ludrin_card ludrin_device ludrin_params ludrin_slideshow ludrin_labels ludrin_platform)
@@ -130,14 +146,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/ludrin_version.h.in ${CMAKE_BINARY_DIR}
 # The machine's parts over Qt Core and D-Bus, without a window: settings, the disk service, where
 # the picture worker is. The command line needs no more than these.
 ludrin_library(ludrin_platform_qt
-  SOURCES platform/qt_settings_store.cpp platform/qt_settings_store.h
-          platform/udisks_service.cpp platform/udisks_service.h
-          platform/picture_worker_path.cpp platform/picture_worker_path.h
+  SOURCES platform_qt/qt_settings_store.cpp platform_qt/qt_settings_store.h
+          platform_qt/udisks_service.cpp platform_qt/udisks_service.h
+          platform_qt/picture_worker_path.cpp platform_qt/picture_worker_path.h
   USES ludrin_platform LINKS Qt6::Core Qt6::DBus)
 # The window's parts of the platform seams: message boxes, file dialogs, the progress dialog.
 ludrin_library(ludrin_platform_widgets
-  SOURCES platform/qt_file_dialogs.cpp platform/qt_file_dialogs.h platform/qt_progress.cpp
-          platform/qt_progress.h platform/qt_prompt.cpp platform/qt_prompt.h
+  SOURCES platform_widgets/qt_file_dialogs.cpp platform_widgets/qt_file_dialogs.h platform_widgets/qt_progress.cpp
+          platform_widgets/qt_progress.h platform_widgets/qt_prompt.cpp platform_widgets/qt_prompt.h
   USES ludrin_platform ludrin_resources LINKS Qt6::Widgets)
 # The command line's commands: the card work of the pages without a window.
 ludrin_library(ludrin_cli
@@ -145,7 +161,7 @@ ludrin_library(ludrin_cli
           cli/cli_main.cpp cli/cli_main.h cli/cli_output.cpp cli/cli_output.h
           cli/cli_every_card.cpp cli/cli_every_card.h cli/cli_check.cpp cli/cli_check.h
   USES ludrin_check ludrin_batch ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device
-       ludrin_card ludrin_platform ludrin_platform_qt)
+       ludrin_card ludrin_cardstore ludrin_platform ludrin_platform_qt)
 ludrin_library(ludrin_ui
   SOURCES ui/dialog_builder.cpp ui/dialog_builder.h ui/drop_list.h ui/file_drop.cpp
           ui/file_drop.h ui/page.cpp ui/page.h

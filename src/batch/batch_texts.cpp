@@ -10,7 +10,7 @@ std::string BatchQuestion(Drives& drives, const CardWork& work) {
     // sees which ones the set goes onto before anything is written. A check says how long it
     // takes, card by card, before it begins.
     std::string list;
-    for (char letter : CardLetters(drives)) {
+    for (char letter : EveryCardLetters(drives)) {
         list += MessageText("\n%c:  %s", letter, drives.DescriptionOf(letter).c_str());
         if (drives.IsWriteProtected(letter)) {
             list += work.check ? "  (write-protected: not checked)" : "  (write-protected)";

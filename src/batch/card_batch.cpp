@@ -7,11 +7,11 @@
 #include "batch/card_job.h"
 #include "batch/card_set.h"
 #include "batch/card_sink.h"
+#include "cardstore/store_result.h"
 #include "platform/drive_snapshot.h"
 #include "platform/drives.h"
 #include "platform/message_text.h"
 #include "platform/services.h"
-#include "platform/store_result.h"
 
 struct CardBatch::Job {
     std::string key;  // what tells the card apart while it is present
@@ -26,9 +26,8 @@ namespace {
 // The card's check: its result, and whether the work goes on (the check ran through and found
 // no loss).
 bool CheckFirst(const std::string& card, CardSink& sink, StoreResult& result) {
-    CardCheckResult check = CheckCard(card, 0, sink, [&sink](const CardCheckState& state) {
-        sink.CheckMoved(state);
-    });
+    CardCheckResult check =
+        CheckCard(card, 0, sink, [&sink](const CardCheckState& state) { sink.CheckMoved(state); });
     sink.CheckEnded(check);
     result = check.store;
     if (check.Ran() && check.DataLost()) result.outcome = STORE_NOT_KEPT;
@@ -43,8 +42,8 @@ StoreResult CardLife(const CardWork& work, const std::string& card, DriveSnapsho
     std::string root, error;
     if (!mount(root, error)) {
         StoreReport report(sink);
-        report.Failed(MessageText("The card %s could not be mounted: %s", card.c_str(),
-                                  error.c_str()));
+        report.Failed(
+            MessageText("The card %s could not be mounted: %s", card.c_str(), error.c_str()));
         return report.Result();
     }
     drives.SetRoot(card[0], root);
@@ -202,7 +201,7 @@ void CardBatch::Step() {
                                 [&](const Known& card) { return now - card.seen > kGoneAfter; }),
                  known_.end());
     if (!taking_) return;
-    for (char letter : CardLetters(drives_)) {
+    for (char letter : EveryCardLetters(drives_)) {
         std::string key = KeyOf(drives_, letter);
         bool known = std::any_of(known_.begin(), known_.end(),
                                  [&](const Known& card) { return card.key == key; });

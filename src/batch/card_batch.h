@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "batch/card_record.h"
+#include "cardstore/store_result.h"
 #include "check/card_check.h"
-#include "platform/store_result.h"
 
 class Drives;
 struct PreparedSet;

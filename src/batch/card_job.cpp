@@ -1,12 +1,12 @@
 #include "batch/card_job.h"
 
 #include "batch/card_set.h"
+#include "cardstore/card_store_begin.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
-#include "platform/card_store_begin.h"
 #include "slideshow/slideshow_files.h"
 
 const char* const kNoDeviceData = "no device data";

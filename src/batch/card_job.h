@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/store_result.h"
+#include "cardstore/store_result.h"
 
 class Prompt;
 struct PreparedSet;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "cardstore/store_result.h"
 #include "check/card_check.h"
 #include "platform/progress.h"
-#include "platform/store_result.h"
 #include "platform/prompt.h"
 
 // Where one card's job speaks: its messages and progress are kept for the batch, which reads

@@ -53,6 +53,12 @@ std::vector<MountedVolume> ServiceVolumes(DiskService& service,
         v.reader = s.reader;
         v.canPowerOff = s.canPowerOff;
         v.readOnly = s.readOnly || MountedReadOnly(mounted, s.mountPoint);
+        // The service offers no system disk; one mounted where the mount table tells otherwise
+        // (the machine's own table, /mnt) is no card for many at once either.
+        v.removableMedia = true;
+        for (const MountedVolume& m : mounted)
+            if (!s.mountPoint.empty() && m.mountPoint == s.mountPoint)
+                v.removableMedia = m.removableMedia;
         cards.push_back(v);
     }
     std::sort(cards.begin(), cards.end(), [](const MountedVolume& a, const MountedVolume& b) {
@@ -84,7 +90,7 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     std::vector<const MountedVolume*> cards;
     for (const MountedVolume& v : volumes) {
         if (v.mountPoint == "/") {
-            drives.push_back({'C', "/", "/", "", "", false, v.readOnly, v.uuid, v.device});
+            drives.push_back({'C', "/", "/", "", "", false, v.readOnly, v.uuid, v.device, false});
             present.push_back(v.readOnly ? "/ ro" : "/");
             continue;
         }
@@ -97,7 +103,7 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
                                ? std::string()
                                : "PATH=" + v.mountPoint);
         present.push_back(identity + "\n" + v.mountPoint + "\n" + v.label + "\n" + v.serviceObject +
-                          (v.readOnly ? "\nro" : ""));
+                          (v.readOnly ? "\nro" : "") + (v.removableMedia ? "" : "\nfixed"));
         cards.push_back(&v);
     }
     // While the disk service's first answer is still to come, the mount table stands in: its
@@ -117,7 +123,8 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
         std::string what = v.label.empty() ? v.mountPoint : v.label;
         if (v.mountPoint.empty()) what = (v.label.empty() ? v.device : v.label) + ", not mounted";
         drives.push_back({letters[i], v.mountPoint, what, v.serviceObject, v.drive, v.canPowerOff,
-                          v.readOnly, v.uuid, v.reader.empty() ? v.device : v.reader});
+                          v.readOnly, v.uuid, v.reader.empty() ? v.device : v.reader,
+                          v.removableMedia});
     }
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
@@ -176,6 +183,11 @@ bool VolumeDrives::MakeReady(char letter, std::string& error) {
     if (!d->mountPoint.empty()) return true;
     std::string object = d->serviceObject, mountPoint;
     return service_ && service_->Mount(object, mountPoint, error);
+}
+
+bool VolumeDrives::IsRemovableMedia(char letter) {
+    const Drive* d = Find(letter);
+    return d && d->removableMedia;
 }
 
 bool VolumeDrives::IsWriteProtected(char letter) {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "card/mount_table_drives.h"
 #include "card/volume_letters.h"
 #include "platform/disk_service.h"
 #include "platform/drives.h"
-#include "platform/mount_table_drives.h"
 
 class SettingsStore;
 
@@ -38,6 +38,9 @@ public:
     bool MakeReady(char letter, std::string& error) override;
     // Mounted read-only, or a medium the disk service says takes no writes.
     bool IsWriteProtected(char letter) override;
+    // Where the desktop mounts removable media, not a volume of the machine's own table or of
+    // the system's or the program's file system (see MountedVolume::removableMedia).
+    bool IsRemovableMedia(char letter) override;
     std::string VolumeUuidOf(char letter) override;
     std::string ReaderOf(char letter) override;
     bool CanEject(char letter) override;
@@ -56,6 +59,7 @@ private:
         bool readOnly = false;
         std::string uuid;
         std::string reader;  // the service's name for the reader, else the device
+        bool removableMedia = false;
     };
     const std::vector<Drive>& Current();
     const Drive* Find(char letter);
@@ -65,7 +69,7 @@ private:
     DiskService* service_;
     LetterTable table_;
     bool listed_ = false;
-    bool recorded_ = false;  // the volumes last listed are learnt by the table
+    bool recorded_ = false;                 // the volumes last listed are learnt by the table
     std::vector<std::string> lastPresent_;  // what told the volumes last listed apart
     std::vector<Drive> drives_;
 };

@@ -15,15 +15,15 @@
 #include <functional>
 #include <memory>
 
+#include "cardstore/card_lock.h"
+#include "cardstore/card_store_begin.h"
+#include "cardstore/file_calls.h"
+#include "cardstore/read_back.h"
 #include "check/check_blocks.h"
 #include "check/check_text.h"
-#include "platform/card_lock.h"
-#include "platform/card_store_begin.h"
-#include "platform/file_calls.h"
 #include "platform/message_text.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
-#include "platform/read_back.h"
 
 namespace {
 

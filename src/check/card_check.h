@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store_result.h"
+#include "cardstore/store_result.h"
 
 class Prompt;
 

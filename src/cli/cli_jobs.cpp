@@ -6,6 +6,7 @@
 
 #include "batch/card_job.h"
 #include "batch/card_set.h"
+#include "cardstore/write_protection.h"
 #include "cli/cli_output.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
@@ -15,7 +16,6 @@
 #include "params/parameter_set.h"
 #include "platform/drives.h"
 #include "platform/message_text.h"
-#include "platform/write_protection.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "cardstore/store_result.h"
 #include "cli/cli_arguments.h"
-#include "platform/store_result.h"
 
 class CliOutput;
 class Drives;

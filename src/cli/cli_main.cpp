@@ -10,10 +10,10 @@
 #include "cli/cli_every_card.h"
 #include "cli/cli_jobs.h"
 #include "cli/cli_output.h"
-#include "platform/picture_worker_path.h"
-#include "platform/qt_settings_store.h"
 #include "platform/services.h"
-#include "platform/udisks_service.h"
+#include "platform_qt/picture_worker_path.h"
+#include "platform_qt/qt_settings_store.h"
+#include "platform_qt/udisks_service.h"
 #include "slideshow/picture_batch.h"
 
 int RunCliCommand(int argc, char** argv) {

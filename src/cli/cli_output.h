@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "cardstore/store_result.h"
 #include "cli/cli_arguments.h"
 #include "platform/progress.h"
-#include "platform/store_result.h"
 #include "platform/prompt.h"
 
 // Where the command line's jobs speak: each message on standard error, one a line, in the

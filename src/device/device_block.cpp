@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/replacing_file.h"
+#include "cardstore/files.h"
+#include "cardstore/replacing_file.h"
 
 namespace {
 constexpr int kRecordLengths[DEVICE_RECORD_TYPES] = {25, 8, 49, 41, 34, 29, 53};

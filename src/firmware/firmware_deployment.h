@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/store_result.h"
+#include "cardstore/store_result.h"
+#include "firmware/firmware_package.h"
 
 class Prompt;
 
@@ -10,13 +11,6 @@ class Prompt;
 // prompt in order, each waiting for the user before the work goes on; the outcome is returned.
 StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::string& cardRoot,
                                  Prompt& prompt);
-
-// Reads every member of a .zip package and checks its CRC and name, before any card is touched:
-// false, with the damaged member named, when one fails. A directory package passes.
-bool CheckFirmwarePackage(const std::string& packagePath, Prompt& prompt);
-
-// True for what can be a firmware package: a directory, or a file named *.zip.
-bool IsFirmwarePackage(const std::string& path);
 
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name);
 
@@ -29,7 +23,3 @@ StoreResult CopyFirmwareDirectory(const std::string& packagePath, const std::str
 
 StoreResult UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
                               Prompt& prompt);
-
-// True when an archive member's name stays inside the firmware directory: not absolute, no
-// drive, no ".." component ('/' and '\' both separate components).
-bool MemberNameIsConfined(const std::string& name);

@@ -1,13 +1,13 @@
 #include "labels/labels_actions.h"
 
 #include "card/drive_tracking.h"
+#include "cardstore/card_store_begin.h"
+#include "cardstore/read_back.h"
+#include "cardstore/replacing_file.h"
+#include "cardstore/write_protection.h"
 #include "labels/cp1252.h"
-#include "platform/card_store_begin.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
-#include "platform/read_back.h"
-#include "platform/replacing_file.h"
-#include "platform/write_protection.h"
 
 bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
     LabelsRecord record;
@@ -31,27 +31,8 @@ StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const ch
     auto cardLock = BeginCardStore(path, report);
     if (!cardLock) return report.Result();
     LabelsRecord record = EncodeLabels(labels);
-    switch (WriteLabelsFile(path, record)) {
-        case WHOLE_FILE_OK:
-            report.AddFile(path, record.size());
-            report.Closing(STORE_OK, "Labels written successfully");
-            break;
-        case WHOLE_FILE_ERR_NOT_KEPT:
-            report.Closing(STORE_NOT_KEPT, NotKeptText({path}, true));
-            break;
-        case WHOLE_FILE_ERR_UNREAD:
-            TellNotKept(report, {path}, errno, true);
-            break;
-        case WHOLE_FILE_ERR_READ_ONLY:
-            if (IsCardPath(path))
-                report.Closing(STORE_WRITE_PROTECTED, kCardWriteProtected);
-            else
-                report.Closing(STORE_FAILED, failureText);
-            break;
-        default:
-            report.Closing(STORE_FAILED, failureText);
-            break;
-    }
+    TellWholeFileStored(report, WriteLabelsFile(path, record), path, record.size(),
+                        "Labels written successfully", failureText);
     cardLock.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }

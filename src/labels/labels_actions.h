@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "cardstore/store_result.h"
 #include "labels/labels_file.h"
-#include "platform/store_result.h"
 
 class DriveTracking;
 class Prompt;
@@ -17,7 +17,7 @@ bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt);
 // Encodes and writes `labels`; `failureText` on failure, else "Labels written successfully".
 // Tells the outcome as it happens and returns it.
 StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
-                Prompt& prompt);
+                       Prompt& prompt);
 
 // The card's labels file, or "" with "SD card not inserted or no drive selected" shown.
 std::string CardLabelsPath(const DriveTracking& drive, Prompt& prompt);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/files.h"
-#include "platform/replacing_file.h"
+#include "cardstore/files.h"
+#include "cardstore/replacing_file.h"
 
 namespace {
 constexpr int kFirstSlot = 4;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/files.h"
+#include "cardstore/files.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 

@@ -2,14 +2,21 @@
 
 #include <cstdio>
 
+#include "cardstore/card_lock.h"
+#include "cardstore/card_store_begin.h"
+#include "cardstore/read_back.h"
+#include "cardstore/replacing_file.h"
+#include "cardstore/write_protection.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
-#include "platform/card_lock.h"
-#include "platform/card_store_begin.h"
 #include "platform/prompt.h"
-#include "platform/read_back.h"
-#include "platform/write_protection.h"
+
+// The device block's write reports its file's fate in the whole-file codes.
+static_assert(int(DB_OK) == int(WHOLE_FILE_OK) &&
+              int(DB_ERR_NOT_KEPT) == int(WHOLE_FILE_ERR_NOT_KEPT) &&
+              int(DB_ERR_READ_ONLY) == int(WHOLE_FILE_ERR_READ_ONLY) &&
+              int(DB_ERR_UNREAD) == int(WHOLE_FILE_ERR_UNREAD));
 
 int StoreParameters(DeviceBlock& block, const ParameterSet& p, const std::string& path) {
     int result = EncodeParameterRecord(block, p.fields);
@@ -25,24 +32,8 @@ StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
     std::string path = cardRoot + "\\velparam.dat";
     auto cardLock = BeginCardStore(path, report);
     if (!cardLock) return report.Result();
-    switch (StoreParameters(block, set, path)) {
-        case DB_OK:
-            report.AddFile(path, DEVICE_BLOCK_SIZE);
-            report.Closing(STORE_OK, "Parameters written successfully");
-            break;
-        case DB_ERR_NOT_KEPT:
-            report.Closing(STORE_NOT_KEPT, NotKeptText({path}, true));
-            break;
-        case DB_ERR_UNREAD:
-            TellNotKept(report, {path}, errno, true);
-            break;
-        case DB_ERR_READ_ONLY:
-            report.Closing(STORE_WRITE_PROTECTED, kCardWriteProtected);
-            break;
-        default:
-            report.Closing(STORE_FAILED, "Could not write to SD card!");
-            break;
-    }
+    TellWholeFileStored(report, StoreParameters(block, set, path), path, DEVICE_BLOCK_SIZE,
+                        "Parameters written successfully", "Could not write to SD card!");
     cardLock.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }

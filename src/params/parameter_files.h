@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/store_result.h"
+#include "cardstore/store_result.h"
 
 class Prompt;
 struct DeviceBlock;
@@ -17,8 +17,8 @@ int StoreParameters(DeviceBlock& block, const ParameterSet& set, const std::stri
 // "Store on SD card": the parameters as velparam.dat in the root of the card drive `cardRoot`
 // ("E:"), read back before they count. Tells the outcome through the prompt as it happens and
 // returns it.
-StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set, const std::string& cardRoot,
-                           Prompt& prompt);
+StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
+                                  const std::string& cardRoot, Prompt& prompt);
 
 // Reads `path` into the block and takes its records 4 and 7 into the parameter set, with the
 // working-time texts made from the pairs and the summary rebuilt. Shows "Could not read file!"

@@ -6,7 +6,7 @@ DriveSnapshot::DriveSnapshot(Drives& drives) : mask_(drives.LogicalDriveMask()) 
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         if (mask_ & (1u << (letter - 'A')))
             drives_[letter] = {drives.RootOf(letter), drives.DescriptionOf(letter),
-                               drives.IsWriteProtected(letter)};
+                               drives.IsWriteProtected(letter), drives.IsRemovableMedia(letter)};
 }
 
 const DriveSnapshot::Drive* DriveSnapshot::Find(char letter) const {
@@ -33,4 +33,9 @@ void DriveSnapshot::SetRoot(char letter, const std::string& root) {
 bool DriveSnapshot::IsWriteProtected(char letter) {
     const Drive* d = Find(letter);
     return d && d->writeProtected;
+}
+
+bool DriveSnapshot::IsRemovableMedia(char letter) {
+    const Drive* d = Find(letter);
+    return d && d->removableMedia;
 }

@@ -13,6 +13,7 @@ public:
     std::string RootOf(char letter) override;
     std::string DescriptionOf(char letter) override;
     bool IsWriteProtected(char letter) override;
+    bool IsRemovableMedia(char letter) override;
     // The drive made ready meanwhile (mounted by the job that uses this snapshot) is at `root`.
     void SetRoot(char letter, const std::string& root);
 
@@ -20,6 +21,7 @@ private:
     struct Drive {
         std::string root, description;
         bool writeProtected = false;
+        bool removableMedia = true;
     };
     const Drive* Find(char letter) const;
     uint32_t mask_ = 0;

@@ -36,6 +36,14 @@ public:
         (void)letter;
         return false;
     }
+    // True when the drive holds removable media that many cards at once may be written onto
+    // without naming it (where the desktop mounts cards and sticks); false for a volume of the
+    // machine's own (a backup disk under /mnt, one in /etc/fstab, the system's file system).
+    // Drives that know only cards say true.
+    virtual bool IsRemovableMedia(char letter) {
+        (void)letter;
+        return true;
+    }
     // Whether the drive can be ejected from here, and ejecting it: its file system unmounted and,
     // where its drive allows, the drive powered off. False with the reason when it stays.
     // The file system UUID of the drive's volume, "" when it has none or nothing is known.
@@ -85,5 +93,13 @@ inline std::vector<char> CardLetters(Drives& drives) {
     std::vector<char> letters;
     for (char letter = 'D'; letter <= 'Z'; ++letter)
         if ((mask >> (letter - 'A')) & 1u) letters.push_back(letter);
+    return letters;
+}
+
+// The card drives that a store or check of every card takes: removable media only.
+inline std::vector<char> EveryCardLetters(Drives& drives) {
+    std::vector<char> letters;
+    for (char letter : CardLetters(drives))
+        if (drives.IsRemovableMedia(letter)) letters.push_back(letter);
     return letters;
 }

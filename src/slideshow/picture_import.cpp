@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cardstore/replacing_file.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
-#include "platform/replacing_file.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/targa_check.h"
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/store_result.h"
+#include "cardstore/store_result.h"
 
 class DriveTracking;
 class Prompt;
@@ -39,5 +39,5 @@ StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& card
 // False when the file cannot be opened or the question was cancelled. `refused`, when given, is
 // told how many listed pictures were refused (each with its message).
 bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& prompt,
-                   const std::function<void()>& cleared,
-                   const std::function<void()>& appended = {}, size_t* refused = nullptr);
+                   const std::function<void()>& cleared, const std::function<void()>& appended = {},
+                   size_t* refused = nullptr);

@@ -12,19 +12,20 @@
 #include <vector>
 
 #include "card/drive_tracking.h"
-#include "platform/card_confinement.h"
-#include "platform/card_store_begin.h"
-#include "platform/file_calls.h"
-#include "platform/files.h"
+#include "cardstore/card_confinement.h"
+#include "cardstore/card_store_begin.h"
+#include "cardstore/file_calls.h"
+#include "cardstore/files.h"
+#include "cardstore/read_back.h"
+#include "cardstore/replacing_file.h"
+#include "cardstore/staged_files.h"
+#include "cardstore/store_result.h"
+#include "cardstore/store_room.h"
+#include "cardstore/write_protection.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
-#include "platform/read_back.h"
-#include "platform/replacing_file.h"
-#include "platform/staged_files.h"
-#include "platform/store_result.h"
-#include "platform/write_protection.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -198,19 +199,21 @@ bool ClearOldSlideshow(const std::string& playListPath, SlideshowTarget target) 
 // get its play list: the card (or folder) holds no slideshow now.
 std::string NoSlideshowLeftText(SlideshowTarget target, const std::string& dir) {
     return target == SlideshowTarget::Card
-               ? std::string("The old slideshow was removed to make room: the SD card holds no "
-                             "slideshow now. Store the slideshow again.")
-               : MessageText("The old slideshow was removed to make room: '%s' holds no "
-                             "slideshow now.",
-                             dir.c_str());
+               ? std::string(
+                     "The old slideshow was removed to make room: the SD card holds no "
+                     "slideshow now. Store the slideshow again.")
+               : MessageText(
+                     "The old slideshow was removed to make room: '%s' holds no "
+                     "slideshow now.",
+                     dir.c_str());
 }
 
 // Ends an in-place store that failed after the old slideshow was removed: the failure (a write
 // that failed for `error`, or, with `notKept`, a file the card did not keep or give back) and,
 // when no play list is there, that no slideshow is left.
 void TellInPlaceFailure(StoreReport& report, SlideshowTarget target,
-                        const std::string& playListPath, int error,
-                        const std::string& notKept = {}, bool unread = false) {
+                        const std::string& playListPath, int error, const std::string& notKept = {},
+                        bool unread = false) {
     StoreOutcome outcome = STORE_FAILED;
     std::string text = "Could not write to SD card!";
     if (!notKept.empty()) {
@@ -288,9 +291,9 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
     for (const StoredFile& file : files) report.AddFile(file.path, file.size);
     report.AddFile(playListPath, lines.size());
     if (cancelled) {
-        report.Stopped(MessageText(
-            "Cancelled: %u of %u pictures were saved, the play list names them", written,
-            static_cast<unsigned>(slides.Count())));
+        report.Stopped(
+            MessageText("Cancelled: %u of %u pictures were saved, the play list names them",
+                        written, static_cast<unsigned>(slides.Count())));
         return;
     }
     if (!allWritten) return;
@@ -311,8 +314,8 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
     // On the card the picture folder is replaced as a whole, taking over only the files that
     // belong to no slideshow; on the PC, or where the slideshow's files are links, the files of
     // the same names are replaced, and on the card the old pictures go after the switch.
-    bool wholeFolder = target == SlideshowTarget::Card && !IsCardRoot(dir) &&
-                       !SlideshowHoldsLinks(playListPath);
+    bool wholeFolder =
+        target == SlideshowTarget::Card && !IsCardRoot(dir) && !SlideshowHoldsLinks(playListPath);
     std::unique_ptr<StagedFiles> staged = wholeFolder
                                               ? std::make_unique<StagedFiles>(dir, OutsideSlideshow)
                                               : std::make_unique<StagedFiles>();

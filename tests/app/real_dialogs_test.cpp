@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QListView>
 
-#include "platform/qt_file_dialogs.h"
-#include "platform/qt_prompt.h"
+#include "platform_widgets/qt_file_dialogs.h"
+#include "platform_widgets/qt_prompt.h"
 #include "support/modal_answer.h"
 #include "support/test_services.h"
 

@@ -18,7 +18,7 @@
 #include "pages/device_page.h"
 #include "pages/labels_page.h"
 #include "pages/parameter_page.h"
-#include "platform/qt_settings_store.h"
+#include "platform_qt/qt_settings_store.h"
 #include "resources/dialog_tables.h"
 #include "support/test_services.h"
 #include "ui/dialog_builder.h"

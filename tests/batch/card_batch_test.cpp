@@ -17,10 +17,10 @@
 #include "batch/card_batch.h"
 #include "batch/card_record.h"
 #include "batch/card_set.h"
+#include "cardstore/card_lock.h"
 #include "device/device_block.h"
 #include "device/parameter_records.h"
 #include "labels/labels_file.h"
-#include "platform/card_lock.h"
 #include "slideshow/slideshow_files.h"
 #include "support/device_file.h"
 #include "support/test_services.h"
@@ -107,8 +107,9 @@ TEST_F(ManyCards, EveryCardGetsTheSetOrItsOneFailureAndALineInTheRecord) {
 
     std::vector<std::string> lines = Lines(record);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0],
-              "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result,check");
+    EXPECT_EQ(
+        lines[0],
+        "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result,check");
     std::sort(lines.begin() + 1, lines.end(), [](const std::string& a, const std::string& b) {
         return a.substr(a.find(",CARD")) < b.substr(b.find(",CARD"));
     });
@@ -353,8 +354,9 @@ TEST(CardRecord, AppendsOfTwoProgramsAtOnceNeverInterleave) {
     }
     std::vector<std::string> lines = Lines(path);
     ASSERT_EQ(lines.size(), size_t(2 + 2 * kEach));
-    EXPECT_EQ(lines[0],
-              "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result,check");
+    EXPECT_EQ(
+        lines[0],
+        "time,volume UUID,label,device code,firmware,parameters,slideshow,labels,result,check");
     EXPECT_EQ(lines[1], oldLine);
     for (size_t i = 2; i < lines.size(); ++i)
         ASSERT_TRUE(lines[i] == ",,A,,,," + longText + ",,written and read back," ||

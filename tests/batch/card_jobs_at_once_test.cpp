@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/staged_files.h"
+#include "cardstore/staged_files.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

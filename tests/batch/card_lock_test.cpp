@@ -16,14 +16,14 @@
 #include <fstream>
 #include <thread>
 
+#include "cardstore/card_lock.h"
 #include "device/device_block.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
+#include "labels/labels_file.h"
 #include "params/parameter_files.h"
 #include "params/parameter_set.h"
 #include "slideshow/picture_support.h"
-#include "labels/labels_file.h"
-#include "platform/card_lock.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/test_services.h"
@@ -106,11 +106,10 @@ TEST_F(CardLockTest, TheCardIsFreeWhileTheClosingMessageWaits) {
     StoreParametersOnCard(block, parameters, "E:", prompt);
     SaveSlideshowOnCard(slides, "E:", prompt);
     SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", prompt);
-    EXPECT_EQ(prompt.shown, (std::vector<std::string>{
-                                "1 files saved to SD card [free]",
-                                "Parameters written successfully [free]",
-                                "Saved slideshow to 'E:\\pictures\\' [free]",
-                                "Labels written successfully [free]"}));
+    EXPECT_EQ(prompt.shown, (std::vector<std::string>{"1 files saved to SD card [free]",
+                                                      "Parameters written successfully [free]",
+                                                      "Saved slideshow to 'E:\\pictures\\' [free]",
+                                                      "Labels written successfully [free]"}));
 }
 
 TEST_F(CardLockTest, AStoreWaitsForAnotherProgramsStoreSayingSoAndThenStores) {
@@ -146,7 +145,8 @@ TEST_F(CardLockTest, AStoreOfThisProgramWaitsForItsOtherJobOnTheCard) {
     });
     while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::thread store([&] {
-        stored = SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", s.prompt).Stored();
+        stored =
+            SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", s.prompt).Stored();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(stored);

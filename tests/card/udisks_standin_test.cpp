@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "card/volume_drives.h"
-#include "platform/udisks_service.h"
+#include "platform_qt/udisks_service.h"
 #include "support/memory_settings_store.h"
 #include "support/temp_dir.h"
 

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 
 #include "card/letter_table_settings.h"
+#include "card/mount_table_drives.h"
 #include "card/volume_drives.h"
 #include "card/volume_letters.h"
-#include "platform/mount_table_drives.h"
 #include "support/fake_disk_service.h"
 #include "support/memory_settings_store.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs_card.h"
 
 namespace fs = std::filesystem;
 
@@ -280,7 +285,8 @@ TEST_F(Runs, ARunOverTheCardsOfTheLastOneLeavesTheTableAsItWas) {
     mounted = {Root(), Stick(), Card()};
     NewRun()->LogicalDriveMask();
     auto table = [this] {
-        return settings.ReadString("Volumes", "D", "") + "|" + settings.ReadString("Volumes", "E", "");
+        return settings.ReadString("Volumes", "D", "") + "|" +
+               settings.ReadString("Volumes", "E", "");
     };
     std::string first = table();
     std::swap(mounted[1], mounted[2]);  // mounted in the other order this time
@@ -441,7 +447,8 @@ TEST_F(ServiceDrives, AStartBeforeTheServiceAnswersLeavesTheTableAsItWas) {
     };
     VolumeDrives(settings, service, mountTable).LogicalDriveMask();  // the last run
     auto table = [this] {
-        return settings.ReadString("Volumes", "D", "") + "|" + settings.ReadString("Volumes", "E", "");
+        return settings.ReadString("Volumes", "D", "") + "|" +
+               settings.ReadString("Volumes", "E", "");
     };
     std::string before = table();
     int writes = settings.writes;
@@ -449,7 +456,7 @@ TEST_F(ServiceDrives, AStartBeforeTheServiceAnswersLeavesTheTableAsItWas) {
     service.serving = false;
     VolumeDrives drives(settings, service, mountTable);
     EXPECT_EQ(drives.DescriptionOf('D'), "STICK");  // its letter, from the mount table
-    EXPECT_EQ(drives.DescriptionOf('E'), "");        // the unmounted card: not seen yet
+    EXPECT_EQ(drives.DescriptionOf('E'), "");       // the unmounted card: not seen yet
     EXPECT_EQ(settings.writes, writes);
     service.settling = false;  // the first answer
     service.serving = true;
@@ -461,7 +468,8 @@ TEST_F(ServiceDrives, AStartBeforeTheServiceAnswersLeavesTheTableAsItWas) {
 // A service found absent, or one that answered without objects, settles too: the mount table's
 // volumes are then the cards, and learnt as such.
 TEST_F(ServiceDrives, AfterTheFirstAnswerTheMountTablesCardsAreLearnt) {
-    std::vector<MountedVolume> mounted = {{"/dev/sda1", "/", "", ""}, {"tmpfs", "/media/hand", "", ""}};
+    std::vector<MountedVolume> mounted = {{"/dev/sda1", "/", "", ""},
+                                          {"tmpfs", "/media/hand", "", ""}};
     service.settling = true;
     service.serving = false;
     VolumeDrives drives(settings, service, [&] { return mounted; });
@@ -483,3 +491,36 @@ TEST_F(ServiceDrives, WithoutTheServiceNothingIsEjected) {
 }
 
 }  // namespace
+
+// Which volumes hold removable media that many cards at once may be written onto: where the
+// desktop mounts cards, not a volume of the machine's own table, of /, or of the program.
+TEST(RemovableMedia, OnlyVolumesWhereTheDesktopMountsCards) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: mounting volumes is skipped";
+    TempDir dir;
+    TmpfsCard card("1m", "card"), backup("1m", "backup", "/mnt"), fixed("1m", "fixed");
+    if (!card.mounted() || !backup.mounted() || !fixed.mounted()) GTEST_SKIP() << "no mounts here";
+    // The system's own file system shown under /media, as a bind mount shows it.
+    std::string system = "/media/ludrin-test-system-" + std::to_string(getpid());
+    fs::create_directories(system);
+    ASSERT_EQ(::mount("/", system.c_str(), nullptr, MS_BIND, nullptr), 0);
+    std::string fstab = dir / "fstab";
+    WriteText(fstab, "# the machine's own\nUUID=1234 " + fixed.path() + " ext4 defaults 0 2\n");
+    std::vector<MountedVolume> volumes =
+        ReadMountedVolumes("/proc/self/mounts", "/dev/disk", fstab);
+    ::umount2(system.c_str(), MNT_DETACH);
+    fs::remove(system);
+    struct Case {
+        std::string mountPoint;
+        bool removable;
+    } cases[] = {{card.path(), true},
+                 {backup.path(), false},
+                 {fixed.path(), false},
+                 {system, false},
+                 {"/", false}};
+    for (const Case& c : cases) {
+        auto v = std::find_if(volumes.begin(), volumes.end(),
+                              [&](const MountedVolume& m) { return m.mountPoint == c.mountPoint; });
+        ASSERT_NE(v, volumes.end()) << c.mountPoint;
+        EXPECT_EQ(v->removableMedia, c.removable) << c.mountPoint;
+    }
+}

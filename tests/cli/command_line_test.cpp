@@ -295,6 +295,28 @@ TEST_F(CommandLine, EveryCardGivesEachPartItsResultOnEachCard) {
     }
 }
 
+// A disk of the machine's own is never a card for --every-card: a backup disk under /mnt and a
+// volume the machine's table mounts under /media keep their pictures, while the card is written.
+TEST_F(CommandLine, EveryCardNeverWritesADiskOfTheMachinesOwn) {
+    TmpfsCard backup("8m", "backup", "/mnt");
+    if (!backup.mounted()) GTEST_SKIP() << "mounting a tmpfs under /mnt is not allowed here";
+    fs::create_directories(backup.path() + "/pictures");
+    WriteText(backup.path() + "/pictures/holiday.bmp", "the owner's picture");
+    ProgramRun run = Ludrin(StoreIn("--every-card", {"--labels", s.dir / "set.lab", "--slideshow",
+                                                     pictures[0]}),
+                            home);
+    EXPECT_EQ(run.exit, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find(backup.path()), std::string::npos) << run.out;
+    EXPECT_EQ(ReadText(backup.path() + "/pictures/holiday.bmp"), "the owner's picture");
+    EXPECT_FALSE(Exists(backup.path() + "/labels.dat"));
+    EXPECT_TRUE(Exists(card->path() + "/labels.dat"));
+    EXPECT_TRUE(Exists(card->path() + "/pictures/pict0000.bmp"));
+    // It stays choosable by name.
+    ProgramRun named = Ludrin({"store", "--card", backup.path(), "--labels", s.dir / "set.lab"}, home);
+    EXPECT_EQ(named.exit, 0) << named.out << named.err;
+    EXPECT_TRUE(Exists(backup.path() + "/labels.dat"));
+}
+
 // The same set through `store --card` and `store --every-card` leaves the same card, byte for
 // byte, as the pages' own stores do: among the parts a .par without record 7, which the pages
 // load over their defaults (extra hot 80, eco delay 30), never over zeros.

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/replacing_file.h"
+#include "cardstore/replacing_file.h"
 #include "device/device_block.h"
 #include "support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "cardstore/replacing_file.h"
 #include "firmware/firmware_deployment.h"
-#include "platform/replacing_file.h"
 #include "support/test_services.h"
 
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "cardstore/replacing_file.h"
 #include "labels/labels_file.h"
-#include "platform/replacing_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // for cards; Stop lets it go.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QProgressBar>
-#include <sys/mount.h>
-#include <unistd.h>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
@@ -19,15 +19,15 @@
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "labels/labels_file.h"
+#include "pages/cards_page.h"
 #include "params/parameter_files.h"
 #include "params/parameter_set.h"
+#include "platform_widgets/qt_prompt.h"
+#include "resources/dialog_tables.h"
 #include "slideshow/ordered_import.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
-#include "pages/cards_page.h"
-#include "resources/dialog_tables.h"
-#include "platform/qt_prompt.h"
 #include "support/loop_card.h"
 #include "support/modal_answer.h"
 #include "support/page_fixture.h"
@@ -73,7 +73,6 @@ protected:
     }
     std::string card;
 };
-
 
 TEST_F(CardsPageTest, TheQuestionNamesTheDrivesAndNoWritesNothing) {
     s.AddCard('F');
@@ -336,9 +335,9 @@ protected:
 TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
     Click(CardsIds::CheckEveryCard);
     ASSERT_EQ(s.prompt.texts.size(), 1u);
-    EXPECT_EQ(s.prompt.texts[0].rfind("Check these drives, and every card inserted?\nE:  SDCARD  (",
-                                      0),
-              0u)
+    EXPECT_EQ(
+        s.prompt.texts[0].rfind("Check these drives, and every card inserted?\nE:  SDCARD  (", 0),
+        0u)
         << s.prompt.texts[0];
     EXPECT_NE(s.prompt.texts[0].find("a 32 GB card takes about an hour"), std::string::npos);
     QTRY_VERIFY_WITH_TIMEOUT(Result(0).startsWith("Genuine: "), 10000);

@@ -2,8 +2,8 @@
 
 #include "card/drive_tracking.h"
 #include "pages/images_page.h"
-#include "platform/qt_progress.h"
-#include "platform/qt_prompt.h"
+#include "platform_widgets/qt_progress.h"
+#include "platform_widgets/qt_prompt.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/picture_batch.h"
 #include "slideshow/picture_support.h"
@@ -360,7 +360,7 @@ namespace {
 TEST_F(ImagesPage, AButtonThatTurnsItselfOffLeavesTheFocusOnTheList) {
     const struct {
         int button;
-        int selected;  // the line selected before the press
+        int selected;                 // the line selected before the press
         std::vector<int> orderAfter;  // the slides (by their first name) after both presses
     } cases[] = {
         {ImagesIds::MoveDown, 1, {0, 2, 1}},

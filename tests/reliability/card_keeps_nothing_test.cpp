@@ -10,15 +10,15 @@
 
 #include <filesystem>
 
+#include "cardstore/content_digest.h"
+#include "cardstore/file_calls.h"
+#include "cardstore/read_back.h"
+#include "cardstore/replacing_file.h"
+#include "cardstore/staged_files.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
 #include "params/parameter_set.h"
-#include "platform/content_digest.h"
-#include "platform/file_calls.h"
-#include "platform/read_back.h"
-#include "platform/replacing_file.h"
-#include "platform/staged_files.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/page_fixture.h"

@@ -15,10 +15,10 @@
 #include <map>
 
 #include "card/drive_tracking.h"
+#include "cardstore/file_calls.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "labels/labels_file.h"
-#include "platform/file_calls.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -447,8 +447,7 @@ TEST_F(CutFirmwareStore, EveryCutLeavesOnePackageWholeAndTheNextStoreCleansUp) {
             Store();
             EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
             EXPECT_EQ(State(), "new") << step;
-            EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"3 files saved to SD card"})
-                << step;
+            EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"3 files saved to SD card"}) << step;
         }
         EXPECT_EQ(withoutFolder, refuseExchange ? 1 : 0);
     }

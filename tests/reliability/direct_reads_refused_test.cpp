@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "cardstore/file_calls.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
-#include "platform/file_calls.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/page_fixture.h"
@@ -57,10 +57,9 @@ TEST(DirectReadsRefused, EveryStoreSucceedsOnTheCard) {
     EXPECT_TRUE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt).Stored());
     EXPECT_TRUE(StoreFirmwarePackage(package, "E:", s.prompt).Stored());
     EXPECT_EQ(s.prompt.texts,
-              (std::vector<std::string>{"Labels written successfully",
-                                        "Parameters written successfully",
-                                        "Saved slideshow to 'E:\\pictures\\'",
-                                        "1 files saved to SD card"}));
+              (std::vector<std::string>{
+                  "Labels written successfully", "Parameters written successfully",
+                  "Saved slideshow to 'E:\\pictures\\'", "1 files saved to SD card"}));
     EXPECT_EQ(fs::file_size(card.path() + "/labels.dat"), 244u);
     EXPECT_EQ(ReadText(card.path() + "/firmware/app.bin"), std::string(10000, 'f'));
 }

@@ -17,7 +17,7 @@
 
 #include "card/volume_drives.h"
 #include "pages/device_page.h"
-#include "platform/udisks_service.h"
+#include "platform_qt/udisks_service.h"
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"
 #include "support/disk_service_stack.h"

@@ -10,12 +10,12 @@
 #include <functional>
 #include <utility>
 
+#include "cardstore/card_store_begin.h"
+#include "cardstore/file_calls.h"
+#include "cardstore/store_result.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
-#include "platform/card_store_begin.h"
-#include "platform/file_calls.h"
-#include "platform/store_result.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/page_fixture.h"
@@ -42,7 +42,8 @@ public:
         WriteText(package + "/app.bin", "firmware");
         WriteText(package + "/logo.bmp", "logo");
     }
-  protected:
+
+protected:
     // Everything under the PC folder, by path and content.
     std::map<std::string, std::string> PcFiles() {
         std::map<std::string, std::string> files;
@@ -98,8 +99,9 @@ TEST_F(LinksOnCard, ALinkOutOfTheCardIsRefusedAndThePcIsUntouched) {
         fs::create_symlink(pc + "/" + c.target, card + "/" + c.link);
         auto before = PcFiles();
         s.prompt.texts.clear();
-        const Store& store = *std::find_if(std::begin(kStores), std::end(kStores),
-                                           [&](const Store& k) { return k.what == std::string(c.store); });
+        const Store& store =
+            *std::find_if(std::begin(kStores), std::end(kStores),
+                          [&](const Store& k) { return k.what == std::string(c.store); });
         StoreResult result = store.run(*this);
         std::string named = "E:\\" + std::string(c.link);
         std::replace(named.begin(), named.end(), '/', '\\');
@@ -123,9 +125,11 @@ TEST_F(LinksOnCard, ALinkThatStaysOnTheCardIsFollowed) {
     fs::create_symlink("shows/labels.txt", card + "/labels.dat");
     for (const char* what : {"slideshow", "labels"}) {
         s.prompt.texts.clear();
-        const Store& store = *std::find_if(std::begin(kStores), std::end(kStores),
-                                           [&](const Store& k) { return k.what == std::string(what); });
-        EXPECT_TRUE(store.run(*this).Stored()) << what << ": " << ::testing::PrintToString(s.prompt.texts);
+        const Store& store =
+            *std::find_if(std::begin(kStores), std::end(kStores),
+                          [&](const Store& k) { return k.what == std::string(what); });
+        EXPECT_TRUE(store.run(*this).Stored())
+            << what << ": " << ::testing::PrintToString(s.prompt.texts);
     }
     EXPECT_TRUE(fs::is_symlink(card + "/pictures"));
     EXPECT_TRUE(fs::is_symlink(card + "/labels.dat"));

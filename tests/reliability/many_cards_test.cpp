@@ -16,7 +16,7 @@
 #include "card/volume_drives.h"
 #include "labels/labels_file.h"
 #include "pages/cards_page.h"
-#include "platform/udisks_service.h"
+#include "platform_qt/udisks_service.h"
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"
 #include "support/disk_service_stack.h"

@@ -3,6 +3,7 @@
 // file that cannot be read. Every store either ends whole on the card or says it failed; none
 // says "saved" over an empty folder, and the old files a store does not replace stay as they
 // were (links as links, with their times).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "cardstore/file_calls.h"
 #include "firmware/firmware_deployment.h"
-#include "platform/file_calls.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/page_fixture.h"

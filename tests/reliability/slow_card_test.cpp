@@ -23,11 +23,11 @@
 #include "pages/cards_page.h"
 #include "pages/device_page.h"
 #include "pages/images_page.h"
-#include "platform/qt_progress.h"
+#include "platform_widgets/qt_progress.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
-#include "support/finish_jobs.h"
 #include "support/device_file.h"
+#include "support/finish_jobs.h"
 #include "support/loop_card.h"
 #include "support/page_fixture.h"
 
@@ -323,8 +323,7 @@ TEST(SlowestCard, StopDuringTheFlushEndsItAfterTheFileUnderWay) {
     // Every file staged: the flush has begun.
     QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= kFiles, 20000);
     QTest::mouseClick(Control<QPushButton>(&page, CardsIds::Stop), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(table->item(0, CardsIds::Result)->text().startsWith("stopped"),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(table->item(0, CardsIds::Result)->text().startsWith("stopped"), 60000);
     long long taken = (SectorsWritten(card.device()) - before) * 512;
     unsetenv("XDG_DATA_HOME");
     services().progress = &s.progress;

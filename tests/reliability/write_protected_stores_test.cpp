@@ -10,11 +10,11 @@
 #include <filesystem>
 
 #include "card/volume_drives.h"
+#include "cardstore/file_calls.h"
+#include "cardstore/write_protection.h"
 #include "firmware/firmware_deployment.h"
 #include "pages/labels_page.h"
 #include "pages/parameter_page.h"
-#include "platform/file_calls.h"
-#include "platform/write_protection.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -94,8 +94,8 @@ TEST_F(Protected, ACardThatTurnsReadOnlyMidStoreSaysItIsWriteProtected) {
 // A card that turns read-only answers whichever call comes next with EROFS: every store that
 // fails says the card is write-protected, with that one message, whatever the call.
 TEST_F(Protected, EveryCallThatMeetsAReadOnlyCardGivesTheSameMessage) {
-    for (const char* kind :
-         {"open", "write", "close", "fsync", "fdatasync", "syncfs", "mkdir", "rename", "exchange"}) {
+    for (const char* kind : {"open", "write", "close", "fsync", "fdatasync", "syncfs", "mkdir",
+                             "rename", "exchange"}) {
         fs::remove_all(card);
         fs::create_directories(card);
         FileCallSeam::Install();
@@ -105,9 +105,9 @@ TEST_F(Protected, EveryCallThatMeetsAReadOnlyCardGivesTheSameMessage) {
         FileCallSeam::Remove();
         const char* stores[] = {"labels", "parameters", "slideshow", "firmware"};
         for (size_t i = 0; i < all.size(); ++i) {
-            bool stored = all[i].size() == 1 &&
-                          (all[i][0].find("success") != std::string::npos ||
-                           all[i][0].find("Saved") == 0 || all[i][0].find("saved") != std::string::npos);
+            bool stored = all[i].size() == 1 && (all[i][0].find("success") != std::string::npos ||
+                                                 all[i][0].find("Saved") == 0 ||
+                                                 all[i][0].find("saved") != std::string::npos);
             // Every store writes and syncs: those calls fail it whatever it is.
             bool mustFail = std::string(kind) == "open" || std::string(kind) == "write";
             EXPECT_FALSE(mustFail && stored) << stores[i] << " with EROFS from " << kind;

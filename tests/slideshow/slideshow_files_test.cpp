@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
-#include "platform/file_calls.h"
+#include "cardstore/file_calls.h"
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -151,8 +151,8 @@ TEST_F(SlideshowFiles, PcSaveIntoAReadOnlyFolderSaysItCouldNotWrite) {
     if (!folder.mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     ASSERT_EQ(::mount(nullptr, folder.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     AddSlide("x");
-    StoreResult result =
-        WriteSlideshow(bench.slides, folder.path() + "/slidshow.txt", SlideshowTarget::Pc, s.prompt);
+    StoreResult result = WriteSlideshow(bench.slides, folder.path() + "/slidshow.txt",
+                                        SlideshowTarget::Pc, s.prompt);
     EXPECT_EQ(result.outcome, STORE_FAILED);
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});
     EXPECT_TRUE(result.files.empty());

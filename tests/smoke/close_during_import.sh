@@ -14,7 +14,8 @@ work=$(mktemp -d)
 cleanup() { kill "${app:-}" "${wm:-}" "${x:-}" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
-# Thirty 4000 x 3000 PNG photos' worth of decoding (one file, linked under thirty names).
+# Ninety 4000 x 3000 PNG photos' worth of decoding (one file, linked under ninety names): on a
+# fast machine thirty were decoded within 1.5 s.
 mkdir -p "$work/pictures"
 python3 - "$work/pictures/p00.png" <<'EOF'
 import struct, sys, zlib
@@ -28,7 +29,7 @@ png += chunk(b"IDAT", raw) + chunk(b"IEND", b"")
 open(sys.argv[1], "wb").write(png)
 EOF
 names=""
-for i in $(seq -w 0 29); do
+for i in $(seq -w 0 89); do
   [ "$i" = 00 ] || ln "$work/pictures/p00.png" "$work/pictures/p$i.png"
   names="$names\"p$i.png\" "
 done
@@ -62,9 +63,16 @@ run() {  # run <seconds into the import at which the window manager closes the w
   sleep 1  # the file dialog opens with the focus in its name field
   xdotool type --delay 2 "$names"
   xdotool key Return
+  # The import has begun when its picture workers run: the close comes that long after.
+  local workers=""
+  for _ in $(seq 100); do
+    workers=$(pgrep -P "$app" -f ludrin-picture-worker || true)
+    [ -n "$workers" ] && break
+    sleep 0.05
+  done
+  [ -n "$workers" ] || { echo "no import began"; exit 1; }
   sleep "$close_after"
   kill -0 "$app" || { echo "the program ended before the close"; exit 1; }
-  local workers
   workers=$(pgrep -P "$app" -f ludrin-picture-worker || true)
   [ -n "$workers" ] || { echo "no import was running"; exit 1; }
   wmctrl -i -c "$window"

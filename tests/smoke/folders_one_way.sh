@@ -7,7 +7,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 for wrong in "labels/labels_file.cpp:pages/labels_page.h" "card/drive_tracking.cpp:workbench/workbench.h" \
-             "platform/paths.cpp:card/drive_tracking.h"; do
+             "platform/paths.cpp:card/drive_tracking.h" "platform/paths.cpp:cardstore/files.h" \
+             "cardstore/staged_files.cpp:card/drive_tracking.h" \
+             "cardstore/read_back.cpp:platform_qt/udisks_service.h"; do
   file=${wrong%%:*}
   header=${wrong#*:}
   rm -rf "$work/tree"

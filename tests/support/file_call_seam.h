@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_calls.h"
+#include "cardstore/file_calls.h"
 
-// The card's system calls through the seam of platform/file_calls.h, each counted by kind in
+// The card's system calls through the seam of cardstore/file_calls.h, each counted by kind in
 // order. At call `cutAt` the process ends on the spot, as a pulled card or a crash ends it, with
 // the exit code kCutExit; call `failAt`, and every call of kind `failKind`, fails with
 // `failWith`.

@@ -15,9 +15,12 @@
 class TmpfsCard {
 public:
     // `name` orders the volume among the others: mount points are lettered in sorted order.
-    explicit TmpfsCard(const char* size, const std::string& name = "") : size_(size) {
+    // `under`: where it is mounted ("/media", or "/mnt" for a disk of the machine's own).
+    explicit TmpfsCard(const char* size, const std::string& name = "",
+                       const std::string& under = "/media")
+        : size_(size) {
         static int serial = 0;
-        mountPoint_ = "/media/ludrin-test-" + std::to_string(getpid()) + "-" + name +
+        mountPoint_ = under + "/ludrin-test-" + std::to_string(getpid()) + "-" + name +
                       std::to_string(serial++);
         std::filesystem::create_directories(mountPoint_);
         Mount();

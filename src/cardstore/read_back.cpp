@@ -1,0 +1,195 @@
+#include "cardstore/read_back.h"
+
+#include "cardstore/staged_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "cardstore/card_confinement.h"
+#include "cardstore/file_calls.h"
+#include "cardstore/store_result.h"
+#include "platform/message_text.h"
+
+namespace {
+
+constexpr size_t kChunk = 256 << 10;  // a request the device serves at full speed
+constexpr size_t kAlignment = 4096;   // what O_DIRECT asks of buffer, offset and length
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// One buffer for every read-back of the thread: a fresh one per file would cost its page faults
+// again each time, more than the reading itself.
+void* ReadBuffer() {
+    static thread_local std::unique_ptr<void, FreeDeleter> buffer;
+    if (!buffer) {
+        void* raw = nullptr;
+        if (::posix_memalign(&raw, kAlignment, kChunk) != 0) return nullptr;
+        buffer.reset(raw);
+    }
+    return buffer.get();
+}
+
+// Reads the file to its end, or to one byte past `limit`, into `read`; 0, or the errno of the
+// read that failed.
+int ReadInto(int fd, void* buffer, size_t limit, ContentDigest& read) {
+    for (;;) {
+        ssize_t n = CardFileCalls().read(fd, buffer, kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno ? errno : EIO;
+        if (n == 0) return 0;
+        read.Add(buffer, static_cast<size_t>(n));
+        if (read.Size() > limit) return 0;  // longer than written: differs already
+    }
+}
+
+}  // namespace
+
+int OpenPastTheCache(const std::string& nativePath, bool direct) {
+    const FileCalls& calls = CardFileCalls();
+    if (direct) {
+        int fd = calls.open(nativePath.c_str(), O_RDONLY | O_DIRECT, 0);
+        if (fd >= 0 || errno != EINVAL) return fd;
+    }
+    int fd = calls.open(nativePath.c_str(), O_RDONLY, 0);
+    if (fd < 0) return -1;
+    bool dropped = calls.fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    int error = errno;
+    calls.close(fd);
+    if (!dropped) {
+        errno = error;
+        return -1;
+    }
+    return calls.open(nativePath.c_str(), O_RDONLY, 0);
+}
+
+ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written) {
+    void* buffer = ReadBuffer();
+    if (!buffer) return ReadBackResult::Unreadable;
+    for (bool direct : {true, false}) {
+        int fd = OpenPastTheCache(nativePath, direct);
+        if (fd < 0) return ReadBackResult::Unreadable;
+        ContentDigest read;
+        int error = ReadInto(fd, buffer, written.Size(), read);
+        CardFileCalls().close(fd);
+        // Some file systems take O_DIRECT at the open and refuse its reads: the file is then
+        // read through the dropped cache.
+        if (error == EINVAL && direct) continue;
+        if (error) {
+            errno = error;
+            return ReadBackResult::Unreadable;
+        }
+        return read.Size() == written.Size() && read.Value() == written.Value()
+                   ? ReadBackResult::Kept
+                   : ReadBackResult::Differs;
+    }
+    return ReadBackResult::Unreadable;
+}
+
+bool ReadBackMany(std::vector<ReadBackItem>& items, const std::function<bool(size_t)>& checked) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0, done = 0;
+    bool stop = false;
+    const CardConfinement* confinement = CardConfinement::Current();
+    auto reader = [&] {
+        CardConfinement::Shared onTheStoresCard(confinement);
+        for (;;) {
+            size_t i;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stop || next == items.size()) return;
+                i = next++;
+            }
+            ReadBackItem& item = items[i];
+            item.result = ReadBackFromDevice(item.nativePath, *item.written);
+            item.error = item.result == ReadBackResult::Unreadable ? (errno ? errno : EIO) : 0;
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+            changed.notify_all();
+        }
+    };
+    std::thread readers[] = {std::thread(reader), std::thread(reader)};
+    bool stopped = false;
+    for (size_t told = 0; told <= items.size() && !stopped; ++told) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return done >= told; });
+        }
+        if (!checked || checked(told)) continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = stopped = true;
+    }
+    for (std::thread& t : readers) t.join();
+    return !stopped;
+}
+
+bool IsCardPath(const std::string& path) {
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+namespace {
+
+// The files a message is about: up to three by name, else how many.
+std::string FilesNamed(const std::vector<std::string>& files) {
+    constexpr size_t kNamedAtMost = 3;
+    if (files.size() > kNamedAtMost)
+        return MessageText("%u files", static_cast<unsigned>(files.size()));
+    std::string what;
+    for (const std::string& f : files) what += (what.empty() ? "'" : ", '") + f + "'";
+    return what;
+}
+
+}  // namespace
+
+std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchanged) {
+    std::string what = FilesNamed(files);
+    return MessageText(
+               "The SD card did not keep what was written (%s): it gave other bytes back.\n",
+               what.c_str()) +
+           (cardUnchanged ? "Nothing on the SD card was changed. The card may be failing."
+                          : "The SD card may be failing; store onto it again or use another card.");
+}
+
+std::string NotReadBackText(const std::vector<std::string>& files, int error, bool cardUnchanged) {
+    std::string what = FilesNamed(files);
+    return MessageText("What was written to the SD card could not be read back (%s): %s.\n",
+                       what.c_str(), std::strerror(error ? error : EIO)) +
+           (cardUnchanged ? "Nothing on the SD card was changed. Store onto it again."
+                          : "Store onto the SD card again or use another card.");
+}
+
+std::string LostInSwitchText(const std::vector<std::string>& files) {
+    return MessageText(
+               "The SD card lost files when their folder was put in place (%s): they are not at "
+               "their names.\n",
+               FilesNamed(files).c_str()) +
+           "The SD card may be failing; store onto it again or use another card.";
+}
+
+bool TellNotKeptOf(const StagedFiles& store, StoreReport& report, bool cardUnchanged) {
+    if (store.NotKept().empty()) return false;
+    if (store.LostInSwitch())
+        report.Closing(STORE_NOT_KEPT, LostInSwitchText(store.NotKept()));
+    else
+        TellNotKept(report, store.NotKept(), store.ReadBackError(), cardUnchanged);
+    return true;
+}
+
+void TellNotKept(StoreReport& report, const std::vector<std::string>& files, int readError,
+                 bool cardUnchanged) {
+    if (readError)
+        report.Closing(STORE_FAILED, NotReadBackText(files, readError, cardUnchanged));
+    else
+        report.Closing(STORE_NOT_KEPT, NotKeptText(files, cardUnchanged));
+}

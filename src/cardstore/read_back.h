@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cardstore/content_digest.h"
+
+// Reading a written file back from the device itself, past the page cache, to learn whether the
+// medium kept it: a worn or counterfeit card can take every write and keep nothing, and a read
+// that the cache answers would never notice.
+
+enum class ReadBackResult { Kept, Differs, Unreadable };
+
+class StoreReport;
+
+// Reads the native file back from its device (O_DIRECT with an aligned buffer where the file
+// system allows it; else its cached pages are written and dropped first and it is read afresh)
+// and compares its size and digest with what was written. Unreadable leaves the read's errno.
+ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written);
+
+// Opens the native file so that its reads come from the device: O_DIRECT where the file system
+// allows it (`direct`); else its pages are written out and dropped from the cache before a fresh
+// descriptor reads. -1 with errno set.
+int OpenPastTheCache(const std::string& nativePath, bool direct);
+
+// One file of many to read back, and what its read-back gave.
+struct ReadBackItem {
+    std::string nativePath;
+    const ContentDigest* written = nullptr;
+    ReadBackResult result = ReadBackResult::Kept;
+    int error = 0;  // the read's errno when Unreadable
+};
+
+// Reads the files back two at a time (a card serves two requests at once faster than one after
+// the other). `checked`, called on the calling thread, is told how many are done, once for each
+// count from 0 to all of them; when it answers false the reading stops after the files under
+// way, and the result is false.
+bool ReadBackMany(std::vector<ReadBackItem>& items, const std::function<bool(size_t)>& checked);
+
+// True for a card path ("E:\labels.dat"): what is written there is read back before it counts.
+bool IsCardPath(const std::string& path);
+
+// The message for files that the card did not keep: names them (or says how many when they are
+// many), and whether the card's files are as they were.
+std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchanged);
+
+// The message for files that could not be read back at all (`error` is the read's errno): the
+// card may have kept them, but nothing shows that it did.
+std::string NotReadBackText(const std::vector<std::string>& files, int error, bool cardUnchanged);
+
+// The message for files that were read back but were missing, or of another size, at their
+// names once their folder was put in place: the card's file system lost them in the switch.
+std::string LostInSwitchText(const std::vector<std::string>& files);
+
+// Tells the report that the files did not count: read back as other bytes (`readError` 0, a
+// card that did not keep them) or not read back at all (a failure with its reason).
+void TellNotKept(StoreReport& report, const std::vector<std::string>& files, int readError,
+                 bool cardUnchanged);
+
+class StagedFiles;
+// Tells the report why a commit of `store` did not count: files the card did not keep, could
+// not give back or lost in the switch. False when none of that was the cause.
+bool TellNotKeptOf(const StagedFiles& store, StoreReport& report, bool cardUnchanged);

@@ -1,0 +1,43 @@
+#include "cardstore/store_room.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+
+#include "platform/message_text.h"
+#include "platform/paths.h"
+
+long long FreeBytesIn(const std::string& directory) {
+    struct statvfs fs {};
+    std::string native = NativePath(directory);
+    if (native.empty() || ::statvfs(native.c_str(), &fs) != 0) return -1;
+    return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
+std::string RoomText(long long bytes) {
+    return MessageText("%.1f\u00a0MB", static_cast<double>(bytes) / 1048576.0);
+}
+
+bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }
+
+long long AllocationUnitIn(const std::string& directory) {
+    struct statvfs fs {};
+    std::string native = NativePath(directory);
+    if (native.empty() || ::statvfs(native.c_str(), &fs) != 0 || fs.f_frsize == 0) return 4096;
+    return static_cast<long long>(fs.f_frsize);
+}
+
+long long RoomFor(long long size, long long unit) {
+    if (unit <= 0) unit = 4096;
+    return (size + unit - 1) / unit * unit;
+}
+
+long long RoomTakenBy(const std::string& path, long long unit) {
+    struct stat st {};
+    std::string native = NativePath(path);
+    if (native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    // What the file system really gave it, where its units are larger than it tells.
+    long long allocated = static_cast<long long>(st.st_blocks) * 512;
+    return std::max(RoomFor(st.st_size, unit), allocated);
+}
