@@ -141,6 +141,12 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         if (!Readable(set.parameters, prompt)) return false;
         if (!LoadParameters(prepared.block, prepared.parameters, summary, set.parameters, prompt))
             return false;
+        // What the Parameter page would refuse, no card gets.
+        std::string refused = RefusedParametersText(prepared.parameters, set.parameters);
+        if (!refused.empty()) {
+            prompt.Show(refused);
+            return false;
+        }
     }
     if (!set.labels.empty()) {
         prepared.labels = DefaultLabels();

@@ -86,7 +86,7 @@ void CParameterPage::InitialUpdate() {
     Show();
 }
 
-// The integer fields in the order they are read, with their ranges.
+// The integer fields in the order they are read, with their ranges (from the set's own).
 struct IntField {
     int id;
     int32_t& value;
@@ -94,12 +94,14 @@ struct IntField {
 };
 
 static std::vector<IntField> IntFields(ParameterSet& p) {
-    return {{ParameterIds::ColdTemp, p.fields.CwTemp, 0, 100},
-            {ParameterIds::HotTemp, p.fields.HwTemp, 0, 100},
-            {ParameterIds::PreheatTemp, p.fields.HwPreTemp, 0, 100},
-            {ParameterIds::MaxOutput, p.fields.Portion, 0, 1500},
-            {ParameterIds::ExtraHotTemp, p.extra.ExtraHotTemp, 0, 95},
-            {ParameterIds::EcoModeDelay, p.extra.EcoModeDelay, 0, 250}};
+    const int ids[] = {ParameterIds::ColdTemp,    ParameterIds::HotTemp,
+                       ParameterIds::PreheatTemp, ParameterIds::MaxOutput,
+                       ParameterIds::ExtraHotTemp, ParameterIds::EcoModeDelay};
+    std::vector<IntField> fields;
+    std::vector<RangedValue> values = RangedValues(p);
+    for (size_t i = 0; i < values.size(); ++i)
+        fields.push_back({ids[i], *values[i].value, values[i].low, values[i].high});
+    return fields;
 }
 
 static std::vector<std::pair<int, int32_t*>> ListFields(ParameterFields& f) {

@@ -76,3 +76,29 @@ int ParseWorkingTime(const std::string& text, int32_t& hour, int32_t& minute,
 std::string WorkingTimeErrorText(int32_t hour, int32_t minute, int errorNumber) {
     return MessageText("Error in time %i:%i at char %i", hour, minute, errorNumber);
 }
+
+std::vector<RangedValue> RangedValues(ParameterSet& set) {
+    return {{"cold water temperature", &set.fields.CwTemp, 0, 100},
+            {"hot water temperature", &set.fields.HwTemp, 0, 100},
+            {"preheat temperature", &set.fields.HwPreTemp, 0, 100},
+            {"maximum output", &set.fields.Portion, 0, 1500},
+            {"extra hot temperature", &set.extra.ExtraHotTemp, 0, 95},
+            {"eco mode delay", &set.extra.EcoModeDelay, 0, 250}};
+}
+
+std::string RefusedParametersText(ParameterSet& set, const std::string& file) {
+    for (const RangedValue& v : RangedValues(set))
+        if (*v.value < v.low || *v.value > v.high)
+            return MessageText(
+                "The parameters in '%s' are refused: %s %d. Please enter an integer between %d "
+                "and %d.",
+                file.c_str(), v.name, static_cast<int>(*v.value), v.low, v.high);
+    for (const std::string& text : set.workingTimeTexts) {
+        int32_t hour = 0, minute = 0;
+        std::string normalised;
+        if (int error = ParseWorkingTime(text, hour, minute, normalised))
+            return MessageText("The parameters in '%s' are refused: %s", file.c_str(),
+                               WorkingTimeErrorText(hour, minute, error).c_str());
+    }
+    return "";
+}

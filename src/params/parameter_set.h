@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "device/parameter_records.h"
 
@@ -10,6 +11,22 @@ struct ParameterSet {
     ExtraParameterFields extra;  // record 7: extra-hot temperature, eco delay, 50 further bytes
     std::string workingTimeTexts[WORKING_TIME_COUNT];  // what the 14 time fields show
 };
+
+// A number of the set and the range the Parameter page takes it in.
+struct RangedValue {
+    const char* name;  // for messages about a file: "cold water temperature"
+    int32_t* value;
+    int low, high;
+};
+
+// The set's numbers with ranges, in the order the Parameter page shows and takes them: cold,
+// hot and preheat temperature, maximum output, extra-hot temperature, eco mode delay.
+std::vector<RangedValue> RangedValues(ParameterSet& set);
+
+// Why the Parameter page would refuse the set read from `file`, in the page's words and naming
+// the file and the value: a number out of its range, or a working time that does not parse.
+// "" when the page would take it.
+std::string RefusedParametersText(ParameterSet& set, const std::string& file);
 
 // The built-in defaults; the working-time pairs and the further bytes are left alone.
 void SetInternalDefaults(ParameterSet& set);

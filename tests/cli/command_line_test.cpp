@@ -295,6 +295,38 @@ TEST_F(CommandLine, EveryCardGivesEachPartItsResultOnEachCard) {
     }
 }
 
+// A .par the Parameter page would refuse refuses the set, with the page's words and the file:
+// exit 1, and no card gets any of it.
+TEST_F(CommandLine, ParametersThePageRefusesAreNeverStored) {
+    struct Case {
+        int32_t cold, hour, minute;
+        std::string said;
+    } cases[] = {
+        {200, 6, 0, "cold water temperature 200. Please enter an integer between 0 and 100."},
+        {20, 25, 77, "Error in time 25:77 at char 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        DeviceBlock block;
+        ParameterSet bad;
+        bad.fields.CwTemp = c.cold;
+        bad.fields.workingTimes[0][0] = c.hour;
+        bad.fields.workingTimes[0][1] = c.minute;
+        std::string par = s.dir / "bad.par";
+        ASSERT_EQ(StoreParameters(block, bad, par), DB_OK);
+        for (const std::string mode : {"--card", "--every-card"}) {
+            ProgramRun run =
+                Ludrin(StoreIn(mode, {"--parameters", par, "--labels", s.dir / "set.lab"}), home);
+            EXPECT_EQ(run.exit, 1) << mode << run.out << run.err;
+            EXPECT_NE(run.err.find("The parameters in '" + par + "' are refused: " + c.said),
+                      std::string::npos)
+                << mode << run.err;
+            EXPECT_FALSE(Exists(card->path() + "/velparam.dat")) << mode;
+            EXPECT_FALSE(Exists(card->path() + "/labels.dat")) << mode;
+        }
+    }
+}
+
 // A disk of the machine's own is never a card for --every-card: a backup disk under /mnt and a
 // volume the machine's table mounts under /media keep their pictures, while the card is written.
 TEST_F(CommandLine, EveryCardNeverWritesADiskOfTheMachinesOwn) {
