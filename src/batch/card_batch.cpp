@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "batch/card_job.h"
@@ -107,6 +108,23 @@ bool IsRetryable(const CardLine& line) {
            line.result == CardResult::Stopped || line.result == CardResult::WriteProtected;
 }
 
+namespace {
+
+// A failure after some parts went onto the card: it names them, and the failed part's own
+// "nothing was changed" (true of that part, not of the card) is left out.
+std::string AfterParts(const char* how, const CardLine& line) {
+    if (line.storedParts.empty()) return std::string(how) + ": " + line.message;
+    std::string message = line.message;
+    for (const char* unchanged : {" Nothing on the SD card was changed.", " Nothing was changed.",
+                                  "\nNothing on the SD card was changed."}) {
+        size_t at = message.find(unchanged);
+        if (at != std::string::npos) message.erase(at, std::strlen(unchanged));
+    }
+    return std::string(how) + " after " + Joined(line.storedParts) + ": " + message;
+}
+
+}  // namespace
+
 std::string ResultText(const CardLine& line) {
     switch (line.result) {
         case CardResult::Writing:
@@ -118,9 +136,9 @@ std::string ResultText(const CardLine& line) {
         case CardResult::DataLost:
             return line.setGoesOn ? "not written: " + line.verdict : line.verdict;
         case CardResult::Failed:
-            return "failed: " + line.message;
+            return AfterParts("failed", line);
         case CardResult::NotKept:
-            return "not kept: " + line.message;
+            return AfterParts("not kept", line);
         case CardResult::WriteProtected:
             return "write-protected";
         case CardResult::Removed:

@@ -105,11 +105,12 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
             std::vector<std::string> inFolder = PicturesInFolder(path);
             pictures.insert(pictures.end(), inFolder.begin(), inFolder.end());
         } else if (IsDirectory(path)) {
-            listed = Readable(playList, prompt) &&
-                     ReadSlideshow(read, playList, prompt, [] {}, {}, &refused);
+            listed = Readable(playList, prompt) && ReadSlideshow(
+                                                       read, playList, prompt, [] {}, {}, &refused);
         } else if (fs::path(path).extension() == ".txt") {
             listed = Readable(path, prompt) &&
-                     ReadSlideshow(read, path, prompt, [] {}, {}, &refused);  // of any name
+                     ReadSlideshow(
+                         read, path, prompt, [] {}, {}, &refused);  // of any name
         } else {
             pictures.push_back(path);
         }
@@ -120,7 +121,9 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
         whole = whole && listed && refused == 0;
     }
     size_t refused = 0;
-    if (!pictures.empty() && !ImportSlides(slides, pictures, prompt, [] {}, &refused)) return false;
+    if (!pictures.empty() && !ImportSlides(
+                                 slides, pictures, prompt, [] {}, &refused))
+        return false;
     return whole && refused == 0 && !WorkStopped();
 }
 

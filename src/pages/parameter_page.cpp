@@ -1,7 +1,7 @@
 #include "pages/parameter_page.h"
 
-#include <memory>
 #include <QPointer>
+#include <memory>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,8 +94,8 @@ struct IntField {
 };
 
 static std::vector<IntField> IntFields(ParameterSet& p) {
-    const int ids[] = {ParameterIds::ColdTemp,    ParameterIds::HotTemp,
-                       ParameterIds::PreheatTemp, ParameterIds::MaxOutput,
+    const int ids[] = {ParameterIds::ColdTemp,     ParameterIds::HotTemp,
+                       ParameterIds::PreheatTemp,  ParameterIds::MaxOutput,
                        ParameterIds::ExtraHotTemp, ParameterIds::EcoModeDelay};
     std::vector<IntField> fields;
     std::vector<RangedValue> values = RangedValues(p);

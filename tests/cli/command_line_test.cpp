@@ -327,6 +327,29 @@ TEST_F(CommandLine, ParametersThePageRefusesAreNeverStored) {
     }
 }
 
+// A card that fails after some parts went onto it says which, never that nothing was changed:
+// on its line, in the record and in --json.
+TEST_F(CommandLine, ACardThatFailsAfterSomePartsNamesThem) {
+    TmpfsCard small("2m", "small");
+    if (!small.mounted()) GTEST_SKIP() << "no second tmpfs here";
+    std::vector<std::string> parts{"--firmware", package, "--parameters", s.dir / "set.par",
+                                   "--slideshow"};
+    for (int i = 0; i < 12; ++i) parts.push_back(pictures[0]);
+    parts.push_back("--json");
+    ProgramRun run = Ludrin(StoreIn("--every-card", parts), home);
+    EXPECT_EQ(run.exit, 1) << run.out << run.err;
+    std::string result;
+    for (const std::string& line : EventsOf(run, "result"))
+        if (Field(line, "job") == "card" && line.find(JsonString(small.path())) != std::string::npos)
+            result = Field(line, "result");
+    EXPECT_EQ(result.rfind("failed after firmware, parameters: Not enough room on the SD card", 0), 0u)
+        << run.out;
+    EXPECT_EQ(result.find("Nothing was changed"), std::string::npos) << result;
+    EXPECT_TRUE(Exists(small.path() + "/velparam.dat"));
+    std::string record = ReadText(home + "/.local/share/ludrin/cards.csv");
+    EXPECT_NE(record.find("failed after firmware, parameters: "), std::string::npos) << record;
+}
+
 // A disk of the machine's own is never a card for --every-card: a backup disk under /mnt and a
 // volume the machine's table mounts under /media keep their pictures, while the card is written.
 TEST_F(CommandLine, EveryCardNeverWritesADiskOfTheMachinesOwn) {
