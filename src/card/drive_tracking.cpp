@@ -1,5 +1,8 @@
 #include "card/drive_tracking.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
 
 #include "platform/drives.h"
@@ -18,7 +21,29 @@ bool DriveExists(const std::string& drive, uint32_t mask) {
 
 int pollIntervalMs = 1000;
 
+// The unique mount number that newer kernels give (never reused while the system runs).
+constexpr unsigned kMountIdUnique = 0x4000U;
+
+// The mount's own number for the folder a volume is mounted at; "" when the system tells none.
+std::string MountOf(const std::string& root) {
+    struct statx st {};
+    if (root.empty() || ::statx(AT_FDCWD, root.c_str(), AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                                kMountIdUnique | STATX_MNT_ID, &st) != 0)
+        return "";
+    std::string device = std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor);
+    const char* kind = (st.stx_mask & kMountIdUnique) ? " unique " : " mount ";
+    return device + kind + std::to_string(st.stx_mnt_id);
+}
+
 }  // namespace
+
+std::string VolumeAtDrive(char letter) {
+    Drives* drives = CurrentDrives();
+    if (!drives) return "";
+    std::string root = drives->RootOf(letter);
+    if (root.empty()) return "";
+    return drives->VolumeUuidOf(letter) + "\n" + root + "\n" + MountOf(root);
+}
 
 std::string RememberedDrive(SettingsStore& settings) {
     return settings.ReadString(kChosenDrive.section, kChosenDrive.entry, kChosenDriveDefault);
@@ -41,8 +66,11 @@ unsigned DriveTracking::Poll() {
         selected_.clear();
         result = PollDriveLost;
     }
-    if (selected_ != loaded_) {
+    std::string volume = selected_.empty() ? "" : VolumeAtDrive(selected_[0]);
+    if (selected_ != loaded_ || volume != loadedVolume_ || readAgain_) {
         loaded_ = selected_;
+        loadedVolume_ = volume;
+        readAgain_ = false;
         result |= PollDriveChanged;
     }
     return result;

@@ -8,7 +8,8 @@
 enum PollFlags : unsigned {
     PollDriveRestored = 1,  // nothing was selected; the remembered drive exists again
     PollDriveLost = 2,      // the selected drive no longer exists and was deselected
-    PollDriveChanged = 4,   // the selection differs from the one last polled
+    PollDriveChanged = 4,   // the selection, or the card in its reader, differs from the one
+                            // last polled
 };
 
 struct DriveList {
@@ -42,12 +43,23 @@ public:
     // Selects the drive and remembers it for the next run.
     void Choose(const std::string& drive);
 
+    // What was read of the card did not reach the pages (other work had the card's data
+    // meanwhile): the next poll reports a change, so that it is read again.
+    void ReadAgain() { readAgain_ = true; }
+
 private:
     std::string Remembered() const;
     SettingsStore* settings_ = nullptr;
     std::string selected_;
     std::string loaded_;
+    std::string loadedVolume_;  // which volume was at the selected drive when it was loaded
+    bool readAgain_ = false;
 };
+
+// Which volume is at the drive now, so that a card swapped for another at the same letter (even
+// at the same mount point) is told apart: its file system UUID, where it is mounted and that
+// mount's own number; "" when the drive does not exist.
+std::string VolumeAtDrive(char letter);
 
 // How often the pages that show card data poll the drive: 1000 ms. Tests set it shorter.
 int CardPollIntervalMs();

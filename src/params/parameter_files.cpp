@@ -32,6 +32,10 @@ StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
     std::string path = cardRoot + "\\velparam.dat";
     auto cardLock = BeginCardStore(path, report);
     if (!cardLock) return report.Result();
+    // The identity and counter records go with the card written: they are read from its own
+    // device.dat now, never taken from a block another card gave (one swapped meanwhile).
+    DeviceBlock own;
+    if (DeviceBlockRead(own, cardRoot + "\\device.dat") == DB_OK) block = own;
     TellWholeFileStored(report, StoreParameters(block, set, path), path, DEVICE_BLOCK_SIZE,
                         "Parameters written successfully", "Could not write to SD card!");
     cardLock.reset();  // the card is free before its closing message waits for OK

@@ -15,8 +15,9 @@ struct ParameterSet;
 int StoreParameters(DeviceBlock& block, const ParameterSet& set, const std::string& path);
 
 // "Store on SD card": the parameters as velparam.dat in the root of the card drive `cardRoot`
-// ("E:"), read back before they count. Tells the outcome through the prompt as it happens and
-// returns it.
+// ("E:"), read back before they count. The card's own device.dat, where it has one, gives the
+// block its identity and counter records (the block becomes that one); else the block given is
+// used. Tells the outcome through the prompt as it happens and returns it.
 StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
                                   const std::string& cardRoot, Prompt& prompt);
 

@@ -16,6 +16,9 @@
 #include "support/file_drag.h"
 #include "support/page_fixture.h"
 #include "support/screen_reader_events.h"
+#include "support/tmpfs_card.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -104,6 +107,37 @@ TEST_F(DevicePage, CardRemovedAndBackAtTheRememberedLetter) {
     WaitForPoll();
     EXPECT_EQ(Drives()->currentText(), "E:");
     EXPECT_EQ(Information()[0], "CARD");
+    EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+// A card swapped for another at the same letter within one poll, also at the same mount point:
+// the page shows the new card's data, never the old card's.
+TEST_F(DevicePage, ACardSwappedAtTheSameLetterShowsTheNewCard) {
+    AddCardWithDevice('E', "VEL-1001");
+    s.settings.WriteString("Device", "Drive", "E:");
+    Open();
+    WaitForPoll();
+    ASSERT_EQ(Information()[0], "VEL-1001");
+    // Another card's folder at E:.
+    std::string other = s.dir / "other";
+    fs::create_directories(other);
+    WriteBytes(other + "/device.dat", DeviceFileBytes("VEL-7777"));
+    s.drives.roots['E'] = other;
+    WaitForPoll();
+    EXPECT_EQ(Information()[0], "VEL-7777");
+    // Another volume mounted where the first one was.
+    if (geteuid() != 0) GTEST_SKIP() << "not root: a swap at the same mount point is skipped";
+    TmpfsCard card("1m", "swap");
+    if (!card.mounted()) GTEST_SKIP() << "no tmpfs here";
+    WriteBytes(card.path() + "/device.dat", DeviceFileBytes("VEL-2002"));
+    s.drives.roots['E'] = card.path();
+    WaitForPoll();
+    ASSERT_EQ(Information()[0], "VEL-2002");
+    card.Unmount();
+    card.Mount();
+    WriteBytes(card.path() + "/device.dat", DeviceFileBytes("VEL-3003"));
+    WaitForPoll();
+    EXPECT_EQ(Information()[0], "VEL-3003");
     EXPECT_TRUE(s.prompt.texts.empty());
 }
 
@@ -392,8 +426,7 @@ TEST_F(DevicePage, ValuesAreReadWithTheirCaptions) {
     Open();
     EXPECT_EQ(ReadName(Get<QLabel>(DeviceIds::DeviceCode)), "Device code");  // nothing read yet
     WaitForPoll();
-    for (const auto& value : kValueNames)
-        EXPECT_EQ(ReadName(Get<QLabel>(value.id)), value.name);
+    for (const auto& value : kValueNames) EXPECT_EQ(ReadName(Get<QLabel>(value.id)), value.name);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Drives());
     auto labels = list->relations(QAccessible::Label);
     ASSERT_EQ(labels.size(), 1);
