@@ -16,7 +16,8 @@ std::string ValueOf(const std::vector<std::string>& arguments, size_t& i, CliReq
 
 // A whole number of megabytes above 0, or 0.
 unsigned long long MegabytesOf(const std::string& text) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return 0;
     return std::stoull(text);
 }
@@ -114,7 +115,11 @@ std::string CliUsageText() {
            "                                   until Ctrl+C), each read back, ejected where\n"
            "                                   the disk service can, and recorded in\n"
            "                                   ~/.local/share/ludrin/cards.csv; one result\n"
-           "                                   line a card; the exit code is the worst card's\n"
+           "                                   line a card; the exit code is the worst card's.\n"
+           "                                   Only removable media count (under /media or\n"
+           "                                   /run/media, never a volume of /etc/fstab, of\n"
+           "                                   the system or of the program); name any other\n"
+           "                                   with --card\n"
            "  ludrin eject --card CARD         unmounts the card and powers its reader off\n"
            "  ludrin check --card CARD [--size MB] [--json]\n"
            "                                   checks the card's medium: fills its free room\n"

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "cardstore/replacing_file.h"
 #include "platform/message_text.h"
@@ -96,12 +99,37 @@ int ReducedJpegFlags(unsigned w, unsigned h, unsigned W, unsigned H) {
 }
 
 // Set while a load runs on this thread when the JPEG decoder met the file's end before the
-// picture's: it fills the rest with grey and says so only as a warning.
+// picture's (it fills the rest with grey and says so only as a warning), and when it warned of
+// anything at all.
 thread_local bool cutShort = false;
+thread_local bool warned = false;
 
 void NoteDecoderMessage(FREE_IMAGE_FORMAT format, const char* message) {
-    if (format == FIF_JPEG && message && std::strstr(message, "Premature end of JPEG file"))
-        cutShort = true;
+    if (format != FIF_JPEG) return;
+    warned = true;
+    if (message && std::strstr(message, "Premature end of JPEG file")) cutShort = true;
+}
+
+// A JPEG that lacks only its end marker, every bit of its picture present (as some cameras and
+// copies leave it), loaded with the marker put back; null when the picture's data is cut short
+// too (the decoder then warns of a data segment ended early) or the file cannot be read.
+FIBITMAP* LoadWithEndMarker(const std::string& native, int flags) {
+    std::ifstream in(native, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return nullptr;
+    bytes.push_back(0xFF);
+    bytes.push_back(0xD9);
+    FIMEMORY* memory = FreeImage_OpenMemory(bytes.data(), static_cast<DWORD>(bytes.size()));
+    if (!memory) return nullptr;
+    warned = false;
+    FIBITMAP* picture = FreeImage_LoadFromMemory(FIF_JPEG, memory, flags);
+    FreeImage_CloseMemory(memory);
+    if (picture && warned) {
+        FreeImage_Unload(picture);
+        return nullptr;
+    }
+    return picture;
 }
 
 // Loads the file; a JPEG cut short is no picture.
@@ -112,7 +140,7 @@ FIBITMAP* LoadWhole(FREE_IMAGE_FORMAT format, const std::string& native, int fla
     FIBITMAP* picture = FreeImage_Load(format, native.c_str(), flags);
     if (picture && cutShort) {
         FreeImage_Unload(picture);
-        return nullptr;
+        return LoadWithEndMarker(native, flags);
     }
     return picture;
 }

@@ -313,23 +313,47 @@ TEST_F(Import, FormatComesFromTheExtension) {
 
 // A JPEG cut short (a copy broken off, a card pulled while it was written) decodes with its lower
 // part grey: it is refused as a picture that cannot be loaded, in this process and through the
-// picture workers. The whole file loads.
-TEST_F(Import, AJpegCutShortIsRefused) {
+// picture workers. The whole file loads, and so does one that lacks only its end marker (every
+// bit of the picture present), baseline or progressive.
+TEST_F(Import, AJpegCutShortIsRefusedOneWithoutItsEndMarkerLoads) {
+    struct Case {
+        const char* name;
+        bool progressive;
+        size_t cut;  // bytes taken off the end
+        bool loads;
+    };
     SaveAs(MarkedPicture(480, 640), FIF_JPEG, s.dir / "whole.jpg");
-    std::vector<uint8_t> bytes = ReadBytes(s.dir / "whole.jpg");
-    bytes.resize(bytes.size() * 6 / 10);
-    WriteBytes(s.dir / "cut.jpg", bytes);
-    std::string refused = "'" + (s.dir / "cut.jpg") + "' can not be loaded!";
-    EXPECT_NE(ImportPicture(s.dir / "whole.jpg", s.prompt), nullptr);
-    EXPECT_EQ(ImportPicture(s.dir / "cut.jpg", s.prompt), nullptr);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{refused});
+    size_t size = ReadBytes(s.dir / "whole.jpg").size();
+    const Case cases[] = {{"whole.jpg", false, 0, true},
+                          {"no-end.jpg", false, 2, true},
+                          {"cut.jpg", false, size * 4 / 10, false},
+                          {"cut-late.jpg", false, 40, false},
+                          {"no-end-progressive.jpg", true, 2, true},
+                          {"cut-progressive.jpg", true, size / 3, false}};
+    std::vector<std::string> files, refused;
+    for (const Case& c : cases) {
+        std::string made = s.dir / (std::string("made-") + c.name);
+        FIBITMAP* picture = MarkedPicture(480, 640);
+        ASSERT_TRUE(FreeImage_Save(FIF_JPEG, picture, made.c_str(),
+                                   90 | (c.progressive ? JPEG_PROGRESSIVE : 0)));
+        FreeImage_Unload(picture);
+        std::vector<uint8_t> bytes = ReadBytes(made);
+        ASSERT_EQ(bytes[bytes.size() - 2], 0xFF);  // the end marker
+        bytes.resize(bytes.size() - c.cut);
+        WriteBytes(s.dir / c.name, bytes);
+        files.push_back(s.dir / c.name);
+        s.prompt.texts.clear();
+        EXPECT_EQ(ImportPicture(s.dir / c.name, s.prompt) != nullptr, c.loads) << c.name;
+        if (!c.loads) refused.push_back("'" + (s.dir / c.name) + "' can not be loaded!");
+    }
     s.prompt.texts.clear();
     SlideList slides;
     size_t refusedCount = 0;
-    ImportSlides(slides, {s.dir / "whole.jpg", s.dir / "cut.jpg"}, s.prompt, [] {}, &refusedCount);
-    EXPECT_EQ(slides.Count(), 1u);
-    EXPECT_EQ(refusedCount, 1u);
-    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{refused});
+    ImportSlides(
+        slides, files, s.prompt, [] {}, &refusedCount);
+    EXPECT_EQ(slides.Count(), 3u);
+    EXPECT_EQ(refusedCount, 3u);
+    EXPECT_EQ(s.prompt.texts, refused);
 }
 
 // Fuzzing found a 118-byte TGA whose header claims 59110 x 59110 pixels, on which the image
