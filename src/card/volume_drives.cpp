@@ -111,11 +111,20 @@ const std::vector<VolumeDrives::Drive>& VolumeDrives::Current() {
     // a card only the service sees (nobody mounted it) does not count as gone for a moment.
     bool standIn = service_ && service_->Settling();
     if (listed_ && present == lastPresent_ && (recorded_ || standIn)) return drives_;
-    LetterTable untouched;
-    LetterTable& table = standIn ? (untouched = table_) : table_;
-    std::vector<char> letters =
-        AssignVolumeLetters(table, identities, ChosenLetter(settings_), formerly);
-    if (!standIn) WriteLetterTable(settings_, table_);
+    std::vector<char> letters;
+    if (standIn) {
+        LetterTable untouched = table_;
+        letters = AssignVolumeLetters(untouched, identities, ChosenLetter(settings_), formerly);
+    } else {
+        // Another running copy (the window and the command line at once) may have lettered a
+        // volume meanwhile: the table is read again and written back under one lock, so that
+        // a card gets one letter in all of them.
+        settings_.Exclusively([&] {
+            table_ = ReadLetterTable(settings_);
+            letters = AssignVolumeLetters(table_, identities, ChosenLetter(settings_), formerly);
+            WriteLetterTable(settings_, table_);
+        });
+    }
     recorded_ = !standIn;
     for (size_t i = 0; i < cards.size(); ++i) {
         if (!letters[i]) continue;  // every letter taken by a present volume

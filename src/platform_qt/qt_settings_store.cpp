@@ -1,5 +1,12 @@
 #include "platform_qt/qt_settings_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+
 static QString Key(const std::string& section, const std::string& entry) {
     return QString::fromStdString(section + "/" + entry);
 }
@@ -36,4 +43,17 @@ void QtSettingsStore::WriteInt(const std::string& section, const std::string& en
     QVariant old = settings_.value(key);
     if (old.isValid() && old.toInt(&ok) == value && ok) return;
     settings_.setValue(key, value);
+}
+
+void QtSettingsStore::Exclusively(const std::function<void()>& work) {
+    // A lock file of its own: the toolkit's own lock file beside the settings comes and goes.
+    QString file = settings_.fileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    int lock = ::open((file + ".table-lock").toLocal8Bit().constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    settings_.sync();  // what the others wrote
+    work();
+    settings_.sync();  // what this one wrote, for the others
+    if (lock >= 0) ::close(lock);
 }

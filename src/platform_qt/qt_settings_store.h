@@ -15,6 +15,8 @@ public:
     void WriteString(const std::string& section, const std::string& entry,
                      const std::string& value) override;
     void WriteInt(const std::string& section, const std::string& entry, int value) override;
+    // Under an exclusive lock on "<settings file>.table-lock", between two syncs of the file.
+    void Exclusively(const std::function<void()>& work) override;
 
 private:
     QSettings settings_;
