@@ -118,7 +118,7 @@ ludrin_library(ludrin_check
 
 # One set onto many cards at once: the jobs, their lines and the record.
 ludrin_library(ludrin_batch
-  SOURCES batch/card_set.cpp batch/card_set.h
+  SOURCES batch/card_set.cpp batch/card_set.h batch/package_snapshot.cpp batch/package_snapshot.h
           batch/card_record.cpp batch/card_record.h batch/card_sink.cpp batch/card_sink.h
           batch/card_job.cpp batch/card_job.h batch/card_batch.cpp batch/card_batch.h
           batch/batch_texts.cpp batch/batch_texts.h

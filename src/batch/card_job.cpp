@@ -41,7 +41,7 @@ StoreResult WriteSetOnCard(const PreparedSet& prepared, const std::string& card,
         failed = !result.Stored();
     };
     part(!set.firmware.empty(), "firmware",
-         [&] { return StoreFirmwarePackage(set.firmware, card, prompt); });
+         [&] { return StoreFirmwarePackage(prepared.firmware->Path(), card, prompt); });
     part(!set.parameters.empty(), "parameters", [&] {
         DeviceBlock block = prepared.block;
         return StoreParametersOnCard(block, prepared.parameters, card, prompt);

@@ -134,8 +134,13 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         prompt.Show(MessageText("Failed to open '%s'", set.firmware.c_str()));
         return false;
     }
-    // A damaged package refuses the set: no card gets part of it.
-    if (!set.firmware.empty() && !CheckFirmwarePackage(set.firmware, prompt)) return false;
+    // A damaged package refuses the set: no card gets part of it. The package is then taken
+    // once: every card gets those bytes, whatever happens to the source meanwhile.
+    if (!set.firmware.empty()) {
+        if (!CheckFirmwarePackage(set.firmware, prompt)) return false;
+        prepared.firmware = std::make_shared<PackageSnapshot>();
+        if (!prepared.firmware->Take(set.firmware, prompt)) return false;
+    }
     if (!set.parameters.empty()) {
         // Loaded over the defaults, as the Parameter page loads it: a file without record 7
         // keeps the default extra-hot temperature and eco delay.

@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "batch/package_snapshot.h"
 #include "device/device_block.h"
 #include "labels/labels_file.h"
 #include "params/parameter_set.h"
@@ -24,6 +26,8 @@ struct CardSet {
 // slides decoded. Cards written at once share it and only read it.
 struct PreparedSet {
     CardSet set;
+    // The firmware package as it was when the set was read; every card is stored from it.
+    std::shared_ptr<PackageSnapshot> firmware;
     DeviceBlock block;  // the parameter file's block, of which each card stores a copy
     ParameterSet parameters;
     SlideList slides;
