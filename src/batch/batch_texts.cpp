@@ -5,7 +5,7 @@
 #include "platform/drives.h"
 #include "platform/message_text.h"
 
-std::string BatchQuestion(Drives& drives, const CardWork& work) {
+std::string BatchQuestion(Drives& drives, const CardWork& work, bool inserted) {
     // Without the disk service every volume under /media and /mnt counts as a card: the user
     // sees which ones the set goes onto before anything is written. A check says how long it
     // takes, card by card, before it begins.
@@ -22,7 +22,10 @@ std::string BatchQuestion(Drives& drives, const CardWork& work) {
             list += "  (" + SizeText(free) + " free: about " + CheckDurationText(free) + ")";
     }
     std::string question;
-    if (!work.check)
+    if (!work.check && !inserted)
+        question =
+            list.empty() ? "No card drive is there." : "Write the set onto these drives?" + list;
+    else if (!work.check)
         question = list.empty()
                        ? "No card drive is there yet. Write the set onto every card inserted?"
                        : "Write the set onto these drives, and onto every card inserted?" + list;

@@ -7,8 +7,9 @@ class Drives;
 
 // What the Cards page asks before a batch begins: the card drives present (each write-protected
 // one marked, and for a check each with its free room and the time it takes), what is done on
-// them and on every card inserted, and for a check what it does and how long a card takes.
-std::string BatchQuestion(Drives& drives, const CardWork& work);
+// them and, with `inserted`, on every card inserted, and for a check what it does and how long a
+// card takes.
+std::string BatchQuestion(Drives& drives, const CardWork& work, bool inserted = true);
 
 // The status line of a batch, from its cards' latest lines: "2 written and read back, 1 not,
 // 0 being written. ..." or, for a check only, "2 genuine, 1 counterfeit or failing, ...";

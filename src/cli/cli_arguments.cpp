@@ -54,6 +54,8 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
             request.everyCard = true;
         } else if (a == "--wait" && request.command == "store") {
             request.wait = true;
+        } else if (a == "--yes" && request.command == "store") {
+            request.yes = true;
         } else if (a == "--size" && request.command == "check") {
             std::string value = ValueOf(arguments, i, request);
             request.sizeMB = MegabytesOf(value);
@@ -86,6 +88,8 @@ CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
         request.error = "store takes --card CARD or --every-card, not both";
     if (request.error.empty() && request.wait && !request.everyCard)
         request.error = "--wait goes with --every-card";
+    if (request.error.empty() && request.yes && !request.everyCard)
+        request.error = "--yes goes with --every-card";
     if (request.error.empty() && TakesCard(request.command) && request.card.empty() &&
         !request.everyCard)
         request.error =
@@ -109,7 +113,7 @@ std::string CliUsageText() {
            "                                   each part given, in this order, stored as its\n"
            "                                   page's button stores it; --slideshow takes a\n"
            "                                   folder holding a saved slideshow, or pictures\n"
-           "  ludrin store --every-card [--wait] [the parts as above] [--json]\n"
+           "  ludrin store --every-card [--wait] [--yes] [the parts as above] [--json]\n"
            "                                   the same set onto every card present at once\n"
            "                                   (with --wait also onto every card inserted\n"
            "                                   until Ctrl+C), each read back, ejected where\n"
@@ -119,7 +123,9 @@ std::string CliUsageText() {
            "                                   Only removable media count (under /media or\n"
            "                                   /run/media, never a volume of /etc/fstab, of\n"
            "                                   the system or of the program); name any other\n"
-           "                                   with --card\n"
+           "                                   with --card. It names the cards and asks\n"
+           "                                   first on a terminal; --yes answers for a\n"
+           "                                   script (without a terminal it is needed)\n"
            "  ludrin eject --card CARD         unmounts the card and powers its reader off\n"
            "  ludrin check --card CARD [--size MB] [--json]\n"
            "                                   checks the card's medium: fills its free room\n"

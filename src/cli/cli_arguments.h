@@ -7,7 +7,7 @@
 //   ludrin device --card CARD [--json]
 //   ludrin store --card CARD [--firmware PACKAGE] [--parameters FILE.par]
 //                [--slideshow PATH...] [--labels FILE] [--json]
-//   ludrin store --every-card [--wait] [the parts] [--json]
+//   ludrin store --every-card [--wait] [--yes] [the parts] [--json]
 //   ludrin eject --card CARD
 //   ludrin check --card CARD [--size MB] [--json]
 struct CliRequest {
@@ -16,10 +16,11 @@ struct CliRequest {
     bool json = false;
     bool everyCard = false;  // store: onto every card present (--every-card)
     bool wait = false;       // and onto every card inserted until Ctrl+C (--wait)
+    bool yes = false;        // without naming the cards and asking first (--yes)
     std::string firmware, parameters, labels;
     std::vector<std::string> slideshow;
     unsigned long long sizeMB = 0;  // check: only this much of the free room (--size); 0 all
-    std::string error;  // why the arguments are no request; "" when they are one
+    std::string error;              // why the arguments are no request; "" when they are one
 };
 
 // True when the first argument names one of the commands above.

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "batch/batch_texts.h"
 #include "batch/card_batch.h"
 #include "batch/card_set.h"
 #include "cli/cli_jobs.h"
@@ -63,9 +64,8 @@ private:
     }
     static void PartResult(const CardLine& line, const std::string& part, StoreOutcome outcome) {
         int code = ExitCodeOf(outcome);
-        Event(line, "\"event\":\"result\",\"job\":" + JsonString(part) +
-                        ",\"ok\":" + (code == 0 ? "true" : "false") +
-                        ",\"code\":" + std::to_string(code));
+        Event(line, "\"event\":\"result\",\"job\":" + JsonString(part) + ",\"ok\":" +
+                        (code == 0 ? "true" : "false") + ",\"code\":" + std::to_string(code));
     }
     static void Event(const CardLine& line, const std::string& fields) {
         std::printf("{%s,\"card\":%s,\"label\":%s,\"reader\":%s}\n", fields.c_str(),
@@ -78,12 +78,26 @@ private:
     std::vector<std::set<std::string>> ended_;  // by line: the parts that told their end
 };
 
+// Asks on the terminal, as the Cards page asks before it writes: true for "y" or "yes".
+bool AnsweredYes(const std::string& question) {
+    std::fprintf(stderr, "%s\nWrite? [y/N] ", question.c_str());
+    std::fflush(stderr);
+    char answer[16] = {};
+    if (!std::fgets(answer, sizeof answer, stdin)) return false;
+    std::string text(answer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text == "y" || text == "Y" || text == "yes" || text == "Yes";
+}
+
 // How the cards ended, counted by their result: "3 written and read back, 1 not kept".
 std::string Summary(const std::vector<CardLine>& lines) {
     const std::pair<CardResult, const char*> kinds[] = {
-        {CardResult::Written, "written and read back"}, {CardResult::Failed, "failed"},
-        {CardResult::NotKept, "not kept"},              {CardResult::WriteProtected, "write-protected"},
-        {CardResult::Removed, "removed"},               {CardResult::Stopped, "stopped"}};
+        {CardResult::Written, "written and read back"},
+        {CardResult::Failed, "failed"},
+        {CardResult::NotKept, "not kept"},
+        {CardResult::WriteProtected, "write-protected"},
+        {CardResult::Removed, "removed"},
+        {CardResult::Stopped, "stopped"}};
     std::string text;
     for (const auto& [result, name] : kinds) {
         size_t count = 0;
@@ -99,6 +113,10 @@ CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& o
     PreparedSet prepared;
     CliExit prepareExit = CLI_OK;
     if (!PrepareForCards(request, prepared, out, prepareExit)) return prepareExit;
+    if (!request.yes && !AnsweredYes(BatchQuestion(drives, {&prepared, false}, request.wait))) {
+        out.Ask("Nothing was written.", PromptButtons::Ok);
+        return CLI_INTERRUPTED;
+    }
     CardLines lines(request.json, PartsOf(request));
     CardBatch batch(prepared, drives, lines);
     batch.Step();

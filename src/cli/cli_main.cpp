@@ -1,5 +1,7 @@
 #include "cli/cli_main.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +20,11 @@
 
 int RunCliCommand(int argc, char** argv) {
     CliRequest request = ReadCliArguments(std::vector<std::string>(argv + 1, argv + argc));
+    // Many cards are written only when the person running it answered for them.
+    if (request.error.empty() && request.everyCard && !request.yes && !::isatty(STDIN_FILENO))
+        request.error =
+            "store --every-card names the cards and asks first: run it on a terminal, or give "
+            "--yes";
     if (!request.error.empty()) {
         std::fprintf(stderr, "ludrin: %s (see ludrin --help)\n", request.error.c_str());
         return CLI_USAGE;

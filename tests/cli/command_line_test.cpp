@@ -5,11 +5,11 @@
 // nobody mounted in what looks like a USB reader.
 #include <gtest/gtest.h>
 
-#include "cli/cli_output.h"
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "cli/cli_output.h"
 
 #include <FreeImage.h>
 #include <zip.h>
@@ -90,7 +90,7 @@ protected:
     std::vector<std::string> StoreIn(const std::string& mode, std::vector<std::string> parts) {
         std::vector<std::string> target = mode == "--card"
                                               ? std::vector<std::string>{"--card", card->path()}
-                                              : std::vector<std::string>{"--every-card"};
+                                              : std::vector<std::string>{"--every-card", "--yes"};
         parts.insert(parts.begin(), target.begin(), target.end());
         parts.insert(parts.begin(), "store");
         return parts;
@@ -193,9 +193,8 @@ TEST_F(CommandLine, EveryPartIsAccountedForAndEveryFailureNamed) {
     ProgramRun unreadable =
         Ludrin({"store", "--card", card->path(), "--labels", s.dir / "none.lab"}, home);
     EXPECT_EQ(unreadable.exit, 1);
-    EXPECT_EQ(unreadable.err,
-              "Could not read file! '" + std::string(s.dir / "none.lab") +
-                  "': No such file or directory\n");
+    EXPECT_EQ(unreadable.err, "Could not read file! '" + std::string(s.dir / "none.lab") +
+                                  "': No such file or directory\n");
 
     // A set that cannot be prepared: the preparation's result, then each part's.
     ProgramRun notReady = Ludrin({"store", "--card", card->path(), "--parameters",
@@ -223,8 +222,8 @@ TEST_F(CommandLine, EveryPartIsAccountedForAndEveryFailureNamed) {
     EXPECT_EQ(Field(said[0], "job"), "parameters");  // the first part's, not nobody's
 
     ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
-    ProgramRun locked = Ludrin({"store", "--card", card->path(), "--firmware", package,
-                                "--labels", s.dir / "set.lab", "--json"},
+    ProgramRun locked = Ludrin({"store", "--card", card->path(), "--firmware", package, "--labels",
+                                s.dir / "set.lab", "--json"},
                                home);
     ::mount(nullptr, card->path().c_str(), nullptr, MS_REMOUNT, nullptr);
     EXPECT_EQ(locked.exit, 4);
@@ -240,8 +239,7 @@ TEST_F(CommandLine, EveryPartIsAccountedForAndEveryFailureNamed) {
     EXPECT_EQ(stored.exit, 0) << stored.err;
     std::vector<std::string> phases;
     for (const std::string& p : EventsOf(stored, "progress"))
-        if (Field(p, "job") == "firmware" &&
-            (phases.empty() || phases.back() != Field(p, "phase")))
+        if (Field(p, "job") == "firmware" && (phases.empty() || phases.back() != Field(p, "phase")))
             phases.push_back(Field(p, "phase"));
     EXPECT_EQ(phases, (std::vector<std::string>{"writing", "reading back"}));
 
@@ -340,14 +338,54 @@ TEST_F(CommandLine, ACardThatFailsAfterSomePartsNamesThem) {
     EXPECT_EQ(run.exit, 1) << run.out << run.err;
     std::string result;
     for (const std::string& line : EventsOf(run, "result"))
-        if (Field(line, "job") == "card" && line.find(JsonString(small.path())) != std::string::npos)
+        if (Field(line, "job") == "card" &&
+            line.find(JsonString(small.path())) != std::string::npos)
             result = Field(line, "result");
-    EXPECT_EQ(result.rfind("failed after firmware, parameters: Not enough room on the SD card", 0), 0u)
+    EXPECT_EQ(result.rfind("failed after firmware, parameters: Not enough room on the SD card", 0),
+              0u)
         << run.out;
     EXPECT_EQ(result.find("Nothing was changed"), std::string::npos) << result;
     EXPECT_TRUE(Exists(small.path() + "/velparam.dat"));
     std::string record = ReadText(home + "/.local/share/ludrin/cards.csv");
     EXPECT_NE(record.find("failed after firmware, parameters: "), std::string::npos) << record;
+}
+
+// --every-card names the cards and asks first, on a terminal; --yes answers for a script, and
+// without a terminal and without --yes nothing is read or written: a usage error that says so.
+TEST_F(CommandLine, EveryCardAsksOnATerminalAndNeedsYesWithoutOne) {
+    ProgramRun bare = Ludrin({"store", "--every-card", "--labels", s.dir / "set.lab"}, home);
+    EXPECT_EQ(bare.exit, 64) << bare.err;
+    EXPECT_EQ(bare.err,
+              "ludrin: store --every-card names the cards and asks first: run it on a terminal, or "
+              "give --yes (see ludrin --help)\n");
+    EXPECT_FALSE(Exists(card->path() + "/labels.dat"));
+    struct Case {
+        const char* answer;
+        int exit;
+        bool written;
+    } cases[] = {{"n", 3, false}, {"", 3, false}, {"y", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("answer '") + c.answer + "'");
+        fs::remove(card->path() + "/labels.dat");
+        // The answer typed at a terminal of its own (script gives the program one).
+        std::string command = "printf '" + std::string(c.answer) + "\\n' | HOME=" + home +
+                              " XDG_CONFIG_HOME=" + home + "/.config DBUS_SYSTEM_BUS_ADDRESS=" +
+                              "unix:path=/nonexistent script -qec '" LUDRIN_PROGRAM
+                              " store --every-card --labels " +
+                              std::string(s.dir / "set.lab") + "' /dev/null; echo \"exit $?\"";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        ::pclose(pipe);
+        EXPECT_NE(output.find("Write the set onto these drives?"), std::string::npos) << output;
+        EXPECT_NE(output.find(card->path()), std::string::npos) << output;
+        EXPECT_NE(output.find("exit " + std::to_string(c.exit)), std::string::npos) << output;
+        EXPECT_EQ(Exists(card->path() + "/labels.dat"), c.written) << output;
+        if (!c.written) EXPECT_NE(output.find("Nothing was written."), std::string::npos) << output;
+    }
 }
 
 // A disk of the machine's own is never a card for --every-card: a backup disk under /mnt and a
@@ -357,9 +395,8 @@ TEST_F(CommandLine, EveryCardNeverWritesADiskOfTheMachinesOwn) {
     if (!backup.mounted()) GTEST_SKIP() << "mounting a tmpfs under /mnt is not allowed here";
     fs::create_directories(backup.path() + "/pictures");
     WriteText(backup.path() + "/pictures/holiday.bmp", "the owner's picture");
-    ProgramRun run = Ludrin(StoreIn("--every-card", {"--labels", s.dir / "set.lab", "--slideshow",
-                                                     pictures[0]}),
-                            home);
+    ProgramRun run = Ludrin(
+        StoreIn("--every-card", {"--labels", s.dir / "set.lab", "--slideshow", pictures[0]}), home);
     EXPECT_EQ(run.exit, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find(backup.path()), std::string::npos) << run.out;
     EXPECT_EQ(ReadText(backup.path() + "/pictures/holiday.bmp"), "the owner's picture");
@@ -367,7 +404,8 @@ TEST_F(CommandLine, EveryCardNeverWritesADiskOfTheMachinesOwn) {
     EXPECT_TRUE(Exists(card->path() + "/labels.dat"));
     EXPECT_TRUE(Exists(card->path() + "/pictures/pict0000.bmp"));
     // It stays choosable by name.
-    ProgramRun named = Ludrin({"store", "--card", backup.path(), "--labels", s.dir / "set.lab"}, home);
+    ProgramRun named =
+        Ludrin({"store", "--card", backup.path(), "--labels", s.dir / "set.lab"}, home);
     EXPECT_EQ(named.exit, 0) << named.out << named.err;
     EXPECT_TRUE(Exists(backup.path() + "/labels.dat"));
 }
@@ -400,9 +438,9 @@ TEST_F(CommandLine, EveryFrontEndLeavesTheSameCard) {
     ASSERT_TRUE(LoadLabels(s.dir / "set.lab", labels, s.prompt));
     ASSERT_TRUE(SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", s.prompt));
 
-    const char* files[] = {"firmware/app.bin",      "firmware/img/LOGO.BMP", "velparam.dat",
-                           "pictures/pict0000.bmp", "pictures/pict0002.bmp", "pictures/slidshow.txt",
-                           "labels.dat"};
+    const char* files[] = {
+        "firmware/app.bin",      "firmware/img/LOGO.BMP", "velparam.dat", "pictures/pict0000.bmp",
+        "pictures/pict0002.bmp", "pictures/slidshow.txt", "labels.dat"};
     for (const char* mode : {"--card", "--every-card"}) {
         SCOPED_TRACE(mode);
         fs::remove_all(card->path() + "/firmware");
@@ -414,7 +452,7 @@ TEST_F(CommandLine, EveryFrontEndLeavesTheSameCard) {
         ASSERT_EQ(arguments[5], "--parameters");
         if (std::string(mode) == "--every-card") {
             arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
-            arguments.insert(arguments.begin() + 1, "--every-card");
+            arguments.insert(arguments.begin() + 1, {"--every-card", "--yes"});
         }
         ProgramRun run = Ludrin(arguments, home);
         // Every card present is written; a machine may have other mounts that look like cards.
@@ -498,9 +536,8 @@ TEST_F(CommandLine, SlideshowsGivenAreAppendedWithoutAQuestion) {
     ASSERT_TRUE(WriteSlideshow(first, s.dir / "showA/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     ASSERT_TRUE(
         WriteSlideshow(second, s.dir / "showB/slidshow.txt", SlideshowTarget::Pc, s.prompt));
-    ProgramRun run = Ludrin({"store", "--card", card->path(), "--slideshow", s.dir / "showA",
-                             s.dir / "showB"},
-                            home);
+    ProgramRun run = Ludrin(
+        {"store", "--card", card->path(), "--slideshow", s.dir / "showA", s.dir / "showB"}, home);
     EXPECT_EQ(run.exit, 0) << run.err;
     EXPECT_EQ(run.err.find("Delete current image list?"), std::string::npos) << run.err;
     std::string list = ReadText(card->path() + "/pictures/slidshow.txt");

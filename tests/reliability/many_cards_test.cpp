@@ -204,8 +204,8 @@ TEST_F(ManyCardsWithTheDiskService, TheCommandLineWritesEveryCardAndExitsWithThe
     std::string home = s.dir / "home";
     fs::create_directories(home);
     std::string command = "HOME=" + home + " XDG_DATA_HOME=" + std::string(s.dir / "data") +
-                          " " LUDRIN_PROGRAM " store --every-card --labels " +
-                          std::string(s.dir / "set.lab") + " 2>&1; echo \"exit $?\"";
+                          " " LUDRIN_PROGRAM " store --every-card --yes --labels " +
+                          std::string(s.dir / "set.lab") + " </dev/null 2>&1; echo \"exit $?\"";
     std::string output = CommandOutput(command);
     EXPECT_NE(output.find("CARDONE: written and read back\n"), std::string::npos) << output;
     EXPECT_NE(output.find("CARDTWO: write-protected\n"), std::string::npos) << output;

@@ -1,4 +1,5 @@
 #pragma once
+#include <fcntl.h>
 // The built program run as a user runs it from a shell, its output and exit code read back.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,13 +23,16 @@ struct ProgramRun {
 // terminal closed). Without `diskService`
 // it finds no system bus and reads the mount table.
 inline ProgramRun Ludrin(const std::vector<std::string>& arguments, const std::string& home,
-                  int interruptAfter = -1, bool diskService = false, bool wholeGroup = false,
-                  int signal = SIGINT) {
+                         int interruptAfter = -1, bool diskService = false, bool wholeGroup = false,
+                         int signal = SIGINT) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     pid_t child = ::fork();
     if (child == 0) {
         ::setpgid(0, 0);  // a group of its own, as a shell gives a command
+        // No terminal to answer a question from: a test never waits for a person.
+        int nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[0]);
@@ -89,4 +93,3 @@ inline std::vector<std::string> EventsOf(const ProgramRun& run, const std::strin
     }
     return found;
 }
-
