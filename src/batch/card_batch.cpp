@@ -169,7 +169,7 @@ CardCounts CountResults(const std::vector<CardLine>& lines) {
 
 CardBatch::CardBatch(const CardWork& work, Drives& drives, CardBatchView& view,
                      std::string recordPath)
-    : work_(work), drives_(drives), view_(view), recordPath_(std::move(recordPath)) {}
+    : work_(work), drives_(drives), view_(&view), recordPath_(std::move(recordPath)) {}
 
 CardBatch::~CardBatch() { StopAndWait(); }
 
@@ -198,10 +198,11 @@ void CardBatch::Step() {
         line.stretches = reading.stretches;
         line.verdict = reading.verdict;
         line.checkFoundLoss = reading.dataLost;
-        if (moved) view_.CardChanged(i, line);
-        for (const std::string& text : reading.messages) view_.CardMessage(i, line, text);
+        if (moved && view_) view_->CardChanged(i, line);
+        for (const std::string& text : reading.messages)
+            if (view_) view_->CardMessage(i, line, text);
         for (const auto& [part, outcome] : reading.partsEnded)
-            view_.CardPartEnded(i, line, part, outcome);
+            if (view_) view_->CardPartEnded(i, line, part, outcome);
         if (reading.finished) {
             line.message = reading.firstFailure;
             line.outcome = reading.outcome;
@@ -238,7 +239,7 @@ void CardBatch::Take(char letter, const std::string& key) {
     jobs_.push_back(std::make_unique<Job>());
     jobs_.back()->key = key;
     size_t index = lines_.size() - 1;
-    view_.CardAdded(index, lines_[index]);
+    if (view_) view_->CardAdded(index, lines_[index]);
     Launch(index);
 }
 
@@ -284,7 +285,7 @@ void CardBatch::Finish(size_t index) {
     // found whole is checked, not written.
     if (dataLost && !gone) line.result = CardResult::DataLost;
     if (line.result == CardResult::Written && !work_.set) line.result = CardResult::Checked;
-    view_.CardEnded(index, line);
+    if (view_) view_->CardEnded(index, line);
     Record(index);
 }
 
@@ -306,9 +307,10 @@ void CardBatch::Record(size_t index) {
     record.check = line.result == CardResult::Removed ? "" : line.verdict;
     std::string error = AppendCardRecord(recordPath_, record);
     if (!error.empty())
-        view_.CardMessage(index, line,
-                          MessageText("The record '%s' could not be written: %s",
-                                      recordPath_.c_str(), error.c_str()));
+        if (view_)
+            view_->CardMessage(index, line,
+                               MessageText("The record '%s' could not be written: %s",
+                                           recordPath_.c_str(), error.c_str()));
 }
 
 void CardBatch::Stop() {
@@ -326,7 +328,7 @@ void CardBatch::RetryFailed() {
             KeyOf(drives_, letter) != jobs_[i]->key)
             continue;
         Launch(i);
-        view_.CardChanged(i, line);
+        if (view_) view_->CardChanged(i, line);
     }
 }
 

@@ -100,7 +100,10 @@ public:
     CardBatch(const PreparedSet& set, Drives& drives, CardBatchView& view,
               std::string recordPath = CardRecordPath())
         : CardBatch(CardWork{&set, false}, drives, view, std::move(recordPath)) {}
-    ~CardBatch();  // StopAndWait: the view must outlive the batch
+    ~CardBatch();  // StopAndWait: the view must outlive the batch, or be let go first
+    // The view the batch tells from now on; null while none shows it (the Cards page away
+    // between two visits, the batch at rest).
+    void Attach(CardBatchView* view) { view_ = view; }
     CardBatch(const CardBatch&) = delete;
     CardBatch& operator=(const CardBatch&) = delete;
 
@@ -139,7 +142,7 @@ private:
 
     CardWork work_;
     Drives& drives_;
-    CardBatchView& view_;
+    CardBatchView* view_;  // null while no page shows the batch
     std::string recordPath_;
     bool taking_ = true;
     std::vector<CardLine> lines_;

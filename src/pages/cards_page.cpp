@@ -60,7 +60,8 @@ void Browse(QLineEdit* field, const char* filter, const char* extension, const c
 
 }  // namespace
 
-CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench_(bench) {
+CCardsPage::CCardsPage(QWidget* parent, Workbench& bench)
+    : CPage(parent), bench_(bench), prepared_(bench.cardBatchSet), batch_(bench.cardBatch) {
     BuildDialog(this, CardsPageDialog());
     firmware_ = Control<QLineEdit>(this, CardsIds::FirmwarePath);
     parameters_ = Control<QLineEdit>(this, CardsIds::ParametersPath);
@@ -103,8 +104,11 @@ CCardsPage::CCardsPage(QWidget* parent, Workbench& bench) : CPage(parent), bench
 }
 
 CCardsPage::~CCardsPage() {
-    // The window closes: every job stops at its next step, and every card gets its record line.
-    if (batch_) batch_->StopAndWait();
+    if (!batch_) return;
+    // The window closes while cards are written: every job stops at its next step, and every
+    // card gets its record line. A batch at rest stays for the next visit.
+    if (batch_->Busy() || batch_->Taking()) batch_->StopAndWait();
+    batch_->Attach(nullptr);
 }
 
 void CCardsPage::InitialUpdate() {
@@ -117,7 +121,22 @@ void CCardsPage::InitialUpdate() {
     status_->setText(
         "Choose the set, insert the cards, then \"Write every card\"; or \"Check every card\" "
         "to find counterfeit and failing cards.");
+    if (batch_) ShowKeptBatch();
     EnableButtons();
+}
+
+void CCardsPage::ShowKeptBatch() {
+    batch_->Attach(this);
+    const std::vector<CardLine>& lines = batch_->Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        CardAdded(i, lines[i]);
+        if (lines[i].result == CardResult::Writing)
+            CardChanged(i, lines[i]);
+        else
+            CardEnded(i, lines[i]);
+    }
+    ShowStatus();
+    ShowChart();
 }
 
 void CCardsPage::KeepFields() {
@@ -215,7 +234,7 @@ void CCardsPage::StartBatch(const CardWork& work) {
     table_->setRowCount(0);
     chart_->SetStretches({});
     CardBatchView& view = *this;
-    batch_ = std::make_unique<CardBatch>(work, *services().drives, view);
+    batch_ = std::make_shared<CardBatch>(work, *services().drives, view);
     Step();
 }
 

@@ -59,6 +59,8 @@ private:
     // Keeps what the fields hold in the workbench, for the page's next visit.
     void KeepFields();
     void ShowStatus();
+    // The lines of a batch kept from an earlier visit, as they stand.
+    void ShowKeptBatch();
 
     void CardAdded(size_t index, const CardLine& line) override;
     void CardChanged(size_t index, const CardLine& line) override;
@@ -72,8 +74,8 @@ private:
     CSpeedChart* chart_;
     QTableWidget* table_;
     QLabel* status_;
-    std::shared_ptr<PreparedSet> prepared_;
-    std::unique_ptr<CardBatch> batch_;
+    std::shared_ptr<PreparedSet>& prepared_;  // the workbench's, kept between visits
+    std::shared_ptr<CardBatch>& batch_;
     QBasicTimer stepTimer_;
     bool stopping_ = false;  // Stop was pressed and jobs are still ending
 };

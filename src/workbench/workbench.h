@@ -7,7 +7,11 @@
 #include "platform/long_work.h"
 #include "slideshow/slide_list.h"
 
+#include <memory>
 #include <string>
+
+class CardBatch;
+struct PreparedSet;
 
 // The Cards page's fields as typed (UTF-8), kept while the page is away.
 struct CardSetFields {
@@ -35,6 +39,10 @@ struct Workbench {
     SlideList slides;
     LabelSet labels;
     CardSetFields cardSet;
+    // The Cards page's last batch, its lines, results and paces, and the set it writes: kept
+    // while the page is away, so that the results and "Retry failed" are there on its next visit.
+    std::shared_ptr<CardBatch> cardBatch;
+    std::shared_ptr<PreparedSet> cardBatchSet;
     LongWork work;
 
     // The number of the latest of the card poll's reads of \device.dat, which run apart from

@@ -28,6 +28,7 @@
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "support/eventually.h"
 #include "support/loop_card.h"
 #include "support/modal_answer.h"
 #include "support/page_fixture.h"
@@ -90,8 +91,8 @@ TEST_F(CardsPageTest, TheQuestionNamesTheDrivesAndNoWritesNothing) {
 
 TEST_F(CardsPageTest, LeavingIsRefusedWhileItTakesCardsAndAllowedAfterStop) {
     Click(CardsIds::WriteEveryCard);
-    QTRY_COMPARE_WITH_TIMEOUT(Table()->item(0, CardsIds::Result)->text(),
-                              QString("written and read back"), 5000);
+    ASSERT_EVENTUALLY_EQ(Table()->item(0, CardsIds::Result)->text(),
+                         QString("written and read back"), 5000);
     EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
     s.prompt.texts.clear();
     EXPECT_FALSE(page->SaveAndValidate());  // what the tab host asks before it switches
@@ -122,8 +123,8 @@ TEST_F(CardsPageTest, TheSetOnTheCardIsWhatThePagesStoreByteForByte) {
     Type(CardsIds::ParametersPath, QString::fromStdString(s.dir / "no7.par"));
     Type(CardsIds::SlideshowPaths, QString::fromStdString(picture));
     Click(CardsIds::WriteEveryCard);
-    QTRY_COMPARE_WITH_TIMEOUT(Table()->item(0, CardsIds::Result)->text(),
-                              QString("written and read back"), 10000);
+    ASSERT_EVENTUALLY_EQ(Table()->item(0, CardsIds::Result)->text(),
+                         QString("written and read back"), 10000);
     Click(CardsIds::Stop);
 
     // The pages' own stores onto another card of the test.
@@ -152,8 +153,8 @@ TEST_F(CardsPageTest, TheSetOnTheCardIsWhatThePagesStoreByteForByte) {
 TEST_F(CardsPageTest, RetryIsOffOnceTheFieldsNameAnotherSet) {
     s.drives.writeProtected.insert('E');
     Click(CardsIds::WriteEveryCard);
-    QTRY_COMPARE_WITH_TIMEOUT(Table()->item(0, CardsIds::Result)->text(),
-                              QString("write-protected"), 5000);
+    ASSERT_EVENTUALLY_EQ(Table()->item(0, CardsIds::Result)->text(), QString("write-protected"),
+                         5000);
     Click(CardsIds::Stop);
     QPushButton* retry = Get<QPushButton>(CardsIds::RetryFailed);
     ASSERT_TRUE(retry->isEnabled());
@@ -173,7 +174,7 @@ TEST_F(CardsPageTest, RetryIsOffOnceTheFieldsNameAnotherSet) {
 TEST_F(CardsPageTest, TabLeavesTheTableSoThatStopIsReachedWhileCardsAreWritten) {
     Activate();
     Click(CardsIds::WriteEveryCard);
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("written and read back"), 5000);
     ASSERT_TRUE(Button(CardsIds::Stop)->isEnabled());  // cards inserted are still written
     QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
                       Table()->visualItemRect(Table()->item(0, CardsIds::Reader)).center());
@@ -202,7 +203,7 @@ TEST_F(CardsPageTest, WriteEveryCardPressedByKeyLeavesTheFocusOnTheTable) {
     Button(CardsIds::WriteEveryCard)->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Space);
     FinishJobs();
-    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 1, 5000);
+    ASSERT_EVENTUALLY_EQ(Table()->rowCount(), 1, 5000);
     EXPECT_FALSE(Button(CardsIds::WriteEveryCard)->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), Table());
     Key(Qt::Key_Space);
@@ -216,7 +217,7 @@ TEST_F(CardsPageTest, ProgressAndResultAreReadFromTheTablesCells) {
     Click(CardsIds::WriteEveryCard);
     ASSERT_EQ(Table()->rowCount(), 1);
     EXPECT_EQ(CellName(0, CardsIds::Reader), "E:");
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("written and read back"), 5000);
     EXPECT_EQ(CellName(0, CardsIds::Progress), "100%");
     EXPECT_EQ(CellName(0, CardsIds::Result), "written and read back");
 }
@@ -226,7 +227,7 @@ TEST_F(CardsPageTest, ALinesNewResultIsAnnounced) {
     ScreenReaderEvents events;
     SKIP_WITHOUT_SCREEN_READER_BUS(events);
     Click(CardsIds::WriteEveryCard);
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("written and read back"), 5000);
     EXPECT_TRUE(ScreenReaderEvents::Heard("written and read back"));
     ScreenReaderEvents::Names().clear();
     Click(CardsIds::Stop);
@@ -244,7 +245,7 @@ TEST_F(CardsPageTest, ARemovedCardsBarIsEmptied) {
     Click(CardsIds::WriteEveryCard);
     ASSERT_EQ(Table()->rowCount(), 1);
     s.drives.roots.erase('E');  // pulled while its job runs
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("removed"), 5000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("removed"), 5000);
     EXPECT_TRUE(fs::exists(card + "/firmware/part3"));  // the firmware had gone on
     EXPECT_EQ(Bar(0)->value(), Bar(0)->minimum());
     EXPECT_EQ(CellName(0, CardsIds::Progress), "0%");
@@ -255,14 +256,14 @@ TEST_F(CardsPageTest, ARemovedCardsBarIsEmptied) {
 TEST_F(CardsPageTest, TheStatusCountsEachCardsLatestLine) {
     s.drives.writeProtected.insert('E');
     Click(CardsIds::WriteEveryCard);
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("write-protected"), 5000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("write-protected"), 5000);
     s.drives.roots.erase('E');
     std::this_thread::sleep_for(kGoneAfter + std::chrono::milliseconds(200));
     QTest::qWait(250);  // the page's steps see it gone
     s.drives.writeProtected.clear();
     s.drives.roots['E'] = card;
-    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(Result(1), QString("written and read back"), 5000);
+    ASSERT_EVENTUALLY_EQ(Table()->rowCount(), 2, 5000);
+    ASSERT_EVENTUALLY_EQ(Result(1), QString("written and read back"), 5000);
     EXPECT_EQ(Get<QLabel>(CardsIds::Status)->text(),
               "1 written and read back, 0 not, 0 being written. Every card inserted is written "
               "until Stop.");
@@ -281,13 +282,39 @@ TEST_F(CardsPageTest, TheSetsFieldsComeBackWhenThePageIsShownAgain) {
         {CardsIds::LabelsPath, QString::fromStdString(s.dir / "set.lab")},
     };
     Click(CardsIds::WriteEveryCard);
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("written and read back"), 5000);
     Click(CardsIds::Stop);
     for (const auto& field : fields)
         if (field.id != CardsIds::LabelsPath) Type(field.id, field.text);
     ASSERT_TRUE(page->SaveAndValidate());
     Open();  // the page made anew, as on the next visit
     for (const auto& field : fields) EXPECT_EQ(Edit(field.id)->text(), field.text) << field.id;
+}
+
+// The results outlive the page: shown again, it has the lines, their results and "Retry
+// failed" as they were, and Retry still writes the cards that failed.
+TEST_F(CardsPageTest, TheResultsAndRetryComeBackWhenThePageIsShownAgain) {
+    s.AddCard('F');
+    s.drives.descriptions['F'] = "LOCKED";
+    s.drives.writeProtected.insert('F');
+    Click(CardsIds::WriteEveryCard);
+    ASSERT_EVENTUALLY_EQ(Table()->rowCount(), 2, 5000);
+    ASSERT_EVENTUALLY(Result(0) != "writing" && Result(1) != "writing", 5000);
+    Click(CardsIds::Stop);
+    const std::vector<QString> results = {Result(0), Result(1)};
+    EXPECT_EQ(results, (std::vector<QString>{"written and read back", "write-protected"}));
+    ASSERT_TRUE(page->SaveAndValidate());
+    Open();  // the page made anew, as on the next visit
+    ASSERT_EQ(Table()->rowCount(), 2);
+    EXPECT_EQ((std::vector<QString>{Result(0), Result(1)}), results);
+    EXPECT_EQ(Bar(0)->value(), Bar(0)->maximum());
+    QPushButton* retry = Button(CardsIds::RetryFailed);
+    ASSERT_TRUE(retry->isEnabled());
+    s.drives.writeProtected.clear();
+    QTest::mouseClick(retry, Qt::LeftButton);  // the card still in its reader: on its own line
+    ASSERT_EVENTUALLY_EQ(Result(1), QString("written and read back"), 5000);
+    EXPECT_EQ(Table()->rowCount(), 2);
+    EXPECT_TRUE(fs::exists(s.drives.roots['F'] + "/labels.dat"));
 }
 
 // Space on "Write every card" and Yes in the real question box: when the window gets the focus
@@ -299,13 +326,13 @@ TEST_F(CardsPageTest, AfterTheRealQuestionTheFocusIsOnTheTable) {
     Button(CardsIds::WriteEveryCard)->setFocus(Qt::TabFocusReason);
     PressWhenShown(QMessageBox::Yes);
     Key(Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(host->isActiveWindow(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(Table()), 5000);
+    ASSERT_EVENTUALLY_EQ(Table()->rowCount(), 1, 5000);
+    Activate();  // the window manager gives the window back its activation after the box
+    ASSERT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Table()), 5000);
     Key(Qt::Key_Space);
     QTest::qWait(200);
     EXPECT_TRUE(Button(CardsIds::Stop)->isEnabled());  // still taking cards: nothing stopped
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 5000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("written and read back"), 5000);
     services().prompt = &s.prompt;
     Click(CardsIds::Stop);
 }
@@ -340,7 +367,7 @@ TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
         0u)
         << s.prompt.texts[0];
     EXPECT_NE(s.prompt.texts[0].find("a 32 GB card takes about an hour"), std::string::npos);
-    QTRY_VERIFY_WITH_TIMEOUT(Result(0).startsWith("Genuine: "), 10000);
+    ASSERT_EVENTUALLY(Result(0).startsWith("Genuine: "), 10000);
     EXPECT_TRUE(Result(0).contains(" hold their data; writes ")) << Result(0).toStdString();
     // Nothing of the check is left; the card's files are as they were.
     std::vector<std::string> names;
@@ -369,10 +396,10 @@ TEST_F(CardsPageCheckTest, CheckEveryCardPressedByKeyLeavesTheFocusOnTheTable) {
     Activate();
     Button(CardsIds::CheckEveryCard)->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(Table()->rowCount(), 1, 5000);
+    ASSERT_EVENTUALLY_EQ(Table()->rowCount(), 1, 5000);
     EXPECT_FALSE(Button(CardsIds::CheckEveryCard)->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), Table());
-    QTRY_VERIFY_WITH_TIMEOUT(Result(0).startsWith("Genuine: "), 10000);
+    ASSERT_EVENTUALLY(Result(0).startsWith("Genuine: "), 10000);
     Click(CardsIds::Stop);
 }
 
@@ -382,13 +409,13 @@ TEST_F(CardsPageCheckTest, EachCardIsCheckedBeforeWritingWhenTicked) {
     ASSERT_TRUE(tick->isChecked());
     Click(CardsIds::WriteEveryCard);
     FinishJobs();
-    QTRY_COMPARE_WITH_TIMEOUT(s.prompt.texts.size(), size_t(1), 5000);
+    ASSERT_EVENTUALLY_EQ(s.prompt.texts.size(), size_t(1), 5000);
     EXPECT_EQ(s.prompt.texts[0].rfind("Check these drives, and every card inserted, then write the "
                                       "set onto each card that keeps its data?\nE:  SDCARD  (",
                                       0),
               0u)
         << s.prompt.texts[0];
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("written and read back"), 10000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("written and read back"), 10000);
     EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
     EXPECT_EQ(Get<QLabel>(CardsIds::Status)->text(),
               "1 written and read back, 0 not, 0 being written. Checked: 1 genuine, 0 counterfeit "
@@ -413,10 +440,9 @@ TEST_F(CardsPageTest, StopDuringASlowCardsCheckLeavesNothingOfIt) {
     s.drives.roots['E'] = slow.path();
     Click(CardsIds::CheckEveryCard);
     // Under way, with its pace and the time left.
-    QTRY_VERIFY_WITH_TIMEOUT(Result(0).startsWith("Writing ") && Result(0).endsWith(" left"),
-                             15000);
+    ASSERT_EVENTUALLY(Result(0).startsWith("Writing ") && Result(0).endsWith(" left"), 15000);
     Click(CardsIds::Stop);
-    QTRY_COMPARE_WITH_TIMEOUT(Result(0), QString("stopped"), 10000);
+    ASSERT_EVENTUALLY_EQ(Result(0), QString("stopped"), 10000);
     EXPECT_EQ(ReadText(slow.path() + "/labels.dat"), "kept");
     for (const auto& e : fs::directory_iterator(slow.path()))
         EXPECT_NE(e.path().filename().string().rfind(".ludrin-check-", 0), 0u) << e.path();

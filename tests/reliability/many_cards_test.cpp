@@ -18,6 +18,7 @@
 #include "pages/cards_page.h"
 #include "platform_qt/udisks_service.h"
 #include "resources/dialog_tables.h"
+#include "support/eventually.h"
 #include "support/device_file.h"
 #include "support/disk_service_stack.h"
 #include "support/loop_card.h"
@@ -147,7 +148,7 @@ TEST_F(ManyCardsWithTheDiskService, EveryCardEndsItsOwnWayAndIsRecorded) {
     Click(CardsIds::WriteEveryCard);
     // A card inserted while the page writes.
     four = Loop("usb-card-4.img", "CARDFOUR", "DEV-0004");
-    QTRY_VERIFY_WITH_TIMEOUT(AllEnded(4), 30000);
+    ASSERT_EVENTUALLY(AllEnded(4), 30000);
     // One question, naming the cards present, and no message box after it.
     ASSERT_EQ(s.prompt.texts.size(), 1u) << s.prompt.texts.back();
     EXPECT_EQ(s.prompt.texts[0].rfind("Write the set onto these drives, and onto every card "
@@ -184,8 +185,8 @@ TEST_F(ManyCardsWithTheDiskService, EveryCardEndsItsOwnWayAndIsRecorded) {
     // written again.
     lying->Keep();
     Click(CardsIds::RetryFailed);
-    QTRY_VERIFY_WITH_TIMEOUT(ResultOf("DEV-0003") == "written and read back", 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(AllEnded(4), 30000);
+    ASSERT_EVENTUALLY(ResultOf("DEV-0003") == "written and read back", 30000);
+    ASSERT_EVENTUALLY(AllEnded(4), 30000);
     EXPECT_EQ(ResultOf("DEV-0002"), "write-protected");
     lines = RecordLines(record);
     EXPECT_EQ(lines.size(), 7u) << Joined(

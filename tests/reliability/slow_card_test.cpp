@@ -26,6 +26,7 @@
 #include "platform_widgets/qt_progress.h"
 #include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
+#include "support/eventually.h"
 #include "support/device_file.h"
 #include "support/finish_jobs.h"
 #include "support/loop_card.h"
@@ -206,7 +207,7 @@ TEST_F(SlowCard, TheWindowAnswersWhileTheDeviceDataComesFromAStalledCard) {
     CDevicePage page(&host, bench);
     page.InitialUpdate();
     auto* code = Control<QLabel>(&page, DeviceIds::DeviceCode);
-    QTRY_COMPARE_WITH_TIMEOUT(code->text(), QString("DEV-4711"), 12000);
+    ASSERT_EVENTUALLY_EQ(code->text(), QString("DEV-4711"), 12000);
     EXPECT_LE(watch.WorstLateness(), 250);
 }
 
@@ -257,11 +258,11 @@ TEST_F(SlowCard, StopOnTheCardsPageLeavesTheOldPackageWhole) {
     WindowWatch watch;
     QTest::mouseClick(Control<QPushButton>(&page, CardsIds::WriteEveryCard), Qt::LeftButton);
     auto* table = Control<QTableWidget>(&page, CardsIds::CardTable);
-    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, 5000);
+    ASSERT_EVENTUALLY_EQ(table->rowCount(), 1, 5000);
     auto* bar = static_cast<QProgressBar*>(table->cellWidget(0, CardsIds::Progress));
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 2, 10000);
+    ASSERT_EVENTUALLY(bar->value() >= 2, 10000);
     QTest::mouseClick(Control<QPushButton>(&page, CardsIds::Stop), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(table->item(0, CardsIds::Result)->text(), QString("stopped"), 10000);
+    ASSERT_EVENTUALLY_EQ(table->item(0, CardsIds::Result)->text(), QString("stopped"), 10000);
     unsetenv("XDG_DATA_HOME");
     EXPECT_LE(watch.WorstLateness(), 250);
     // The question before the writing, and no more: the card's messages stay on its line.
@@ -318,12 +319,12 @@ TEST(SlowestCard, StopDuringTheFlushEndsItAfterTheFileUnderWay) {
     long long before = SectorsWritten(card.device());
     QTest::mouseClick(Control<QPushButton>(&page, CardsIds::WriteEveryCard), Qt::LeftButton);
     auto* table = Control<QTableWidget>(&page, CardsIds::CardTable);
-    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, 5000);
+    ASSERT_EVENTUALLY_EQ(table->rowCount(), 1, 5000);
     auto* bar = static_cast<QProgressBar*>(table->cellWidget(0, CardsIds::Progress));
     // Every file staged: the flush has begun.
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= kFiles, 20000);
+    ASSERT_EVENTUALLY(bar->value() >= kFiles, 20000);
     QTest::mouseClick(Control<QPushButton>(&page, CardsIds::Stop), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(table->item(0, CardsIds::Result)->text().startsWith("stopped"), 60000);
+    ASSERT_EVENTUALLY(table->item(0, CardsIds::Result)->text().startsWith("stopped"), 60000);
     long long taken = (SectorsWritten(card.device()) - before) * 512;
     unsetenv("XDG_DATA_HOME");
     services().progress = &s.progress;
