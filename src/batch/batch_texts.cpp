@@ -62,3 +62,11 @@ std::string BatchStatus(const CardCounts& counts, const CardWork& work, bool tak
     if (taking) text += " Every card inserted is written until Stop.";
     return text;
 }
+
+std::string BatchBusyText(const CardWork& work) {
+    const char* what = !work.set ? "checked" : work.check ? "checked and written" : "written";
+    return MessageText(
+        "The cards are being %s, and every card inserted is %s too: press Stop and wait until "
+        "every card's line shows its result.",
+        what, what);
+}

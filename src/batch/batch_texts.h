@@ -15,3 +15,7 @@ std::string BatchQuestion(Drives& drives, const CardWork& work, bool inserted = 
 // 0 being written. ..." or, for a check only, "2 genuine, 1 counterfeit or failing, ...";
 // `taking` adds that every card inserted is taken until Stop.
 std::string BatchStatus(const CardCounts& counts, const CardWork& work, bool taking);
+
+// Why the Cards page may not be left while a batch runs: the cards are being written (and
+// checked), or only checked, and every card inserted is too.
+std::string BatchBusyText(const CardWork& work);

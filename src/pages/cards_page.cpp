@@ -146,9 +146,7 @@ void CCardsPage::KeepFields() {
 
 bool CCardsPage::SaveAndValidate() {
     if (!batch_ || (!batch_->Busy() && !batch_->Taking())) return true;
-    UserPrompt().Show(
-        "The cards are being written, and every card inserted is written too: "
-        "press Stop and wait until every card's line shows its result.");
+    UserPrompt().Show(BatchBusyText(batch_->work()));
     return false;
 }
 

@@ -96,7 +96,10 @@ TEST_F(CardsPageTest, LeavingIsRefusedWhileItTakesCardsAndAllowedAfterStop) {
     EXPECT_EQ(fs::file_size(card + "/labels.dat"), 244u);
     s.prompt.texts.clear();
     EXPECT_FALSE(page->SaveAndValidate());  // what the tab host asks before it switches
-    EXPECT_EQ(s.prompt.texts.size(), 1u);
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"The cards are being written, and every card inserted is "
+                                       "written too: press Stop and wait until every card's line "
+                                       "shows its result."});
     EXPECT_FALSE(Get<QPushButton>(CardsIds::WriteEveryCard)->isEnabled());
     Click(CardsIds::Stop);
     EXPECT_TRUE(page->SaveAndValidate());
@@ -369,6 +372,13 @@ TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
     EXPECT_NE(s.prompt.texts[0].find("a 32 GB card takes about an hour"), std::string::npos);
     ASSERT_EVENTUALLY(Result(0).startsWith("Genuine: "), 10000);
     EXPECT_TRUE(Result(0).contains(" hold their data; writes ")) << Result(0).toStdString();
+    // Leaving while it takes cards is refused in the words of a check.
+    s.prompt.texts.clear();
+    EXPECT_FALSE(page->SaveAndValidate());
+    EXPECT_EQ(s.prompt.texts,
+              std::vector<std::string>{"The cards are being checked, and every card inserted is "
+                                       "checked too: press Stop and wait until every card's line "
+                                       "shows its result."});
     // Nothing of the check is left; the card's files are as they were.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(card)) names.push_back(e.path().filename());
