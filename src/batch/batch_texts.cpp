@@ -17,6 +17,12 @@ std::string BatchQuestion(Drives& drives, const CardWork& work, bool inserted) {
             continue;
         }
         if (!work.check) continue;
+        // A card the check refuses at once is named with why, never with a time it won't take.
+        std::string refused = UncheckableReason(drives.RootOf(letter));
+        if (!refused.empty()) {
+            list += "  (not checked: " + refused + ")";
+            continue;
+        }
         uint64_t free = FreeRoomOf(drives.RootOf(letter));
         if (free > 0)
             list += "  (" + SizeText(free) + " free: about " + CheckDurationText(free) + ")";

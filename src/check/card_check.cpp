@@ -372,6 +372,12 @@ uint64_t FreeRoomOf(const std::string& nativeRoot) {
     return RoomOf(nativeRoot, free, size) ? free : 0;
 }
 
+std::string UncheckableReason(const std::string& nativeRoot) {
+    if (ServedThroughFuse(nativeRoot)) return "its file system is run by a helper program (FUSE)";
+    if (FreeRoomOf(nativeRoot) < kLeastRoom) return "less than 1 MB free";
+    return "";
+}
+
 CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& prompt,
                           const CheckMoved& moved) {
     CardCheckResult result;

@@ -63,6 +63,11 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
 // The free room of the volume mounted at `nativeRoot` in bytes; 0 where it cannot be told.
 uint64_t FreeRoomOf(const std::string& nativeRoot);
 
+// Why the check would refuse the card at `nativeRoot` at once, in a few words for a question
+// that names the cards ("its file system is run by a helper program (FUSE)", "less than 1 MB
+// free"); "" when it would check it.
+std::string UncheckableReason(const std::string& nativeRoot);
+
 // The size of a check file, and the most one request of the check writes or reads.
 constexpr uint64_t kCheckFileBytes = 1ULL << 30;  // FAT32 takes files below 4 GB
 constexpr size_t kCheckChunk = 4 << 20;
