@@ -16,6 +16,7 @@
 #include "params/parameter_files.h"
 #include "params/parameter_set.h"
 #include "platform/message_text.h"
+#include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
 #include "slideshow/ordered_import.h"
@@ -100,7 +101,10 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
         SlideList read;
         std::string playList = WithoutTrailingSlash(path) + "/slidshow.txt";
         std::error_code ec;
-        if (IsDirectory(path) && !fs::exists(playList, ec)) {
+        if (!fs::exists(NativePath(path), ec)) {
+            // A folder or picture that is not there says so, not that it is no picture.
+            listed = Readable(NativePath(path), prompt);
+        } else if (IsDirectory(path) && !fs::exists(playList, ec)) {
             // A folder of pictures without a play list: its pictures, in name order.
             std::vector<std::string> inFolder = PicturesInFolder(path);
             pictures.insert(pictures.end(), inFolder.begin(), inFolder.end());

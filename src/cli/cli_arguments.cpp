@@ -34,7 +34,18 @@ bool IsCliCommand(const std::string& argument) {
            argument == "eject" || argument == "check";
 }
 
-CliRequest ReadCliArguments(const std::vector<std::string>& arguments) {
+CliRequest ReadCliArguments(const std::vector<std::string>& typed) {
+    // "--card=E:" is "--card E:", as the usual tools take it.
+    std::vector<std::string> arguments;
+    for (const std::string& a : typed) {
+        size_t equals = a.find('=');
+        if (a.rfind("--", 0) == 0 && equals != std::string::npos && equals > 2) {
+            arguments.push_back(a.substr(0, equals));
+            arguments.push_back(a.substr(equals + 1));
+        } else {
+            arguments.push_back(a);
+        }
+    }
     CliRequest request;
     if (arguments.empty() || !IsCliCommand(arguments[0])) {
         request.error = "no command";

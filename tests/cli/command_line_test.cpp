@@ -388,6 +388,20 @@ TEST_F(CommandLine, EveryCardAsksOnATerminalAndNeedsYesWithoutOne) {
     }
 }
 
+// An option's value may follow an "=", as the usual tools take it; a slideshow folder that is
+// not there says so, not that it is no picture.
+TEST_F(CommandLine, OptionsTakeTheirValueAfterAnEqualsAndAMissingFolderIsSaidMissing) {
+    ProgramRun run =
+        Ludrin({"store", "--card=" + card->path(), "--labels=" + s.dir / "set.lab"}, home);
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_TRUE(Exists(card->path() + "/labels.dat"));
+    std::string missing = s.dir / "no-such-folder";
+    ProgramRun gone = Ludrin({"store", "--card", card->path(), "--slideshow", missing}, home);
+    EXPECT_EQ(gone.exit, 1) << gone.err;
+    EXPECT_EQ(gone.err, "Could not read file! '" + missing + "': No such file or directory\n");
+    EXPECT_FALSE(Exists(card->path() + "/pictures"));
+}
+
 // A disk of the machine's own is never a card for --every-card: a backup disk under /mnt and a
 // volume the machine's table mounts under /media keep their pictures, while the card is written.
 TEST_F(CommandLine, EveryCardNeverWritesADiskOfTheMachinesOwn) {
