@@ -76,8 +76,7 @@ Step UnpackCurrentMember(unzFile zip, const std::string& cardRoot, StagedFiles& 
     char name[kNameBufferSize] = {};
     unz_file_info info{};
     std::unique_ptr<char[]> buffer;
-    MemberRead read = CurrentMemberInfo(zip, name, info);
-    if (read.ok) read = ReadCurrentMember(zip, info, name, buffer);
+    MemberRead read = TakeCurrentMember(zip, name, info, buffer);
     if (!read.ok) {
         report.Failed(read.failure);
         return Step::Damaged;

@@ -82,14 +82,19 @@ MemberRead CurrentMemberInfo(unzFile zip, char (&name)[256], unz_file_info& info
 
 bool IsZipPackage(const std::string& path) { return EndsWithIgnoringCase(path, ".zip"); }
 
+MemberRead TakeCurrentMember(unzFile zip, char (&name)[256], unz_file_info& info,
+                             std::unique_ptr<char[]>& data) {
+    MemberRead read = CurrentMemberInfo(zip, name, info);
+    return read.ok ? ReadCurrentMember(zip, info, name, data) : read;
+}
+
 bool CheckZipMembers(unzFile zip, StoreReport& report) {
     int err = unzGoToFirstFile(zip);
     for (; err == UNZ_OK; err = unzGoToNextFile(zip)) {
         char name[kNameBufferSize] = {};
         unz_file_info info{};
         std::unique_ptr<char[]> data;
-        MemberRead read = CurrentMemberInfo(zip, name, info);
-        if (read.ok) read = ReadCurrentMember(zip, info, name, data);
+        MemberRead read = TakeCurrentMember(zip, name, info, data);
         if (!read.ok) {
             report.Failed(read.failure);
             return false;

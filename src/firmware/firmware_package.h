@@ -47,6 +47,10 @@ MemberRead CurrentMemberInfo(unzFile zip, char (&name)[256], unz_file_info& info
 MemberRead ReadCurrentMember(unzFile zip, const unz_file_info& info, const char* name,
                              std::unique_ptr<char[]>& data);
 
+// The current member's name, information and bytes: CurrentMemberInfo, then ReadCurrentMember.
+MemberRead TakeCurrentMember(unzFile zip, char (&name)[256], unz_file_info& info,
+                             std::unique_ptr<char[]>& data);
+
 // Reads every member of the archive and checks its CRC and name; false, with the damaged member
 // told to the report, when one fails.
 bool CheckZipMembers(unzFile zip, StoreReport& report);
