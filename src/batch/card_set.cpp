@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "device/device_summary.h"
+#include "device/parameter_records.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
@@ -87,6 +88,30 @@ bool Readable(const std::string& path, Prompt& prompt) {
     return false;
 }
 
+// A parameter file that the pages would refuse is named with why, as "Load from PC" cannot say.
+bool ParameterFileReadable(const std::string& path, Prompt& prompt) {
+    DeviceBlock block;
+    errno = 0;
+    int read = DeviceBlockRead(block, path);
+    if (read == DB_ERR_FORMAT) {
+        prompt.Show(
+            MessageText("Could not read file! '%s': not a parameter file (its records do not fit)",
+                        path.c_str()));
+        return false;
+    }
+    if (read != DB_OK) {
+        prompt.Show(MessageText("Could not read file! '%s': %s", path.c_str(),
+                                std::strerror(errno ? errno : EIO)));
+        return false;
+    }
+    ParameterFields fields;
+    if (DecodeParameterRecord(block, fields) != DB_OK) {
+        prompt.Show(MessageText("No correct parameters in file! '%s'", path.c_str()));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Prompt& prompt) {
@@ -150,7 +175,8 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         // keeps the default extra-hot temperature and eco delay.
         SetInternalDefaults(prepared.parameters);
         DeviceSummary summary;
-        if (!Readable(set.parameters, prompt)) return false;
+        if (!Readable(set.parameters, prompt) || !ParameterFileReadable(set.parameters, prompt))
+            return false;
         if (!LoadParameters(prepared.block, prepared.parameters, summary, set.parameters, prompt))
             return false;
         // What the Parameter page would refuse, no card gets.

@@ -402,6 +402,27 @@ TEST_F(CommandLine, OptionsTakeTheirValueAfterAnEqualsAndAMissingFolderIsSaidMis
     EXPECT_FALSE(Exists(card->path() + "/pictures"));
 }
 
+// A .par that cannot be read is named with why, not with a bare "Could not read file!".
+TEST_F(CommandLine, AParameterFileThatCannotBeReadIsNamedWithWhy) {
+    std::string folder = s.dir / "a-folder.par", garbage = s.dir / "garbage.par",
+                empty = s.dir / "empty.par";
+    fs::create_directories(folder);
+    WriteText(garbage, std::string(300, '\xff'));
+    WriteText(empty, "");
+    const std::pair<std::string, std::string> cases[] = {
+        {folder, "Could not read file! '" + folder + "': Is a directory\n"},
+        {garbage,
+         "Could not read file! '" + garbage + "': not a parameter file (its records do not fit)\n"},
+        {empty, "No correct parameters in file! '" + empty + "'\n"},
+    };
+    for (const auto& [file, said] : cases) {
+        ProgramRun run = Ludrin({"store", "--card", card->path(), "--parameters", file}, home);
+        EXPECT_EQ(run.exit, 1) << file;
+        EXPECT_EQ(run.err, said);
+        EXPECT_FALSE(Exists(card->path() + "/velparam.dat"));
+    }
+}
+
 // A disk of the machine's own is never a card for --every-card: a backup disk under /mnt and a
 // volume the machine's table mounts under /media keep their pictures, while the card is written.
 TEST_F(CommandLine, EveryCardNeverWritesADiskOfTheMachinesOwn) {
