@@ -2,9 +2,10 @@
 #include <functional>
 
 // Whether the window is busy with long work (an import, a slideshow load or save, a firmware
-// store, the defaults download). The work runs inside its button's handler and keeps the
-// window painting; meanwhile the window refuses every click, key and tab switch that could
-// destroy the page under it, and holds back a close until the work has stopped.
+// store, the defaults download). The work runs as a job on a thread of its own, started by its
+// button's handler, which returns at once; meanwhile the window refuses every click, key and
+// tab switch that could destroy the page under it, and holds back a close until the work has
+// stopped.
 class LongWork {
 public:
     bool Running() const { return depth_ > 0; }

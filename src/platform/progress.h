@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// Shows how far a long piece of work has come, keeps the window painting meanwhile, and lets
-// the user stop it.
+// Shows how far a long piece of work has come and lets the user stop it. The work runs apart
+// from the window (a job's thread, or the command line), which shows the count.
 class Progress {
 public:
     virtual ~Progress() = default;
