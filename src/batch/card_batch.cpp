@@ -303,6 +303,10 @@ void CardBatch::Record(size_t index) {
         record.labels = work_.set->labelsText;
     }
     record.result = ResultText(line);
+    // A card only checked has its verdict in the check's column, and in the result's its short
+    // form, as the status line counts it.
+    if (line.result == CardResult::Checked) record.result = "genuine";
+    if (line.result == CardResult::DataLost && !work_.set) record.result = "counterfeit or failing";
     // A card taken out during its check has no verdict, whatever its reads said.
     record.check = line.result == CardResult::Removed ? "" : line.verdict;
     std::string error = AppendCardRecord(recordPath_, record);

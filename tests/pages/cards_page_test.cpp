@@ -398,7 +398,7 @@ TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
     // The record names the check in its own column; the set's columns are empty.
     std::string record = Record();
     EXPECT_NE(record.find(",result,check\n"), std::string::npos) << record;
-    EXPECT_NE(record.find(",,,,,\"Genuine: "), std::string::npos) << record;
+    EXPECT_NE(record.find(",,,,,genuine,\"Genuine: "), std::string::npos) << record;
 }
 
 // "Check every card" pressed by key turns itself off and leaves the focus on the table.
