@@ -134,12 +134,11 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
             std::vector<std::string> inFolder = PicturesInFolder(path);
             pictures.insert(pictures.end(), inFolder.begin(), inFolder.end());
         } else if (IsDirectory(path)) {
-            listed = Readable(playList, prompt) && ReadSlideshow(
-                                                       read, playList, prompt, [] {}, {}, &refused);
+            listed = Readable(playList, prompt) &&
+                     ReadSlideshow(read, playList, prompt, [] {}, {}, &refused);
         } else if (fs::path(path).extension() == ".txt") {
             listed = Readable(path, prompt) &&
-                     ReadSlideshow(
-                         read, path, prompt, [] {}, {}, &refused);  // of any name
+                     ReadSlideshow(read, path, prompt, [] {}, {}, &refused);  // of any name
         } else {
             pictures.push_back(path);
         }
@@ -150,9 +149,7 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
         whole = whole && listed && refused == 0;
     }
     size_t refused = 0;
-    if (!pictures.empty() && !ImportSlides(
-                                 slides, pictures, prompt, [] {}, &refused))
-        return false;
+    if (!pictures.empty() && !ImportSlides(slides, pictures, prompt, [] {}, &refused)) return false;
     return whole && refused == 0 && !WorkStopped();
 }
 
@@ -175,8 +172,7 @@ bool PrepareSet(const CardSet& set, PreparedSet& prepared, Prompt& prompt) {
         // keeps the default extra-hot temperature and eco delay.
         SetInternalDefaults(prepared.parameters);
         DeviceSummary summary;
-        if (!Readable(set.parameters, prompt) || !ParameterFileReadable(set.parameters, prompt))
-            return false;
+        if (!ParameterFileReadable(set.parameters, prompt)) return false;
         if (!LoadParameters(prepared.block, prepared.parameters, summary, set.parameters, prompt))
             return false;
         // What the Parameter page would refuse, no card gets.

@@ -1,16 +1,14 @@
 #include "cardstore/folder_switch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-
-#include <algorithm>
 
 #include "cardstore/file_calls.h"
 

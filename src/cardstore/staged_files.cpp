@@ -366,17 +366,13 @@ bool StagedFiles::ConfirmedAtName() {
         size_t slash = s.relative.rfind('/');
         std::string inner = slash == std::string::npos ? "" : s.relative.substr(0, slash);
         std::string name = s.relative.substr(slash == std::string::npos ? 0 : slash + 1);
-        auto folder = listed.find(inner);
-        if (folder == listed.end())
-            folder = listed
-                         .emplace(inner, NamesInFolder(inner.empty() ? folderNative_
-                                                                     : folderNative_ + "/" + inner))
-                         .first;
-        const std::vector<std::string>& names = folder->second;
-        bool there = std::find(names.begin(), names.end(), name) != names.end() ||
-                     std::any_of(names.begin(), names.end(), [&](const std::string& n) {
-                         return strcasecmp(n.c_str(), name.c_str()) == 0;
-                     });
+        auto [folder, fresh] = listed.try_emplace(inner);
+        if (fresh)
+            folder->second = NamesInFolder(folderNative_ + (inner.empty() ? "" : "/" + inner));
+        // The card may keep the name in another case (on FAT the first of two names wins).
+        bool there = std::any_of(
+            folder->second.begin(), folder->second.end(),
+            [&](const std::string& n) { return strcasecmp(n.c_str(), name.c_str()) == 0; });
         struct stat st {};
         std::string atName = folderNative_ + "/" + s.relative;
         if (there && !s.link)
