@@ -209,16 +209,17 @@ std::string NoSlideshowLeftText(SlideshowTarget target, const std::string& dir) 
 }
 
 // Ends an in-place store that failed after the old slideshow was removed: the failure (a write
-// that failed for `error`, or, with `notKept`, a file the card did not keep or give back) and,
-// when no play list is there, that no slideshow is left.
+// that failed for `error`, or files the card did not keep or could not give back) and, when no
+// play list is there, that no slideshow is left.
 void TellInPlaceFailure(StoreReport& report, SlideshowTarget target,
-                        const std::string& playListPath, int error, const std::string& notKept = {},
-                        bool unread = false) {
+                        const std::string& playListPath, int error,
+                        const std::vector<std::string>& notKept = {}, int readBackError = 0) {
     StoreOutcome outcome = STORE_FAILED;
     std::string text = "Could not write to SD card!";
     if (!notKept.empty()) {
-        outcome = unread ? STORE_FAILED : STORE_NOT_KEPT;
-        text = unread ? NotReadBackText({notKept}, error, false) : NotKeptText({notKept}, false);
+        outcome = readBackError ? STORE_FAILED : STORE_NOT_KEPT;
+        text = readBackError ? NotReadBackText(notKept, readBackError, false)
+                             : NotKeptText(notKept, false);
     } else if (target == SlideshowTarget::Card) {
         outcome = CardWriteFailureOutcome(error);
         text = CardWriteFailureText(error);
@@ -229,8 +230,9 @@ void TellInPlaceFailure(StoreReport& report, SlideshowTarget target,
 }
 
 // The slideshow written with the old one's room reused, for a medium too full to hold both.
-// The old play list goes first, then the old pictures; each new picture is written whole and
-// read back, and the new play list comes last. Cut anywhere, the directory holds the old
+// The old play list goes first, then the old pictures; the new pictures are written over their
+// names (the store's in-place order) and read back together, and the new play list, naming
+// only the pictures the card gave back, comes last. Cut anywhere, the directory holds the old
 // slideshow, no play list, or the new slideshow; a failure after the old play list went says so.
 void WriteInPlace(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
                   StoreReport& report) {
@@ -240,63 +242,46 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
         TellInPlaceFailure(report, target, playListPath, error);
         return;
     }
-    std::vector<StoredFile> files;
+    StagedFiles store(StagedFiles::Order::InPlace);
     std::string lines = "Time=5\r\n";
-    bool allWritten = true, cancelled = false;
-    unsigned written = 0;
-    {
-        ProgressScope progress("Saving slideshow...", slides.Count());
-        progress.Phase("writing and reading back");
-        for (unsigned i = 0; i < slides.Count() && !cancelled; ++i) {
-            if (!progress.Advance(i)) {
-                cancelled = true;
-                break;
-            }
-            std::string picturePath = dir + PictureFileName(i);
-            std::string bytes;
-            int result = EncodePictureBmp(slides.Picture(i), bytes)
-                             ? WriteWholeFile(picturePath, bytes.data(), bytes.size())
-                             : WHOLE_FILE_ERR_WRITE;
-            int error = result == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
-            if (result == WHOLE_FILE_ERR_NOT_KEPT || result == WHOLE_FILE_ERR_UNREAD) {
-                TellInPlaceFailure(report, target, playListPath, error, picturePath,
-                                   result == WHOLE_FILE_ERR_UNREAD);
-                return;
-            }
-            if (result == WHOLE_FILE_ERR_READ_ONLY ||
-                (result != WHOLE_FILE_OK && CardIsGone(error, dir))) {
-                TellInPlaceFailure(report, target, playListPath, error);
-                return;
-            }
-            if (result != WHOLE_FILE_OK) {
-                report.Failed(MessageText("Failed to save '%s'", picturePath.c_str()));
-                allWritten = false;
-                continue;
-            }
-            files.push_back({picturePath, bytes.size()});
-            lines += ListLine(slides, i);
-            ++written;
-        }
+    std::set<std::string> names;
+    auto progress = std::make_unique<ProgressScope>("Saving slideshow...", 2 * slides.Count());
+    progress->Phase("writing");
+    Staging staging = StagePictures(slides, dir, store, lines, names, *progress, report);
+    if (staging == Staging::OutOfRoom || staging == Staging::CardGone) {
+        int error = store.Error();
+        progress.reset();
+        TellInPlaceFailure(report, target, playListPath, error);
+        return;
     }
+    bool committed = store.Commit({}, CommitProgress(*progress, slides.Count()));
+    progress.reset();
+    if (!committed) {
+        TellInPlaceFailure(report, target, playListPath, store.Error(), store.NotKept(),
+                           store.ReadBackError());
+        return;
+    }
+    std::vector<StoredFile> pictures = store.Stored();
     int listResult = WriteWholeFile(playListPath, lines.data(), lines.size());
     if (listResult != WHOLE_FILE_OK) {
         int error = listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
-        if (listResult == WHOLE_FILE_ERR_NOT_KEPT || listResult == WHOLE_FILE_ERR_UNREAD)
-            TellInPlaceFailure(report, target, playListPath, error, playListPath,
-                               listResult == WHOLE_FILE_ERR_UNREAD);
-        else
-            TellInPlaceFailure(report, target, playListPath, error);
+        bool notKept = listResult == WHOLE_FILE_ERR_NOT_KEPT || listResult == WHOLE_FILE_ERR_UNREAD;
+        TellInPlaceFailure(report, target, playListPath, error,
+                           notKept ? std::vector<std::string>{playListPath}
+                                   : std::vector<std::string>{},
+                           listResult == WHOLE_FILE_ERR_UNREAD ? error : 0);
         return;
     }
-    for (const StoredFile& file : files) report.AddFile(file.path, file.size);
+    for (const StoredFile& file : pictures) report.AddFile(file.path, file.size);
     report.AddFile(playListPath, lines.size());
-    if (cancelled) {
+    if (staging == Staging::Cancelled) {
         report.Stopped(
             MessageText("Cancelled: %u of %u pictures were saved, the play list names them",
-                        written, static_cast<unsigned>(slides.Count())));
+                        static_cast<unsigned>(names.size()),
+                        static_cast<unsigned>(slides.Count())));
         return;
     }
-    if (!allWritten) return;
+    if (staging == Staging::SomeFailed) return;
     report.Closing(STORE_OK, MessageText("Saved slideshow to '%s'", dir.c_str()));
 }
 

@@ -319,7 +319,9 @@ TEST_P(CutInPlaceSave, EveryCutLeavesTheOldTheNewOrNoPlayList) {
     Seam::Remove();
     std::vector<std::string> kinds = Seam::kinds;
     auto first = [&](const char* kind) { return std::find(kinds.begin(), kinds.end(), kind); };
-    ASSERT_EQ(first("syncfs"), kinds.end());  // no staged set flushed at once: written in place
+    // Written in place: the old play list goes before the first picture is written.
+    ASSERT_NE(first("unlink"), kinds.end());
+    ASSERT_LT(first("unlink"), first("write"));
     int withoutPlayList = 0;
     for (size_t cut = 1; cut <= kinds.size(); ++cut) {
         Reset();

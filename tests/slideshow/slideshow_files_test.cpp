@@ -97,7 +97,7 @@ TEST_F(SlideshowFiles, AFailureMetAgainInPlaceIsShownOnce) {
     };
     StoreResult result = SaveSlideshowToCard(bench.slides, bench.drive, s.prompt);
     CardFileCalls() = SystemFileCalls();
-    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(flushes, 2);  // the staged set's, then that of the pictures written in place
     EXPECT_FALSE(result.Stored());
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{"Failed to save 'E:\\pictures\\pict0001.bmp'"});
