@@ -53,7 +53,8 @@ ludrin_library(ludrin_resources SOURCES resources/dialog_tables.cpp resources/di
 # The seams between the logic and the machine: plain C++ interfaces and the small parts that
 # every layer shares (paths, messages, progress).
 ludrin_library(ludrin_platform
-  SOURCES platform/drives.h platform/disk_service.h platform/file_dialogs.h
+  SOURCES platform/drives.h platform/disk_service.h platform/file_dialogs.h platform/files.cpp
+          platform/files.h
           platform/message_text.cpp platform/message_text.h platform/paths.cpp platform/paths.h
           platform/progress.cpp platform/progress.h platform/prompt.h platform/long_work.h
           platform/drive_snapshot.cpp platform/drive_snapshot.h platform/services.cpp
@@ -61,8 +62,8 @@ ludrin_library(ludrin_platform
 # The safe-write engine, plain C++ without Qt: files on the card and the PC, whole and staged
 # writes and their switch, read-back, room, the card's lock and write protection.
 ludrin_library(ludrin_cardstore
-  SOURCES cardstore/files.cpp cardstore/files.h cardstore/file_calls.cpp cardstore/file_calls.h
-          cardstore/card_confinement.cpp cardstore/card_confinement.h cardstore/card_lock.cpp
+  SOURCES cardstore/folders.cpp cardstore/folders.h cardstore/file_calls.cpp cardstore/file_calls.h
+          cardstore/card_session.cpp cardstore/card_session.h cardstore/card_lock.cpp
           cardstore/card_lock.h cardstore/card_store_begin.cpp cardstore/card_store_begin.h
           cardstore/content_digest.cpp cardstore/content_digest.h cardstore/folder_switch.cpp
           cardstore/folder_switch.h cardstore/read_back.cpp cardstore/read_back.h

@@ -7,6 +7,8 @@
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
+#include "platform/paths.h"
+#include "platform/services.h"
 #include "slideshow/slideshow_files.h"
 
 const char* const kNoDeviceData = "no device data";
@@ -23,8 +25,9 @@ std::string DeviceCodeOn(const std::string& card) {
 StoreResult WriteSetOnCard(const PreparedSet& prepared, const std::string& card, Prompt& prompt,
                            const SetWritingEvents& events) {
     StoreReport report(prompt);
-    auto cardLock = BeginCardStore(card + "\\", report);
-    if (!cardLock) return report.Result();
+    // The card is held for the whole set: no other store comes between its parts.
+    auto session = BeginCardStore(CardPlaceOf(card + "\\"), card + "\\", report, CurrentProgress());
+    if (!session) return report.Result();
     const CardSet& set = prepared.set;
     bool failed = false;
     auto part = [&](bool given, const char* name, const auto& store) {

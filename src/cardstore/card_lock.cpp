@@ -10,10 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "cardstore/read_back.h"
-#include "platform/drives.h"
 #include "platform/progress.h"
-#include "platform/services.h"
 
 const char* const kCardLockStopped = "Cancelled: nothing on the SD card was changed";
 const char* const kCardLockWaiting = "Waiting for another store onto the SD card to end...";
@@ -50,10 +47,9 @@ int TryLockDirectory(const std::string& root, bool& unlockable) {
 
 }  // namespace
 
-CardLock::CardLock(const std::string& root) : root_(root) {
+CardLock::CardLock(const std::string& root, Progress* progress) : root_(root) {
     std::unique_lock<std::mutex> lock(guard);
     bool told = false;
-    Progress* progress = CurrentProgress();
     for (;;) {
         auto it = held.find(root_);
         if (it != held.end() && it->second.owner == std::this_thread::get_id()) {
@@ -90,10 +86,4 @@ CardLock::~CardLock() {
     ::close(it->second.fd);
     held.erase(it);
     released.notify_all();
-}
-
-std::string CardRootOf(const std::string& path) {
-    if (!IsCardPath(path)) return "";
-    Drives* drives = CurrentDrives();
-    return drives ? drives->RootOf(path[0]) : "";
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+class Progress;
+
 // One store at a time per card, across the program's jobs and across running programs: an
 // exclusive lock on the card's root directory (flock, which writes nothing onto the card), held
 // for the life of the object. A thread that holds a card's lock may take it again (a store
@@ -8,8 +10,9 @@
 // ("Waiting for another store onto the SD card to end...") and gives up when a stop is asked.
 class CardLock {
 public:
-    // `root` is the card's mount point ("/media/tech/SDCARD").
-    explicit CardLock(const std::string& root);
+    // `root` is the card's mount point ("/media/tech/SDCARD"); `progress`, which may be null,
+    // is told of the wait and asked for a stop.
+    CardLock(const std::string& root, Progress* progress);
     ~CardLock();
     CardLock(const CardLock&) = delete;
     CardLock& operator=(const CardLock&) = delete;
@@ -27,7 +30,3 @@ private:
 // it waits.
 extern const char* const kCardLockStopped;
 extern const char* const kCardLockWaiting;
-
-// The card root of a path on the card ("E:\pictures\slidshow.txt" -> the mount point of E:);
-// "" for a path that is not on a card drive.
-std::string CardRootOf(const std::string& path);

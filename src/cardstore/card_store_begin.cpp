@@ -1,26 +1,25 @@
 #include "cardstore/card_store_begin.h"
 
 #include "cardstore/card_lock.h"
-#include "cardstore/files.h"
 #include "cardstore/folder_switch.h"
-#include "cardstore/read_back.h"
 #include "cardstore/staged_files.h"
 #include "cardstore/store_result.h"
 #include "cardstore/write_protection.h"
-#include "platform/paths.h"
 
-std::unique_ptr<HeldCard> BeginCardStore(const std::string& path, StoreReport& report) {
-    if (IsCardPath(path) && IsWriteProtected(path)) {
+std::unique_ptr<CardSession> BeginCardStore(const CardPlace& place, const std::string& path,
+                                            StoreReport& report, Progress* progress) {
+    auto session = std::make_unique<CardSession>(place, progress);
+    if (!session->OnCard()) return session;
+    if (IsWriteProtected(*session, path)) {
         report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
         return nullptr;
     }
-    std::string link = IsCardPath(path) ? LinkLeavingCard(path) : std::string();
+    std::string link = session->LinkLeavingCard(path);
     if (!link.empty()) {
         report.Failed(LinkLeavingCardText(link));
         return nullptr;
     }
-    auto lock = std::make_unique<HeldCard>(CardRootOf(path));
-    if (!lock->lock.Held()) {
+    if (!session->Lock()) {
         report.Tell(STORE_STOPPED, kCardLockStopped);
         return nullptr;
     }
@@ -28,12 +27,12 @@ std::unique_ptr<HeldCard> BeginCardStore(const std::string& path, StoreReport& r
     // folders, and a folder store its new folder, or the old one set aside: the next store of
     // any part removes them, or puts the old folder back (no other store runs on the card
     // meanwhile).
-    if (IsCardPath(path)) {
-        std::string root = path.substr(0, 2) + "\\";
-        RecoverFolderSwitches(NativePath(root));
-        RemoveLeftoverTemporaries(root);
-        for (const DirectoryEntry& e : ListDirectory(root))
-            if (e.isDirectory) RemoveLeftoverTemporaries(e.fullPath);
-    }
-    return lock;
+    std::string root = session->Native(place.letter);
+    if (root.empty()) return session;
+    RecoverFolderSwitches(*session, root);
+    RemoveLeftoverTemporaries(*session, root);
+    for (const std::string& name : NamesInFolder(root))
+        if (IsRealDirectory(root + "/" + name))
+            RemoveLeftoverTemporaries(*session, root + "/" + name);
+    return session;
 }

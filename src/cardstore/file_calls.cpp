@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <random>
 
-#include "cardstore/card_confinement.h"
+#include "cardstore/card_session.h"
 
 namespace {
 
-// Card calls of a thread whose store confines them (see card_confinement.h) resolve beneath the
-// card's root; the others as given.
+// The system's calls resolve each path beneath the card's root of the session they work in (a
+// session for the PC resolves it as given).
 
 int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode) {
     open_how how{};
@@ -26,18 +26,17 @@ int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode)
     return static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
 }
 
-int SystemOpen(const char* path, int flags, mode_t mode) {
+int SystemOpen(const CardSession& session, const char* path, int flags, mode_t mode) {
     flags |= O_CLOEXEC;
-    const CardConfinement* confinement = CardConfinement::Current();
-    if (!confinement) return ::open(path, flags, mode);
+    if (!session.OnCard()) return ::open(path, flags, mode);
     int rootFd = -1;
     std::string relative;
-    if (!confinement->Beneath(path, rootFd, relative)) return -1;
+    if (!session.Beneath(path, rootFd, relative)) return -1;
     return OpenBeneath(rootFd, relative, flags, mode);
 }
 
 // A name as the folder it lies in and its last part: the folder opened beneath the card's root
-// under a confinement, the working directory and the whole path otherwise.
+// for a card's session, the working directory and the whole path for the PC's.
 struct NameAt {
     int folder = AT_FDCWD;
     std::string name;
@@ -47,15 +46,14 @@ struct NameAt {
     ~NameAt() {
         if (folder >= 0) ::close(folder);
     }
-    bool Resolve(const char* path) {
-        const CardConfinement* confinement = CardConfinement::Current();
-        if (!confinement) {
+    bool Resolve(const CardSession& session, const char* path) {
+        if (!session.OnCard()) {
             name = path;
             return true;
         }
         int rootFd = -1;
         std::string relative;
-        if (!confinement->Beneath(path, rootFd, relative)) return false;
+        if (!session.Beneath(path, rootFd, relative)) return false;
         size_t slash = relative.rfind('/');
         name = slash == std::string::npos ? relative : relative.substr(slash + 1);
         std::string parent = slash == std::string::npos ? "." : relative.substr(0, slash);
@@ -64,34 +62,39 @@ struct NameAt {
     }
 };
 
-int SystemRenameWith(const char* from, const char* to, unsigned flags) {
+int SystemRenameWith(const CardSession& session, const char* from, const char* to,
+                     unsigned flags) {
     NameAt a, b;
-    if (!a.Resolve(from) || !b.Resolve(to)) return -1;
+    if (!a.Resolve(session, from) || !b.Resolve(session, to)) return -1;
     return ::renameat2(a.folder, a.name.c_str(), b.folder, b.name.c_str(), flags);
 }
 
-int SystemRename(const char* from, const char* to) { return SystemRenameWith(from, to, 0); }
-
-int SystemExchange(const char* a, const char* b) { return SystemRenameWith(a, b, RENAME_EXCHANGE); }
-
-int SystemUnlink(const char* path) {
-    NameAt at;
-    return at.Resolve(path) ? ::unlinkat(at.folder, at.name.c_str(), 0) : -1;
+int SystemRename(const CardSession& session, const char* from, const char* to) {
+    return SystemRenameWith(session, from, to, 0);
 }
 
-int SystemRmdir(const char* path) {
-    NameAt at;
-    return at.Resolve(path) ? ::unlinkat(at.folder, at.name.c_str(), AT_REMOVEDIR) : -1;
+int SystemExchange(const CardSession& session, const char* a, const char* b) {
+    return SystemRenameWith(session, a, b, RENAME_EXCHANGE);
 }
 
-int SystemMkdir(const char* path, mode_t mode) {
+int SystemUnlink(const CardSession& session, const char* path) {
     NameAt at;
-    return at.Resolve(path) ? ::mkdirat(at.folder, at.name.c_str(), mode) : -1;
+    return at.Resolve(session, path) ? ::unlinkat(at.folder, at.name.c_str(), 0) : -1;
 }
 
-int SystemSymlink(const char* target, const char* path) {
+int SystemRmdir(const CardSession& session, const char* path) {
     NameAt at;
-    return at.Resolve(path) ? ::symlinkat(target, at.folder, at.name.c_str()) : -1;
+    return at.Resolve(session, path) ? ::unlinkat(at.folder, at.name.c_str(), AT_REMOVEDIR) : -1;
+}
+
+int SystemMkdir(const CardSession& session, const char* path, mode_t mode) {
+    NameAt at;
+    return at.Resolve(session, path) ? ::mkdirat(at.folder, at.name.c_str(), mode) : -1;
+}
+
+int SystemSymlink(const CardSession& session, const char* target, const char* path) {
+    NameAt at;
+    return at.Resolve(session, path) ? ::symlinkat(target, at.folder, at.name.c_str()) : -1;
 }
 
 constexpr const char* kTemporaryPrefix = ".ludrin-";
@@ -117,15 +120,15 @@ std::string NativeDirectoryOf(const std::string& nativePath) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
 }
 
-bool SyncDirectory(const std::string& nativeDir) {
-    const FileCalls& calls = CardFileCalls();
-    int fd = calls.open(nativeDir.c_str(), O_RDONLY | O_DIRECTORY, 0);
+bool SyncDirectory(const CardSession& session, const std::string& nativeDir) {
+    const FileCalls& calls = session.Calls();
+    int fd = session.Open(nativeDir, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
     bool synced = calls.fsync(fd) == 0;
     return calls.close(fd) == 0 && synced;
 }
 
-int CreateTemporaryIn(const std::string& nativeDir, std::string& path) {
+int CreateTemporaryIn(const CardSession& session, const std::string& nativeDir, std::string& path) {
     // Each card job draws its names on its own thread: one generator a thread, never shared.
     thread_local std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -133,7 +136,7 @@ int CreateTemporaryIn(const std::string& nativeDir, std::string& path) {
         std::snprintf(name, sizeof name, "%s%08x%s", kTemporaryPrefix,
                       static_cast<unsigned>(random()), kTemporarySuffix);
         path = nativeDir + name;
-        int fd = CardFileCalls().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        int fd = session.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -160,10 +163,10 @@ bool IsTemporaryName(const std::string& name) {
     return IsNamed(name, "", 8, ::isxdigit) || IsNamed(name, "check-", 4, ::isdigit);
 }
 
-bool WriteAllTo(int fd, const void* data, size_t size) {
+bool WriteAllTo(const CardSession& session, int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = CardFileCalls().write(fd, bytes, size);
+        ssize_t n = session.Calls().write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;  // a device that takes nothing more is full

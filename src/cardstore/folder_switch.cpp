@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cardstore/card_session.h"
 #include "cardstore/file_calls.h"
 
 namespace {
@@ -55,85 +56,82 @@ bool IsRealDirectory(const std::string& nativePath) {
 
 std::string SwitchFolderFor(const std::string& folder) { return Beside(folder, kSwitchPrefix); }
 
-bool RemoveTree(const std::string& nativePath) {
-    const FileCalls& calls = CardFileCalls();
+bool RemoveTree(const CardSession& session, const std::string& nativePath) {
     // A file or a link is removed as a name; what a link points to is never entered.
-    if (!IsRealDirectory(nativePath)) return calls.unlink(nativePath.c_str()) == 0;
+    if (!IsRealDirectory(nativePath)) return session.Unlink(nativePath) == 0;
     bool removed = true;
     for (const std::string& name : NamesInFolder(nativePath))
-        removed = RemoveTree(nativePath + "/" + name) && removed;
-    return calls.rmdir(nativePath.c_str()) == 0 && removed;
+        removed = RemoveTree(session, nativePath + "/" + name) && removed;
+    return session.Rmdir(nativePath) == 0 && removed;
 }
 
 namespace {
 
 // The new folder at its name refused by the confirmation: it goes back to its staged name, and
 // the old content (`old`, or none) back to the folder's name.
-bool SwitchBack(const std::string& folder, const std::string& staged, const std::string& old,
-                bool exchanged) {
-    const FileCalls& calls = CardFileCalls();
+bool SwitchBack(const CardSession& session, const std::string& folder, const std::string& staged,
+                const std::string& old, bool exchanged) {
     if (exchanged)
-        calls.exchange(staged.c_str(), folder.c_str());
-    else if (calls.rename(folder.c_str(), staged.c_str()) == 0 && !old.empty())
-        calls.rename(old.c_str(), folder.c_str());
-    SyncDirectory(NativeDirectoryOf(folder));
+        session.Exchange(staged, folder);
+    else if (session.Rename(folder, staged) == 0 && !old.empty())
+        session.Rename(old, folder);
+    SyncDirectory(session, NativeDirectoryOf(folder));
     errno = EIO;
     return false;
 }
 
 }  // namespace
 
-bool FolderRenameKeepsFiles(const std::string& parent) {
-    const FileCalls& calls = CardFileCalls();
+bool FolderRenameKeepsFiles(const CardSession& session, const std::string& parent) {
     std::string before = parent + "/" + kSwitchPrefix + ".probe";
     std::string after = parent + "/" + kSwitchPrefix + ".probed";
     for (const std::string& left : {before, after})
-        if (Exists(left)) RemoveTree(left);
-    if (calls.mkdir(before.c_str(), 0777) != 0) return true;
+        if (Exists(left)) RemoveTree(session, left);
+    if (session.Mkdir(before) != 0) return true;
     bool kept = true;
-    int fd = calls.open((before + "/probe").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = session.Open(before + "/probe", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd >= 0) {
-        calls.close(fd);
-        if (calls.rename(before.c_str(), after.c_str()) == 0) {
+        session.Calls().close(fd);
+        if (session.Rename(before, after) == 0) {
             std::vector<std::string> names = NamesInFolder(after);
             kept = std::find(names.begin(), names.end(), "probe") != names.end();
         }
     }
-    RemoveTree(after);
-    RemoveTree(before);
+    RemoveTree(session, after);
+    RemoveTree(session, before);
     return kept;
 }
 
-bool SwitchFolderIn(const std::string& folder, const std::function<bool()>& confirm) {
-    const FileCalls& calls = CardFileCalls();
+bool SwitchFolderIn(const CardSession& session, const std::string& folder,
+                    const std::function<bool()>& confirm) {
     std::string staged = SwitchFolderFor(folder);
     std::string parent = NativeDirectoryOf(folder);
     if (!Exists(folder)) {
-        if (calls.rename(staged.c_str(), folder.c_str()) != 0 || !SyncDirectory(parent))
+        if (session.Rename(staged, folder) != 0 || !SyncDirectory(session, parent))
             return false;
-        return !confirm || confirm() || SwitchBack(folder, staged, "", false);
+        return !confirm || confirm() || SwitchBack(session, folder, staged, "", false);
     }
     std::string old = staged;
-    if (calls.exchange(staged.c_str(), folder.c_str()) != 0) {
+    if (session.Exchange(staged, folder) != 0) {
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
         // The file system cannot swap two names: the old folder steps aside first, so that a
         // cut between the two renames leaves both whole and the next store puts the old back.
         old = Beside(folder, kOldPrefix);
-        if (calls.rename(folder.c_str(), old.c_str()) != 0) return false;
-        if (calls.rename(staged.c_str(), folder.c_str()) != 0) {
+        if (session.Rename(folder, old) != 0) return false;
+        if (session.Rename(staged, folder) != 0) {
             int error = errno;
-            calls.rename(old.c_str(), folder.c_str());
+            session.Rename(old, folder);
             errno = error;
             return false;
         }
     }
-    if (!SyncDirectory(parent)) return false;
-    if (confirm && !confirm()) return SwitchBack(folder, staged, old, old == staged);
-    if (RemoveTree(old)) SyncDirectory(parent);
+    if (!SyncDirectory(session, parent)) return false;
+    if (confirm && !confirm()) return SwitchBack(session, folder, staged, old, old == staged);
+    if (RemoveTree(session, old)) SyncDirectory(session, parent);
     return true;
 }
 
-void RecoverFolderSwitches(const std::string& nativeRoot) {
+void RecoverFolderSwitches(const CardSession& session, const std::string& nativeRoot) {
     bool changed = false;
     for (const std::string& name : NamesInFolder(nativeRoot)) {
         std::string path = nativeRoot + "/" + name;
@@ -144,14 +142,14 @@ void RecoverFolderSwitches(const std::string& nativeRoot) {
             // folder made it, the old one goes; where it cannot go back, it stays set aside for
             // the next store, never removed while it is the only copy.
             if (Exists(folder))
-                RemoveTree(path);
+                RemoveTree(session, path);
             else
-                CardFileCalls().rename(path.c_str(), folder.c_str());
+                session.Rename(path, folder);
             changed = true;
         } else if (HasPrefix(name, kSwitchPrefix)) {
-            RemoveTree(path);
+            RemoveTree(session, path);
             changed = true;
         }
     }
-    if (changed) SyncDirectory(nativeRoot);
+    if (changed) SyncDirectory(session, nativeRoot);
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class CardSession;
+
 // A folder of the card replaced as a whole: the new folder is written beside the old one under a
 // name of its own (".ludrin-switch-<name>"), then the two are swapped in one step where the file
 // system can (an exchange of the two names), else by two renames (the old folder first goes to
@@ -20,13 +22,14 @@ std::string SwitchFolderFor(const std::string& folder);
 // one failed (the next store removes what is left). `confirm`, asked once the new folder is at
 // its name and before the old content goes, may refuse it: the two are switched back (the new
 // content under the staged name again) and the result is false with EIO.
-bool SwitchFolderIn(const std::string& folder, const std::function<bool()>& confirm = {});
+bool SwitchFolderIn(const CardSession& session, const std::string& folder,
+                    const std::function<bool()>& confirm = {});
 
 // True when a folder renamed on the file system that holds the native `parent` keeps its files
 // there: a folder of its own is made, given a file, renamed and listed afresh, then removed. A
 // card whose driver loses a renamed folder's files answers false; one where the probe cannot
 // even be made answers true (the switch's own confirmation still stands guard).
-bool FolderRenameKeepsFiles(const std::string& parent);
+bool FolderRenameKeepsFiles(const CardSession& session, const std::string& parent);
 
 // The names in a native folder, "." and ".." left out.
 std::vector<std::string> NamesInFolder(const std::string& nativePath);
@@ -36,9 +39,9 @@ bool IsRealDirectory(const std::string& nativePath);
 
 // Removes a folder with everything in it, never following a link out of it. False when
 // something could not be removed.
-bool RemoveTree(const std::string& nativePath);
+bool RemoveTree(const CardSession& session, const std::string& nativePath);
 
 // What a switch cut short left in the card's root (`nativeRoot`): a folder whose old content
 // waits under ".ludrin-old-<name>" while the folder itself is gone is put back; every other
 // ".ludrin-switch-*" and ".ludrin-old-*" folder is removed.
-void RecoverFolderSwitches(const std::string& nativeRoot);
+void RecoverFolderSwitches(const CardSession& session, const std::string& nativeRoot);

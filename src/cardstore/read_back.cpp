@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "cardstore/card_confinement.h"
+#include "cardstore/card_session.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/store_result.h"
 #include "platform/message_text.h"
@@ -42,9 +42,9 @@ void* ReadBuffer() {
 
 // Reads the file to its end, or to one byte past `limit`, into `read`; 0, or the errno of the
 // read that failed.
-int ReadInto(int fd, void* buffer, size_t limit, ContentDigest& read) {
+int ReadInto(const CardSession& session, int fd, void* buffer, size_t limit, ContentDigest& read) {
     for (;;) {
-        ssize_t n = CardFileCalls().read(fd, buffer, kChunk);
+        ssize_t n = session.Calls().read(fd, buffer, kChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno ? errno : EIO;
         if (n == 0) return 0;
@@ -55,13 +55,13 @@ int ReadInto(int fd, void* buffer, size_t limit, ContentDigest& read) {
 
 }  // namespace
 
-int OpenPastTheCache(const std::string& nativePath, bool direct) {
-    const FileCalls& calls = CardFileCalls();
+int OpenPastTheCache(const CardSession& session, const std::string& nativePath, bool direct) {
+    const FileCalls& calls = session.Calls();
     if (direct) {
-        int fd = calls.open(nativePath.c_str(), O_RDONLY | O_DIRECT, 0);
+        int fd = session.Open(nativePath, O_RDONLY | O_DIRECT);
         if (fd >= 0 || errno != EINVAL) return fd;
     }
-    int fd = calls.open(nativePath.c_str(), O_RDONLY, 0);
+    int fd = session.Open(nativePath, O_RDONLY);
     if (fd < 0) return -1;
     bool dropped = calls.fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
     int error = errno;
@@ -70,18 +70,19 @@ int OpenPastTheCache(const std::string& nativePath, bool direct) {
         errno = error;
         return -1;
     }
-    return calls.open(nativePath.c_str(), O_RDONLY, 0);
+    return session.Open(nativePath, O_RDONLY);
 }
 
-ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDigest& written) {
+ReadBackResult ReadBackFromDevice(const CardSession& session, const std::string& nativePath,
+                                  const ContentDigest& written) {
     void* buffer = ReadBuffer();
     if (!buffer) return ReadBackResult::Unreadable;
     for (bool direct : {true, false}) {
-        int fd = OpenPastTheCache(nativePath, direct);
+        int fd = OpenPastTheCache(session, nativePath, direct);
         if (fd < 0) return ReadBackResult::Unreadable;
         ContentDigest read;
-        int error = ReadInto(fd, buffer, written.Size(), read);
-        CardFileCalls().close(fd);
+        int error = ReadInto(session, fd, buffer, written.Size(), read);
+        session.Calls().close(fd);
         // Some file systems take O_DIRECT at the open and refuse its reads: the file is then
         // read through the dropped cache.
         if (error == EINVAL && direct) continue;
@@ -96,14 +97,14 @@ ReadBackResult ReadBackFromDevice(const std::string& nativePath, const ContentDi
     return ReadBackResult::Unreadable;
 }
 
-bool ReadBackMany(std::vector<ReadBackItem>& items, const std::function<bool(size_t)>& checked) {
+bool ReadBackMany(const CardSession& session, std::vector<ReadBackItem>& items,
+                  const std::function<bool(size_t)>& checked) {
     std::mutex mutex;
     std::condition_variable changed;
     size_t next = 0, done = 0;
     bool stop = false;
-    const CardConfinement* confinement = CardConfinement::Current();
+    // Both readers work in the store's own session: on its card, through its calls.
     auto reader = [&] {
-        CardConfinement::Shared onTheStoresCard(confinement);
         for (;;) {
             size_t i;
             {
@@ -112,7 +113,7 @@ bool ReadBackMany(std::vector<ReadBackItem>& items, const std::function<bool(siz
                 i = next++;
             }
             ReadBackItem& item = items[i];
-            item.result = ReadBackFromDevice(item.nativePath, *item.written);
+            item.result = ReadBackFromDevice(session, item.nativePath, *item.written);
             item.error = item.result == ReadBackResult::Unreadable ? (errno ? errno : EIO) : 0;
             std::lock_guard<std::mutex> lock(mutex);
             ++done;

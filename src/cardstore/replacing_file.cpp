@@ -12,12 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cardstore/files.h"
+#include "cardstore/card_session.h"
 #include "cardstore/read_back.h"
-#include "platform/paths.h"
 
-ReplacingFile::ReplacingFile(const std::string& path)
-    : verify_(IsCardPath(path)), target_(NativePath(path)) {
+ReplacingFile::ReplacingFile(const CardSession& session, const std::string& path)
+    : session_(session), verify_(IsCardPath(path)), target_(session.Native(path)) {
     if (target_.empty() || target_.back() == '/') return;
     // A link is written through, not replaced; anything but a regular file (a directory, a
     // device) is never replaced by one.
@@ -26,7 +25,7 @@ ReplacingFile::ReplacingFile(const std::string& path)
     struct stat st {};
     bool exists = ::stat(target_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return;
-    fd_ = CreateTemporaryIn(target_.substr(0, target_.rfind('/') + 1), temporary_);
+    fd_ = CreateTemporaryIn(session_, target_.substr(0, target_.rfind('/') + 1), temporary_);
     if (fd_ < 0) {
         error_ = errno;
         temporary_.clear();
@@ -40,7 +39,7 @@ ReplacingFile::~ReplacingFile() { Abandon(); }
 bool ReplacingFile::Write(const void* data, size_t size) {
     if (failed_ || fd_ < 0) return false;
     written_.Add(data, size);
-    if (!WriteAllTo(fd_, data, size)) {
+    if (!WriteAllTo(session_, fd_, data, size)) {
         Fail();
         failed_ = true;
     }
@@ -54,7 +53,7 @@ bool ReplacingFile::Fail() {
 }
 
 bool ReplacingFile::Commit() {
-    const FileCalls& calls = CardFileCalls();
+    const FileCalls& calls = session_.Calls();
     if (fd_ < 0 || failed_) {
         Abandon();
         return false;
@@ -64,30 +63,30 @@ bool ReplacingFile::Commit() {
     fd_ = -1;
     if (calls.close(fd) != 0) return Fail();
     ReadBackResult readBack =
-        verify_ ? ReadBackFromDevice(temporary_, written_) : ReadBackResult::Kept;
+        verify_ ? ReadBackFromDevice(session_, temporary_, written_) : ReadBackResult::Kept;
     if (readBack != ReadBackResult::Kept) {
         notKept_ = true;
         if (readBack == ReadBackResult::Unreadable) readBackError_ = errno ? errno : EIO;
         errno = readBack == ReadBackResult::Unreadable ? readBackError_ : EIO;
         return Fail();
     }
-    if (calls.rename(temporary_.c_str(), target_.c_str()) != 0) return Fail();
+    if (session_.Rename(temporary_, target_) != 0) return Fail();
     temporary_.clear();
-    if (SyncDirectory(NativeDirectoryOf(target_))) return true;
+    if (SyncDirectory(session_, NativeDirectoryOf(target_))) return true;
     error_ = errno ? errno : EIO;
     return false;
 }
 
 void ReplacingFile::Abandon() {
-    const FileCalls& calls = CardFileCalls();
-    if (fd_ >= 0) calls.close(fd_);
+    if (fd_ >= 0) session_.Calls().close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) calls.unlink(temporary_.c_str());
+    if (!temporary_.empty()) session_.Unlink(temporary_);
     temporary_.clear();
 }
 
-int WriteWholeFile(const std::string& path, const void* data, size_t size) {
-    ReplacingFile file(path);
+int WriteWholeFile(const CardSession& session, const std::string& path, const void* data,
+                   size_t size) {
+    ReplacingFile file(session, path);
     if (!file.IsOpen())
         return file.Error() == EROFS ? WHOLE_FILE_ERR_READ_ONLY : WHOLE_FILE_ERR_CREATE;
     if (file.Write(data, size) && file.Commit()) return WHOLE_FILE_OK;

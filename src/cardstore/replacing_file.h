@@ -5,6 +5,8 @@
 #include "cardstore/content_digest.h"
 #include "cardstore/file_calls.h"
 
+class CardSession;
+
 // Writes that replace a file whole or not at all. The bytes go to a temporary file beside the
 // target (".ludrin-XXXXXXXX.tmp"), are flushed to the device, and only then is the temporary
 // renamed over the target and the directory synced. A write that fails at any step removes the
@@ -15,7 +17,7 @@
 // One file being written in pieces; the target is a card path ("E:\labels.dat") or a native one.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(const std::string& path);
+    ReplacingFile(const CardSession& session, const std::string& path);
     ~ReplacingFile();  // a file never committed is abandoned
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -37,6 +39,7 @@ public:
 private:
     void Abandon();
     bool Fail();
+    const CardSession& session_;
 
     bool verify_ = false;
     ContentDigest written_;
@@ -59,7 +62,8 @@ enum WholeFileResult {
 };
 
 // The bytes as the whole file; a WholeFileResult. On failure the old file is left as it was.
-int WriteWholeFile(const std::string& path, const void* data, size_t size);
+int WriteWholeFile(const CardSession& session, const std::string& path, const void* data,
+                   size_t size);
 
 class StoreReport;
 

@@ -17,8 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "cardstore/card_session.h"
 #include "cardstore/file_calls.h"
-#include "cardstore/files.h"
+#include "platform/files.h"
 #include "cardstore/folder_switch.h"
 #include "cardstore/read_back.h"
 #include "platform/message_text.h"
@@ -30,11 +31,12 @@ bool StagedFiles::Fail() {
     return false;
 }
 
-StagedFiles::StagedFiles(const std::string& folder, std::function<bool(const std::string&)> carry)
-    : folder_(folder), carry_(std::move(carry)), order_(Order::WholeFolder) {
+StagedFiles::StagedFiles(const CardSession& session, const std::string& folder,
+                         std::function<bool(const std::string&)> carry)
+    : session_(session), folder_(folder), carry_(std::move(carry)), order_(Order::WholeFolder) {
     while (folder_.size() > 3 && (folder_.back() == '\\' || folder_.back() == '/'))
         folder_.pop_back();
-    folderGiven_ = NativePath(folder_);
+    folderGiven_ = session_.Native(folder_);
     while (folderGiven_.size() > 1 && folderGiven_.back() == '/') folderGiven_.pop_back();
     // A folder that is a link is replaced where the link leads (on the card, never out of it).
     char resolved[PATH_MAX];
@@ -56,8 +58,8 @@ int StagedFiles::OpenBeside(std::string& target, std::string& temporary) {
     }
     temporary = target;
     if (order_ == Order::InPlace)
-        return CardFileCalls().open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int fd = CreateTemporaryIn(NativeDirectoryOf(target) + "/", temporary);
+        return session_.Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = CreateTemporaryIn(session_, NativeDirectoryOf(target) + "/", temporary);
     if (fd >= 0 && exists) ::fchmod(fd, st.st_mode & 07777);  // keeps the old access rights
     return fd;
 }
@@ -71,12 +73,11 @@ std::string StagedFiles::PathInNewFolder(const std::string& target, std::string*
         errno = EXDEV;
         return {};
     }
-    const FileCalls& calls = CardFileCalls();
     std::string newFolder = SwitchFolderFor(folderNative_);
     if (!newFolderMade_) {
         // What an earlier store cut short left under this name is not part of any set.
-        if (IsRealDirectory(newFolder)) RemoveTree(newFolder);
-        if (calls.mkdir(newFolder.c_str(), 0777) != 0) return {};
+        if (IsRealDirectory(newFolder)) RemoveTree(session_, newFolder);
+        if (session_.Mkdir(newFolder) != 0) return {};
         newFolderMade_ = true;
     }
     // The new folder has the old one's folders, no others: a file for a folder that is not
@@ -89,7 +90,7 @@ std::string StagedFiles::PathInNewFolder(const std::string& target, std::string*
             return {};
         }
         std::string folder = newFolder + "/" + inner;
-        if (calls.mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return {};
+        if (session_.Mkdir(folder) != 0 && errno != EEXIST) return {};
     }
     if (relativeOut) *relativeOut = relative;
     return newFolder + "/" + relative;
@@ -97,7 +98,7 @@ std::string StagedFiles::PathInNewFolder(const std::string& target, std::string*
 
 bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     error_ = 0;
-    std::string native = NativePath(target);
+    std::string native = session_.Native(target);
     if (native.empty() || native.back() == '/') {
         errno = EINVAL;
         return Fail();
@@ -107,7 +108,7 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     if (order_ == Order::WholeFolder) {
         temporary = PathInNewFolder(native, &relative);
         if (!temporary.empty())
-            fd = CardFileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            fd = session_.Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     } else {
         fd = OpenBeside(native, temporary);
     }
@@ -123,11 +124,11 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     }
     struct stat st {};
     ::fstat(fd, &st);
-    bool closed = CardFileCalls().close(fd) == 0;
+    bool closed = session_.Calls().close(fd) == 0;
     if (!written || !closed) {
         if (!written) errno = writeError;
         Fail();
-        if (order_ != Order::InPlace) CardFileCalls().unlink(temporary.c_str());
+        if (order_ != Order::InPlace) session_.Unlink(temporary);
         return false;
     }
     // A name staged twice holds the later content; so does a name that the card's file system
@@ -151,7 +152,7 @@ bool StagedFiles::Stage(const std::string& target, const void* data, size_t size
     sourceFailed_ = false;
     return StageWith(target, [&](int fd, ContentDigest& digest) {
         digest.Add(data, size);
-        return WriteAllTo(fd, data, size);
+        return WriteAllTo(session_, fd, data, size);
     });
 }
 
@@ -168,7 +169,7 @@ bool StagedFiles::StageCopy(const std::string& source, const std::string& target
         std::vector<char> buffer(1 << 20);
         while (size_t n = std::fread(buffer.data(), 1, buffer.size(), in)) {
             digest.Add(buffer.data(), n);
-            if (!WriteAllTo(fd, buffer.data(), n)) return false;
+            if (!WriteAllTo(session_, fd, buffer.data(), n)) return false;
         }
         if (!std::ferror(in)) return true;
         readFailed = true;
@@ -182,7 +183,7 @@ bool StagedFiles::StageCopy(const std::string& source, const std::string& target
 
 bool StagedFiles::FlushAll(const std::set<std::string>& directories,
                            const std::function<bool(size_t)>& checked) {
-    const FileCalls& calls = CardFileCalls();
+    const FileCalls& calls = session_.Calls();
     // Each file's data goes to the device in turn, a stop asked between files: on a slow card
     // Stop ends the flush after the little under way, not after the whole set (a removal waits
     // for what is being written). Only the files' pages are written and waited for (no journal
@@ -203,7 +204,7 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories,
         while (next < staged_.size() && staged_[next].link) ++next;  // a link has no data
         while (next < staged_.size() && !staged_[next].link &&
                (started.empty() || ahead + staged_[next].written.Size() <= kAhead)) {
-            int fd = calls.open(staged_[next].temporary.c_str(), O_RDONLY, 0);
+            int fd = session_.Open(staged_[next].temporary, O_RDONLY);
             if (fd < 0) return finish(false);
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             started.emplace_back(fd, staged_[next].written.Size());
@@ -232,7 +233,7 @@ bool StagedFiles::FlushAll(const std::set<std::string>& directories,
     // Then one flush of the whole file system writes the names and what is left, where a full
     // flush per file would wait for the device once for each.
     for (const std::string& dir : directories) {
-        int fd = calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
+        int fd = session_.Open(dir, O_RDONLY | O_DIRECTORY);
         bool flushed = fd >= 0 && calls.syncfs(fd) == 0;
         if (!flushed) Fail();
         if (fd >= 0) calls.close(fd);
@@ -280,7 +281,7 @@ bool StagedFiles::CarryFile(const std::string& native, const std::string& relati
         }
         target[n] = '\0';
         std::string made = SwitchFolderFor(folderNative_) + "/" + relative;
-        if (CardFileCalls().symlink(target, made.c_str()) != 0) {
+        if (session_.Symlink(target, made) != 0) {
             sourceFailed_ = false;
             return Fail();
         }
@@ -302,13 +303,12 @@ bool StagedFiles::CarryFile(const std::string& native, const std::string& relati
 }
 
 bool StagedFiles::SwitchFileByFile() {
-    const FileCalls& calls = CardFileCalls();
-    if (!IsRealDirectory(folderNative_) && calls.mkdir(folderNative_.c_str(), 0777) != 0)
+    if (!IsRealDirectory(folderNative_) && session_.Mkdir(folderNative_) != 0)
         return Fail();
     std::vector<Staged> moved;
     auto undo = [&] {
         int error = errno;
-        for (const Staged& s : moved) calls.unlink(s.temporary.c_str());
+        for (const Staged& s : moved) session_.Unlink(s.temporary);
         errno = error;
         return Fail();
     };
@@ -318,12 +318,12 @@ bool StagedFiles::SwitchFileByFile() {
         char resolved[PATH_MAX];
         if (::realpath(target.c_str(), resolved)) target = resolved;
         std::string temporary;
-        int fd = CreateTemporaryIn(NativeDirectoryOf(target) + "/", temporary);
+        int fd = CreateTemporaryIn(session_, NativeDirectoryOf(target) + "/", temporary);
         if (fd < 0) return undo();
-        calls.close(fd);
-        if (calls.rename(s.temporary.c_str(), temporary.c_str()) != 0) {
+        session_.Calls().close(fd);
+        if (session_.Rename(s.temporary, temporary) != 0) {
             int error = errno;
-            calls.unlink(temporary.c_str());
+            session_.Unlink(temporary);
             errno = error;
             return undo();
         }
@@ -332,7 +332,7 @@ bool StagedFiles::SwitchFileByFile() {
         moved.push_back(std::move(s));
     }
     staged_ = std::move(moved);
-    RemoveTree(SwitchFolderFor(folderNative_));
+    RemoveTree(session_, SwitchFolderFor(folderNative_));
     newFolderMade_ = false;
     order_ = Order::Staged;
     fileByFile_ = true;
@@ -354,7 +354,7 @@ void StagedFiles::RemoveNotCarried(const std::string& relative) {
             return (s.inode == st.st_ino && s.device == st.st_dev) ||
                    strcasecmp(s.target.c_str(), native.c_str()) == 0;
         });
-        if (!stored && carry_ && !carry_(inner)) CardFileCalls().unlink(native.c_str());
+        if (!stored && carry_ && !carry_(inner)) session_.Unlink(native);
     }
 }
 
@@ -385,7 +385,8 @@ bool StagedFiles::ConfirmedAtName() {
 }
 
 bool StagedFiles::SwitchFolder() {
-    if (!SwitchFolderIn(folderNative_, [this] { return ConfirmedAtName(); })) return Fail();
+    if (!SwitchFolderIn(session_, folderNative_, [this] { return ConfirmedAtName(); }))
+        return Fail();
     newFolderMade_ = false;  // it is the folder now
     return true;
 }
@@ -399,7 +400,7 @@ bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
         items.push_back({s.temporary, &s.written});
         files.push_back(&s);
     }
-    bool whole = ReadBackMany(items, [&](size_t done) {
+    bool whole = ReadBackMany(session_, items, [&](size_t done) {
         return !checked || checked(std::min(done, own)) || done == items.size();
     });
     if (!whole) {
@@ -422,10 +423,10 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
     notKept_.clear();
     lostInSwitch_ = differs_ = false;
     readBackError_ = 0;
-    const FileCalls& calls = CardFileCalls();
     // Before the old folder is touched: a card that would lose the folder's files in the
     // switch, or an old file that cannot be read to be carried over, is switched file by file.
-    if (order_ == Order::WholeFolder && !FolderRenameKeepsFiles(NativeDirectoryOf(folderNative_)) &&
+    if (order_ == Order::WholeFolder &&
+        !FolderRenameKeepsFiles(session_, NativeDirectoryOf(folderNative_)) &&
         !SwitchFileByFile()) {
         Abandon();
         return false;
@@ -460,7 +461,7 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
         return true;
     }
     for (size_t i = 0; i < staged_.size(); ++i) {
-        if (calls.rename(staged_[i].temporary.c_str(), staged_[i].target.c_str()) != 0) {
+        if (session_.Rename(staged_[i].temporary, staged_[i].target) != 0) {
             Fail();
             staged_.erase(staged_.begin(), staged_.begin() + static_cast<long>(i));
             Abandon();
@@ -475,7 +476,7 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
     if (afterSwitch) afterSwitch();
     bool synced = true;
     for (const std::string& dir : directories) {
-        if (SyncDirectory(dir)) continue;
+        if (SyncDirectory(session_, dir)) continue;
         Fail();
         synced = false;
     }
@@ -484,8 +485,8 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
 
 void StagedFiles::Abandon() {
     if (order_ == Order::Staged)
-        for (const Staged& s : staged_) CardFileCalls().unlink(s.temporary.c_str());
-    if (newFolderMade_) RemoveTree(SwitchFolderFor(folderNative_));
+        for (const Staged& s : staged_) session_.Unlink(s.temporary);
+    if (newFolderMade_) RemoveTree(session_, SwitchFolderFor(folderNative_));
     newFolderMade_ = false;
     staged_.clear();
     stored_.clear();
@@ -500,29 +501,34 @@ std::vector<StoredFile> StagedFiles::Stored() const {
     return files;
 }
 
-void RemoveLeftoverTemporaries(const std::string& directory) {
-    std::string dir = WithTrailingSeparator(directory);
-    for (const DirectoryEntry& e : ListDirectory(dir))
-        if (e.isRegularFile && IsTemporaryName(e.name))
-            CardFileCalls().unlink(NativePath(e.fullPath).c_str());
+void RemoveLeftoverTemporaries(const CardSession& session, const std::string& directory) {
+    std::string dir = session.Native(directory);
+    if (dir.empty()) return;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    for (const std::string& name : NamesInFolder(dir)) {
+        struct stat st {};
+        std::string path = dir + "/" + name;
+        if (IsTemporaryName(name) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            session.Unlink(path);
+    }
 }
 
-bool CardIsGone(int error, const std::string& directory) {
+bool CardIsGone(const CardSession& session, int error, const std::string& directory) {
     if (error == ENODEV || error == EIO || error == EROFS || error == ENXIO) return true;
     struct stat st {};
-    std::string native = NativePath(directory);
+    std::string native = session.Native(directory);
     return native.empty() || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }
 
-bool CanWriteInto(const std::string& directory) {
-    std::string native = NativePath(WithTrailingSeparator(directory));
+bool CanWriteInto(const CardSession& session, const std::string& directory) {
+    std::string native = session.Native(WithTrailingSeparator(directory));
     if (native.empty()) return false;
     if (native.back() != '/') native += '/';
     std::string probe;
-    int fd = CreateTemporaryIn(native, probe);
+    int fd = CreateTemporaryIn(session, native, probe);
     if (fd < 0) return false;
-    CardFileCalls().close(fd);
-    CardFileCalls().unlink(probe.c_str());
+    session.Calls().close(fd);
+    session.Unlink(probe);
     return true;
 }
 

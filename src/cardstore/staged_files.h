@@ -12,6 +12,8 @@
 #include "cardstore/content_digest.h"
 #include "cardstore/store_result.h"
 
+class CardSession;
+
 // A store of many files (a slideshow, a firmware package) that changes its targets together or
 // not at all. Each file goes to a temporary beside its target first (".ludrin-XXXXXXXX.tmp");
 // nothing is renamed into place until every file has been written and all are flushed to the
@@ -36,8 +38,10 @@ public:
     // be read, the files are switched one by one instead (as Staged), the old files that `carry`
     // does not keep removed afterwards and the others left where they are.
     enum class Order { Staged, InPlace, WholeFolder };
-    explicit StagedFiles(Order order = Order::Staged) : order_(order) {}
-    StagedFiles(const std::string& folder, std::function<bool(const std::string&)> carry);
+    explicit StagedFiles(const CardSession& session, Order order = Order::Staged)
+        : session_(session), order_(order) {}
+    StagedFiles(const CardSession& session, const std::string& folder,
+                std::function<bool(const std::string&)> carry);
     ~StagedFiles() { Abandon(); }
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
@@ -53,6 +57,8 @@ public:
     // The files staged so far, as staged, with their sizes; after a commit, those it stored.
     std::vector<StoredFile> Stored() const;
     bool InPlace() const { return order_ == Order::InPlace; }
+    // The session the store writes in.
+    const CardSession& Session() const { return session_; }
 
     // Flushes every staged file, reads back those for the card, renames each over its target,
     // calls `afterSwitch` (which may remove what the new set no longer holds) and syncs the
@@ -118,6 +124,7 @@ private:
     std::string PathInNewFolder(const std::string& target, std::string* relativeOut = nullptr);
     bool CarryOver(const std::string& relative);
     bool SwitchFolder();
+    const CardSession& session_;
     std::string folder_, folderGiven_, folderNative_;  // as given, native, links resolved
     std::function<bool(const std::string&)> carry_;
     bool newFolderMade_ = false;
@@ -138,15 +145,15 @@ private:
 
 // Removes the temporaries that an earlier store cut short left in the directory: regular files
 // named ".ludrin-XXXXXXXX.tmp", nothing else.
-void RemoveLeftoverTemporaries(const std::string& directory);
+void RemoveLeftoverTemporaries(const CardSession& session, const std::string& directory);
 
 // True when a write into `directory` that failed with `error` means the card went away or
 // failed (no device, an input/output error, a file system gone read-only), or when the
 // directory no longer exists: no later file can be written either.
-bool CardIsGone(int error, const std::string& directory);
+bool CardIsGone(const CardSession& session, int error, const std::string& directory);
 
 // True when a new file can be made in `directory` (one is made and removed again).
-bool CanWriteInto(const std::string& directory);
+bool CanWriteInto(const CardSession& session, const std::string& directory);
 
 class ProgressScope;
 

@@ -1,15 +1,17 @@
 #pragma once
 #include <string>
 
+class CardSession;
+
 // The room on a card: what a store needs, what the card has free, counted in whole allocation
 // units as the card's file system hands them out.
 
 // Bytes free for an unprivileged writer on the file system that holds `directory`; -1 when
 // unknown.
-long long FreeBytesIn(const std::string& directory);
+long long FreeBytesIn(const CardSession& session, const std::string& directory);
 
 // The file system's allocation unit (its cluster or block) at `directory`; 4096 when unknown.
-long long AllocationUnitIn(const std::string& directory);
+long long AllocationUnitIn(const CardSession& session, const std::string& directory);
 
 // The room a store needs and the room it can have, in whole allocation units.
 struct StoreRoom {
@@ -31,4 +33,4 @@ bool IsOutOfRoom(int error);
 long long RoomFor(long long size, long long unit);
 
 // The room the regular file at `path` takes now; 0 when there is none.
-long long RoomTakenBy(const std::string& path, long long unit);
+long long RoomTakenBy(const CardSession& session, const std::string& path, long long unit);

@@ -4,10 +4,7 @@
 
 #include <cerrno>
 
-#include "cardstore/read_back.h"
-#include "platform/drives.h"
-#include "platform/paths.h"
-#include "platform/services.h"
+#include "cardstore/card_session.h"
 
 const char* const kCardWriteProtected =
     "The SD card is write-protected: nothing was written. Slide its lock switch to unlock it.";
@@ -20,11 +17,9 @@ StoreOutcome CardWriteFailureOutcome(int error) {
     return error == EROFS ? STORE_WRITE_PROTECTED : STORE_FAILED;
 }
 
-bool IsWriteProtected(const std::string& path) {
-    bool hasDrive = IsCardPath(path);
-    Drives* drives = CurrentDrives();
-    if (hasDrive && drives && drives->IsWriteProtected(path[0])) return true;
-    std::string native = NativePath(path);
+bool IsWriteProtected(const CardSession& session, const std::string& path) {
+    if (session.OnCard() && session.Place().lockSwitchOn) return true;
+    std::string native = session.Native(path);
     struct statvfs fs {};
     // The nearest existing folder tells for a path not made yet.
     while (!native.empty() && ::statvfs(native.c_str(), &fs) != 0) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "cardstore/card_lock.h"
+#include "cardstore/card_session.h"
 #include "cardstore/card_store_begin.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/read_back.h"
@@ -23,7 +24,9 @@
 #include "check/check_text.h"
 #include "platform/message_text.h"
 #include "platform/progress.h"
+#include "platform/paths.h"
 #include "platform/prompt.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -58,9 +61,10 @@ struct CheckFile {
 // One run of the check on one card.
 class CheckRun {
 public:
-    CheckRun(const std::string& root, uint64_t planned, CardCheckResult& result,
-             StoreReport& report, const CheckMoved& moved)
-        : root_(root),
+    CheckRun(const CardSession& session, const std::string& root, uint64_t planned,
+             CardCheckResult& result, StoreReport& report, const CheckMoved& moved)
+        : session_(session),
+          root_(root),
           planned_(planned),
           result_(result),
           report_(report),
@@ -89,6 +93,7 @@ private:
     bool ReadFile(const CheckFile& file);
     void Fail(const std::string& text);
 
+    const CardSession& session_;
     std::string root_;
     uint64_t planned_;
     CardCheckResult& result_;
@@ -196,11 +201,11 @@ bool CheckRun::Write() {
 }
 
 bool CheckRun::WriteFile(const CheckFile& file) {
-    const FileCalls& calls = CardFileCalls();
+    const FileCalls& calls = session_.Calls();
     int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     // Past the page cache where the file system allows it, so that the pace is the card's.
-    int fd = calls.open(file.path.c_str(), flags | O_DIRECT, 0644);
-    if (fd < 0 && errno == EINVAL) fd = calls.open(file.path.c_str(), flags, 0644);
+    int fd = session_.Open(file.path, flags | O_DIRECT, 0644);
+    if (fd < 0 && errno == EINVAL) fd = session_.Open(file.path, flags, 0644);
     if (fd < 0) {
         if (errno == ENOSPC)
             full_ = true;
@@ -275,9 +280,9 @@ bool CheckRun::Read() {
 }
 
 bool CheckRun::ReadFile(const CheckFile& file) {
-    const FileCalls& calls = CardFileCalls();
+    const FileCalls& calls = session_.Calls();
     bool direct = true;
-    int fd = OpenPastTheCache(file.path, direct);
+    int fd = OpenPastTheCache(session_, file.path, direct);
     int openError = fd < 0 ? errno : 0;
     uint64_t offset = 0;
     while (offset < file.bytes) {
@@ -294,7 +299,7 @@ bool CheckRun::ReadFile(const CheckFile& file) {
                 // The file system took O_DIRECT at the open but refuses its reads.
                 calls.close(fd);
                 direct = false;
-                fd = OpenPastTheCache(file.path, direct);
+                fd = OpenPastTheCache(session_, file.path, direct);
                 error = openError = fd < 0 ? errno : 0;
                 continue;
             }
@@ -343,8 +348,8 @@ bool CheckRun::ReadFile(const CheckFile& file) {
 }
 
 void CheckRun::RemoveFiles() {
-    for (const CheckFile& file : files_) CardFileCalls().unlink(file.path.c_str());
-    if (!files_.empty()) SyncDirectory(root_.substr(0, root_.size() - 1));
+    for (const CheckFile& file : files_) session_.Unlink(file.path);
+    if (!files_.empty()) SyncDirectory(session_, root_.substr(0, root_.size() - 1));
 }
 
 // True where the card's file system is served by a program through FUSE (ntfs-3g, exfat-fuse):
@@ -382,12 +387,13 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
                           const CheckMoved& moved) {
     CardCheckResult result;
     StoreReport report(prompt);
-    auto held = BeginCardStore(card + "\\", report);
-    if (!held) {
+    CardPlace place = CardPlaceOf(card + "\\");
+    auto session = BeginCardStore(place, card + "\\", report, CurrentProgress());
+    if (!session) {
         result.store = report.Result();
         return result;
     }
-    std::string root = CardRootOf(card + "\\");
+    std::string root = place.root;
     if (root.empty()) {
         report.Tell(STORE_NO_CARD, MessageText("No card drive '%s'", card.c_str()));
         result.store = report.Result();
@@ -418,13 +424,13 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
         result.store = report.Result();
         return result;
     }
-    CheckRun run(root, result.claimed, result, report, moved);
+    CheckRun run(*session, root, result.claimed, result, report, moved);
     bool goOn = run.Write();
     if (goOn && !run.failed()) goOn = run.Read();
     run.RemoveFiles();
     // A card taken out in the middle refuses every request, as a failing one does: where its
     // drive is gone, it was not checked, and no verdict is given.
-    if (run.ioErrors() && CardRootOf(card + "\\") != root.substr(0, root.size() - 1)) {
+    if (run.ioErrors() && CardPlaceOf(card + "\\").root != place.root) {
         report.Tell(STORE_NO_CARD,
                     "The SD card was taken out during the check: it was not checked.");
         result.store = report.Result();

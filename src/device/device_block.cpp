@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cardstore/files.h"
+#include "platform/files.h"
+#include "cardstore/card_session.h"
 #include "cardstore/replacing_file.h"
 
 namespace {
@@ -50,7 +51,12 @@ int DeviceBlockRead(DeviceBlock& block, const std::string& path) {
 }
 
 int DeviceBlockWrite(const DeviceBlock& block, const std::string& path) {
-    switch (WriteWholeFile(path, block.bytes, static_cast<size_t>(block.used))) {
+    return DeviceBlockWrite(CardSession(CardPlaceOf(path)), block, path);
+}
+
+int DeviceBlockWrite(const CardSession& session, const DeviceBlock& block,
+                     const std::string& path) {
+    switch (WriteWholeFile(session, path, block.bytes, static_cast<size_t>(block.used))) {
         case WHOLE_FILE_OK:
             return DB_OK;
         case WHOLE_FILE_ERR_CREATE:

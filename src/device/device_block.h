@@ -21,6 +21,8 @@ enum DeviceBlockResult {
     DB_ERR_UNREAD = -9,     // written, but it could not be read back; errno tells why
 };
 
+class CardSession;
+
 struct DeviceBlock {
     uint8_t bytes[DEVICE_BLOCK_SIZE];
     int32_t used = 0;
@@ -33,6 +35,9 @@ int RecordLength(int type);
 int DeviceBlockReset(DeviceBlock& block);
 int DeviceBlockBuildIndex(DeviceBlock& block);
 int DeviceBlockRead(DeviceBlock& block, const std::string& path);
+// Writes the block as the whole file at `path`, within a store's session; without one, on its own
+// (the PC's files, or a card's outside any store).
+int DeviceBlockWrite(const CardSession& session, const DeviceBlock& block, const std::string& path);
 int DeviceBlockWrite(const DeviceBlock& block, const std::string& path);
 int DeviceBlockListTypes(const DeviceBlock& block, uint8_t* types);
 int DeviceBlockGetRecord(const DeviceBlock& block, uint8_t type, uint8_t* out);

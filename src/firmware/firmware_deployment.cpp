@@ -16,18 +16,20 @@
 #include <utility>
 #include <vector>
 
-#include "cardstore/card_confinement.h"
+#include "cardstore/card_session.h"
 #include "cardstore/card_store_begin.h"
-#include "cardstore/files.h"
+#include "cardstore/folders.h"
 #include "cardstore/read_back.h"
 #include "cardstore/staged_files.h"
 #include "cardstore/store_result.h"
 #include "cardstore/store_room.h"
 #include "cardstore/write_protection.h"
+#include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -45,9 +47,10 @@ std::string CouldNotWrite(const std::string& target) {
     return MessageText("File '%s' could not be written\n", target.c_str());
 }
 
-int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoot,
-                      StoreReport& report);
-int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot, StoreReport& report);
+int CopyDirectoryInto(const CardSession& session, const std::string& packagePath,
+                      const std::string& cardRoot, StoreReport& report);
+int UnpackZipInto(const CardSession& session, const std::string& packagePath,
+                  const std::string& cardRoot, StoreReport& report);
 
 // Where a store into the card's firmware directories stands after a file.
 enum class Step { Next, Stop, CardGone, OutOfRoom, Damaged };
@@ -63,7 +66,7 @@ Step StageFile(StagedFiles& store, const std::string& cardRoot, const std::funct
     if (!store.InPlace() && IsOutOfRoom(store.Error()) && !store.SourceFailed())
         return Step::OutOfRoom;
     if (!store.SourceFailed() && store.Error() &&
-        CardIsGone(store.Error(), FirmwareDirectory(cardRoot)))
+        CardIsGone(store.Session(), store.Error(), FirmwareDirectory(cardRoot)))
         return Step::CardGone;
     report.Failed(failure);
     return Step::Next;
@@ -167,42 +170,44 @@ std::string LowerCase(std::string text) {
 
 // The room the files of the card's firmware folder take that are not in `replaced` (card paths,
 // compared without regard to case, as the card's file system does).
-long long RoomOfOthers(const std::string& dir, const std::set<std::string>& replaced,
-                       long long unit) {
+long long RoomOfOthers(const CardSession& session, const std::string& dir,
+                       const std::set<std::string>& replaced, long long unit) {
     long long room = 0;
     for (const DirectoryEntry& e : ListDirectory(WithTrailingSeparator(dir))) {
         if (e.isDirectory)
-            room += RoomOfOthers(e.fullPath, replaced, unit) + unit;
+            room += RoomOfOthers(session, e.fullPath, replaced, unit) + unit;
         else if (!replaced.count(LowerCase(e.fullPath)))
-            room += RoomTakenBy(e.fullPath, unit);
+            room += RoomTakenBy(session, e.fullPath, unit);
     }
     return room;
 }
 
-StoreRoom PackageRoomOn(const std::vector<std::pair<std::string, long long>>& files,
+StoreRoom PackageRoomOn(const CardSession& session,
+                        const std::vector<std::pair<std::string, long long>>& files,
                         const std::string& cardRoot) {
     std::string dir = FirmwareDirectory(cardRoot);
-    long long unit = AllocationUnitIn(dir);
+    long long unit = AllocationUnitIn(session, dir);
     StoreRoom room;
     room.needed = unit;  // the directory entries the new names may take
     std::set<std::string> targets;
     for (const auto& [name, size] : files) {
         room.needed += RoomFor(size, unit);
         if (!MemberNameIsConfined(name)) continue;
-        room.replaced += RoomTakenBy(FirmwareTargetPath(cardRoot, name), unit);
+        room.replaced += RoomTakenBy(session, FirmwareTargetPath(cardRoot, name), unit);
         targets.insert(LowerCase(FirmwareTargetPath(cardRoot, name)));
     }
     // Beside the old package, the new firmware folder takes over the files it does not replace.
-    room.carried = RoomOfOthers(dir, targets, unit);
-    room.free = FreeBytesIn(dir);
+    room.carried = RoomOfOthers(session, dir, targets, unit);
+    room.free = FreeBytesIn(session, dir);
     return room;
 }
 
 // False, with the message shown, when the package cannot fit on the card even in place of the
 // files it replaces; `inPlace` when it fits only so.
-bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
+bool CheckRoom(const CardSession& session,
+               const std::vector<std::pair<std::string, long long>>& files,
                const std::string& cardRoot, bool& inPlace, StoreReport& report) {
-    StoreRoom room = PackageRoomOn(files, cardRoot);
+    StoreRoom room = PackageRoomOn(session, files, cardRoot);
     inPlace = !room.FitsBeside();
     if (room.FitsInPlace()) return true;
     report.Failed(
@@ -214,9 +219,10 @@ bool CheckRoom(const std::vector<std::pair<std::string, long long>>& files,
 
 // The store for a package: the whole firmware folder replaced at once where the card has the
 // room for both, file by file over the old package where it has not.
-std::unique_ptr<StagedFiles> PackageStore(bool inPlace, const std::string& cardRoot) {
-    if (inPlace) return std::make_unique<StagedFiles>(StagedFiles::Order::InPlace);
-    return std::make_unique<StagedFiles>(FirmwareDirectory(cardRoot), nullptr);
+std::unique_ptr<StagedFiles> PackageStore(const CardSession& session, bool inPlace,
+                                          const std::string& cardRoot) {
+    if (inPlace) return std::make_unique<StagedFiles>(session, StagedFiles::Order::InPlace);
+    return std::make_unique<StagedFiles>(session, FirmwareDirectory(cardRoot), nullptr);
 }
 
 }  // namespace
@@ -233,9 +239,10 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
         report.Failed("Please enter a file name or directory first");
         return report.Result();
     }
-    auto cardLock = BeginCardStore(FirmwareDirectory(cardRoot), report);
-    if (!cardLock) return report.Result();
-    std::string link = LinkLeavingCard(cardRoot + "\\firmware\\img");
+    std::string firmware = FirmwareDirectory(cardRoot);
+    auto session = BeginCardStore(CardPlaceOf(firmware), firmware, report, CurrentProgress());
+    if (!session) return report.Result();
+    std::string link = session->LinkLeavingCard(cardRoot + "\\firmware\\img");
     if (!link.empty()) {
         report.Failed(LinkLeavingCardText(link));
         return report.Result();
@@ -244,11 +251,12 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
     // store leaves the card as it found it.
     std::vector<std::string> made;
     auto removeMade = [&] {
-        for (auto dir = made.rbegin(); dir != made.rend(); ++dir) RemoveDirectoryIfEmpty(*dir);
+        for (auto dir = made.rbegin(); dir != made.rend(); ++dir)
+            RemoveDirectoryIfEmpty(*session, *dir);
     };
     for (const std::string& dir : {cardRoot + "\\firmware", cardRoot + "\\firmware\\img"}) {
         if (!DirectoryExists(dir)) made.push_back(dir);
-        if (!MakeDirectory(dir)) {
+        if (!MakeDirectory(*session, dir)) {
             int error = errno;
             removeMade();
             // A card that turned read-only says so, as every store does.
@@ -258,33 +266,36 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
                 report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
             return report.Result();
         }
-        RemoveLeftoverTemporaries(dir);
+        RemoveLeftoverTemporaries(*session, dir);
     }
-    int stored = IsZipPackage(packagePath) ? UnpackZipInto(packagePath, cardRoot, report)
-                                           : CopyDirectoryInto(packagePath, cardRoot, report);
+    int stored = IsZipPackage(packagePath)
+                     ? UnpackZipInto(*session, packagePath, cardRoot, report)
+                     : CopyDirectoryInto(*session, packagePath, cardRoot, report);
     if (stored <= 0) removeMade();
-    cardLock.reset();  // the card is free before its closing message waits for OK
+    session.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }
 
 StoreResult CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
                                   Prompt& prompt) {
     StoreReport report(prompt);
-    CopyDirectoryInto(packagePath, cardRoot, report);
+    CardSession session(CardPlaceOf(cardRoot), CurrentProgress());
+    CopyDirectoryInto(session, packagePath, cardRoot, report);
     return report.Result();
 }
 
 StoreResult UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
                               Prompt& prompt) {
     StoreReport report(prompt);
-    UnpackZipInto(packagePath, cardRoot, report);
+    CardSession session(CardPlaceOf(cardRoot), CurrentProgress());
+    UnpackZipInto(session, packagePath, cardRoot, report);
     return report.Result();
 }
 
 namespace {
 
-int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoot,
-                      StoreReport& report) {
+int CopyDirectoryInto(const CardSession& session, const std::string& packagePath,
+                      const std::string& cardRoot, StoreReport& report) {
     // Copying the card's own firmware onto itself would only empty its files.
     if (IsSameOrInside(packagePath, cardRoot + "\\firmware")) {
         report.Failed(
@@ -300,11 +311,11 @@ int CopyDirectoryInto(const std::string& packagePath, const std::string& cardRoo
         sizes.emplace_back(f.name, error ? 0 : static_cast<long long>(size));
     }
     bool inPlace = false;
-    if (!CheckRoom(sizes, cardRoot, inPlace, report)) return 0;
+    if (!CheckRoom(session, sizes, cardRoot, inPlace, report)) return 0;
     // Beside the old package where the card has the room; file by file over it where it has not,
     // or where it filled up before the switch.
     for (;;) {
-        auto packageStore = PackageStore(inPlace, cardRoot);
+        auto packageStore = PackageStore(session, inPlace, cardRoot);
         StagedFiles& store = *packageStore;
         Step ended = Step::Next;
         auto progress = StoreProgress(files.size());
@@ -344,15 +355,15 @@ bool UnpackMembers(unzFile zip, const std::string& cardRoot, StagedFiles& store,
     }
 }
 
-int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
-                  StoreReport& report) {
+int UnpackZipInto(const CardSession& session, const std::string& packagePath,
+                  const std::string& cardRoot, StoreReport& report) {
     unzFile zip = unzOpen(NativePath(packagePath).c_str());
     if (!zip) {
         report.Failed(MessageText("Failed to open '%s'", packagePath.c_str()));
         return 0;
     }
     bool inPlace = false;
-    if (!CheckRoom(ArchiveMembers(zip), cardRoot, inPlace, report)) {
+    if (!CheckRoom(session, ArchiveMembers(zip), cardRoot, inPlace, report)) {
         unzClose(zip);
         return 0;
     }
@@ -365,7 +376,7 @@ int UnpackZipInto(const std::string& packagePath, const std::string& cardRoot,
     }
     int count = -1;
     for (;;) {
-        auto packageStore = PackageStore(inPlace, cardRoot);
+        auto packageStore = PackageStore(session, inPlace, cardRoot);
         StagedFiles& store = *packageStore;
         Step ended = Step::Next;
         unz_global_info global{};

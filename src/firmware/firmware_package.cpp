@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <new>
 
-#include "cardstore/files.h"
+#include "platform/files.h"
 #include "cardstore/store_result.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cardstore/files.h"
+#include "platform/files.h"
 
 class Prompt;
 class StoreReport;

@@ -8,6 +8,7 @@
 #include "labels/cp1252.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
+#include "platform/services.h"
 
 bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
     LabelsRecord record;
@@ -28,12 +29,12 @@ bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
 StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
                        Prompt& prompt) {
     StoreReport report(prompt);
-    auto cardLock = BeginCardStore(path, report);
-    if (!cardLock) return report.Result();
+    auto session = BeginCardStore(CardPlaceOf(path), path, report, CurrentProgress());
+    if (!session) return report.Result();
     LabelsRecord record = EncodeLabels(labels);
-    TellWholeFileStored(report, WriteLabelsFile(path, record), path, record.size(),
+    TellWholeFileStored(report, WriteLabelsFile(*session, path, record), path, record.size(),
                         "Labels written successfully", failureText);
-    cardLock.reset();  // the card is free before its closing message waits for OK
+    session.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cardstore/files.h"
+#include "platform/files.h"
+#include "cardstore/card_session.h"
 #include "cardstore/replacing_file.h"
 
 namespace {
@@ -53,6 +54,11 @@ bool ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size)
     return !readError;
 }
 
+int WriteLabelsFile(const CardSession& session, const std::string& path,
+                    const LabelsRecord& record) {
+    return WriteWholeFile(session, path, record.data(), record.size());
+}
+
 int WriteLabelsFile(const std::string& path, const LabelsRecord& record) {
-    return WriteWholeFile(path, record.data(), record.size());
+    return WriteLabelsFile(CardSession(CardPlaceOf(path)), path, record);
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+class CardSession;
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,4 +30,6 @@ bool ReadLabelsFile(const std::string& path, LabelsRecord& record, size_t& size)
 
 // Writes the 244 bytes (on the card: and reads them back); 0, or the WholeFileResult of the
 // replacing write when not all of them reached the medium (the old file is then left as it was).
+int WriteLabelsFile(const CardSession& session, const std::string& path,
+                    const LabelsRecord& record);
 int WriteLabelsFile(const std::string& path, const LabelsRecord& record);

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "cardstore/files.h"
+#include "platform/files.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
 

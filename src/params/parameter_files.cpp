@@ -11,6 +11,7 @@
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
 #include "platform/prompt.h"
+#include "platform/services.h"
 
 // The device block's write reports its file's fate in the whole-file codes.
 static_assert(int(DB_OK) == int(WHOLE_FILE_OK) &&
@@ -18,27 +19,32 @@ static_assert(int(DB_OK) == int(WHOLE_FILE_OK) &&
               int(DB_ERR_READ_ONLY) == int(WHOLE_FILE_ERR_READ_ONLY) &&
               int(DB_ERR_UNREAD) == int(WHOLE_FILE_ERR_UNREAD));
 
-int StoreParameters(DeviceBlock& block, const ParameterSet& p, const std::string& path) {
+int StoreParameters(const CardSession& session, DeviceBlock& block, const ParameterSet& p,
+                    const std::string& path) {
     int result = EncodeParameterRecord(block, p.fields);
     if (result == DB_OK) result = EncodeExtraParameterRecord(block, p.extra);
     if (result != DB_OK) return result;
     KeepAltParameterRecordInStep(block, p.fields);
-    return DeviceBlockWrite(block, path);
+    return DeviceBlockWrite(session, block, path);
+}
+
+int StoreParameters(DeviceBlock& block, const ParameterSet& p, const std::string& path) {
+    return StoreParameters(CardSession(CardPlaceOf(path)), block, p, path);
 }
 
 StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
                                   const std::string& cardRoot, Prompt& prompt) {
     StoreReport report(prompt);
     std::string path = cardRoot + "\\velparam.dat";
-    auto cardLock = BeginCardStore(path, report);
-    if (!cardLock) return report.Result();
+    auto session = BeginCardStore(CardPlaceOf(path), path, report, CurrentProgress());
+    if (!session) return report.Result();
     // The identity and counter records go with the card written: they are read from its own
     // device.dat now, never taken from a block another card gave (one swapped meanwhile).
     DeviceBlock own;
     if (DeviceBlockRead(own, cardRoot + "\\device.dat") == DB_OK) block = own;
-    TellWholeFileStored(report, StoreParameters(block, set, path), path, DEVICE_BLOCK_SIZE,
+    TellWholeFileStored(report, StoreParameters(*session, block, set, path), path, DEVICE_BLOCK_SIZE,
                         "Parameters written successfully", "Could not write to SD card!");
-    cardLock.reset();  // the card is free before its closing message waits for OK
+    session.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }
 

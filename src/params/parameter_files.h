@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+class CardSession;
+
 #include "cardstore/store_result.h"
 
 class Prompt;
@@ -12,6 +14,8 @@ struct ParameterSet;
 
 // Encodes records 4 and 7 (and keeps a record 3 in step) from the parameter set into the block,
 // then writes the whole block to `path`. Returns a device block result code.
+int StoreParameters(const CardSession& session, DeviceBlock& block, const ParameterSet& set,
+                    const std::string& path);
 int StoreParameters(DeviceBlock& block, const ParameterSet& set, const std::string& path);
 
 // "Store on SD card": the parameters as velparam.dat in the root of the card drive `cardRoot`

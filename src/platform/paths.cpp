@@ -21,6 +21,18 @@ std::string NativePath(const std::string& path) {
     return root == "/" ? rest : root + rest;
 }
 
+CardPlace CardPlaceOf(const std::string& path) {
+    CardPlace place;
+    if (path.size() < 2 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':')
+        return place;
+    place.letter = std::string(1, static_cast<char>(std::toupper(path[0]))) + ":";
+    if (Drives* drives = CurrentDrives()) {
+        place.root = drives->RootOf(path[0]);
+        place.lockSwitchOn = drives->IsWriteProtected(path[0]);
+    }
+    return place;
+}
+
 size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
 std::string FileNamePart(const std::string& path) {

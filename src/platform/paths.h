@@ -7,6 +7,18 @@
 // Any other path is taken to be native already and is returned unchanged.
 std::string NativePath(const std::string& path);
 
+// Where a store writes: a card's drive ("E:") and its mount point, as the drive table tells them
+// when the store begins. An empty letter stands for the PC's own files.
+struct CardPlace {
+    std::string letter;
+    std::string root;
+    bool lockSwitchOn = false;  // the drive table's word on the card's lock switch
+};
+
+// The place of a path: its card for a card path ("E:\\pictures"; an empty root when no card is
+// at that letter), the PC for any other.
+CardPlace CardPlaceOf(const std::string& path);
+
 // Position of the last path separator ('\' or '/'), or npos.
 size_t LastSeparator(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "cardstore/card_session.h"
 #include "cardstore/replacing_file.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
@@ -298,5 +299,5 @@ bool EncodePictureBmp(FIBITMAP* picture, std::string& bytes) {
 bool SavePictureBmp(FIBITMAP* picture, const std::string& path) {
     std::string bytes;
     return EncodePictureBmp(picture, bytes) &&
-           WriteWholeFile(path, bytes.data(), bytes.size()) == 0;
+           WriteWholeFile(CardSession(), path, bytes.data(), bytes.size()) == 0;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cardstore/files.h"
+#include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"

@@ -12,20 +12,22 @@
 #include <vector>
 
 #include "card/drive_tracking.h"
-#include "cardstore/card_confinement.h"
+#include "cardstore/card_session.h"
 #include "cardstore/card_store_begin.h"
 #include "cardstore/file_calls.h"
-#include "cardstore/files.h"
+#include "cardstore/folders.h"
 #include "cardstore/read_back.h"
 #include "cardstore/replacing_file.h"
 #include "cardstore/staged_files.h"
 #include "cardstore/store_result.h"
 #include "cardstore/store_room.h"
 #include "cardstore/write_protection.h"
+#include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "platform/services.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -47,9 +49,10 @@ std::vector<DirectoryEntry> PicturesIn(const std::string& dir) {
 }
 
 // Deletes the *.bmp files of the directory but those named in `keep`.
-void DeletePicturesBut(const std::string& dir, const std::set<std::string>& keep) {
+void DeletePicturesBut(const CardSession& session, const std::string& dir,
+                       const std::set<std::string>& keep) {
     for (const DirectoryEntry& e : PicturesIn(dir))
-        if (!keep.count(e.name)) CardFileCalls().unlink(NativePath(e.fullPath).c_str());
+        if (!keep.count(e.name)) session.Unlink(session.Native(e.fullPath));
 }
 
 // True for the card's root ("E:\\"), a folder that is never replaced.
@@ -79,10 +82,10 @@ bool SlideshowHoldsLinks(const std::string& playListPath) {
 }
 
 // The first of the slideshow's files on the card that is a link leading out of the card; "".
-std::string SlideshowLinkLeavingCard(const std::string& playListPath) {
-    std::string link = LinkLeavingCard(playListPath);
+std::string SlideshowLinkLeavingCard(const CardSession& session, const std::string& playListPath) {
+    std::string link = session.LinkLeavingCard(playListPath);
     for (const DirectoryEntry& e : PicturesIn(DirectoryPart(playListPath)))
-        if (link.empty() && IsLink(e.fullPath)) link = LinkLeavingCard(e.fullPath);
+        if (link.empty() && IsLink(e.fullPath)) link = session.LinkLeavingCard(e.fullPath);
     return link;
 }
 
@@ -95,13 +98,14 @@ bool OutsideSlideshow(const std::string& relative) {
 
 // The room the files of the picture folder outside any slideshow take (`all`: every file, for a
 // folder inside it).
-long long RoomOutsideSlideshow(const std::string& dir, long long unit, bool all = false) {
+long long RoomOutsideSlideshow(const CardSession& session, const std::string& dir, long long unit,
+                               bool all = false) {
     long long room = 0;
     for (const DirectoryEntry& e : ListDirectory(dir)) {
         if (e.isDirectory)
-            room += RoomOutsideSlideshow(e.fullPath + "\\", unit, true) + unit;
+            room += RoomOutsideSlideshow(session, e.fullPath + "\\", unit, true) + unit;
         else if (all || OutsideSlideshow(e.name))
-            room += RoomTakenBy(e.fullPath, unit);
+            room += RoomTakenBy(session, e.fullPath, unit);
     }
     return room;
 }
@@ -110,10 +114,10 @@ std::string ListLine(const SlideList& slides, unsigned i) {
     return PictureFileName(i) + "[" + slides.SourceOf(i) + "]\r\n";
 }
 
-StoreRoom SlideshowRoom(const SlideList& slides, const std::string& playListPath,
-                        SlideshowTarget target) {
+StoreRoom SlideshowRoom(const CardSession& session, const SlideList& slides,
+                        const std::string& playListPath, SlideshowTarget target) {
     std::string dir = DirectoryPart(playListPath);
-    long long unit = AllocationUnitIn(dir);
+    long long unit = AllocationUnitIn(session, dir);
     long long listBytes = 8;
     for (unsigned i = 0; i < slides.Count(); ++i)
         listBytes += static_cast<long long>(ListLine(slides, i).size());
@@ -121,15 +125,15 @@ StoreRoom SlideshowRoom(const SlideList& slides, const std::string& playListPath
     // One unit more for the directory entries the new names may take.
     room.needed = static_cast<long long>(slides.Count()) * RoomFor(kPictureFileBytes, unit) +
                   RoomFor(listBytes, unit) + unit;
-    room.free = FreeBytesIn(dir);
-    room.replaced = RoomTakenBy(playListPath, unit);
+    room.free = FreeBytesIn(session, dir);
+    room.replaced = RoomTakenBy(session, playListPath, unit);
     if (target == SlideshowTarget::Card) {
         for (const DirectoryEntry& e : PicturesIn(dir))
-            room.replaced += RoomTakenBy(e.fullPath, unit);
-        room.carried = RoomOutsideSlideshow(dir, unit);
+            room.replaced += RoomTakenBy(session, e.fullPath, unit);
+        room.carried = RoomOutsideSlideshow(session, dir, unit);
     } else {
         for (unsigned i = 0; i < slides.Count(); ++i)
-            room.replaced += RoomTakenBy(dir + PictureFileName(i), unit);
+            room.replaced += RoomTakenBy(session, dir + PictureFileName(i), unit);
     }
     return room;
 }
@@ -143,8 +147,9 @@ std::string NoRoomText(const StoreRoom& room, SlideshowTarget target, const std:
         where.c_str(), RoomText(room.needed).c_str(), RoomText(room.free + room.replaced).c_str());
 }
 
-void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath,
-                        SlideshowTarget target, StoreReport& report);
+void WriteSlideshowInto(const CardSession& session, const SlideList& slides,
+                        const std::string& playListPath, SlideshowTarget target,
+                        StoreReport& report);
 
 // A write that failed for `error`: on the card, a card that refuses writes says so; a folder of
 // the PC, read-only or not, gets the failure's own text.
@@ -160,7 +165,8 @@ enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
 // Stages every slide's picture in `dir`, adding a play list line for each one staged, with
 // progress shown; the progress ends before the caller's messages. A picture that fails gets
 // its message and no line; a card that is gone, a full medium, or a cancel, ends the staging.
-Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFiles& store,
+Staging StagePictures(const CardSession& session, const SlideList& slides, const std::string& dir,
+                      StagedFiles& store,
                       std::string& lines, std::set<std::string>& names, ProgressScope& progress,
                       StoreReport& report) {
     Staging result = Staging::AllWritten;
@@ -175,7 +181,7 @@ Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFil
             continue;
         }
         if (IsOutOfRoom(store.Error())) return Staging::OutOfRoom;
-        if (store.Error() && CardIsGone(store.Error(), dir)) return Staging::CardGone;
+        if (store.Error() && CardIsGone(session, store.Error(), dir)) return Staging::CardGone;
         report.Failed(MessageText("Failed to save '%s'", picturePath.c_str()));
         result = Staging::SomeFailed;
     }
@@ -185,13 +191,14 @@ Staging StagePictures(const SlideList& slides, const std::string& dir, StagedFil
 // Removes the old play list and, on the card, the old pictures, so that the new slideshow can
 // take their room; the play list goes first, so that no play list ever names a picture that is
 // gone. False with errno set when the old play list could not be removed: nothing was changed.
-bool ClearOldSlideshow(const std::string& playListPath, SlideshowTarget target) {
-    std::string native = NativePath(playListPath);
+bool ClearOldSlideshow(const CardSession& session, const std::string& playListPath,
+                       SlideshowTarget target) {
+    std::string native = session.Native(playListPath);
     char resolved[PATH_MAX];
     if (::realpath(native.c_str(), resolved)) native = resolved;  // a link: its target goes
-    if (CardFileCalls().unlink(native.c_str()) != 0 && errno != ENOENT) return false;
-    if (!SyncDirectory(NativeDirectoryOf(native))) return false;
-    if (target == SlideshowTarget::Card) DeletePicturesBut(DirectoryPart(playListPath), {});
+    if (session.Unlink(native) != 0 && errno != ENOENT) return false;
+    if (!SyncDirectory(session, NativeDirectoryOf(native))) return false;
+    if (target == SlideshowTarget::Card) DeletePicturesBut(session, DirectoryPart(playListPath), {});
     return true;
 }
 
@@ -234,20 +241,20 @@ void TellInPlaceFailure(StoreReport& report, SlideshowTarget target,
 // names (the store's in-place order) and read back together, and the new play list, naming
 // only the pictures the card gave back, comes last. Cut anywhere, the directory holds the old
 // slideshow, no play list, or the new slideshow; a failure after the old play list went says so.
-void WriteInPlace(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
-                  StoreReport& report) {
+void WriteInPlace(const CardSession& session, const SlideList& slides,
+                  const std::string& playListPath, SlideshowTarget target, StoreReport& report) {
     std::string dir = DirectoryPart(playListPath);
-    if (!ClearOldSlideshow(playListPath, target)) {
+    if (!ClearOldSlideshow(session, playListPath, target)) {
         int error = errno;
         TellInPlaceFailure(report, target, playListPath, error);
         return;
     }
-    StagedFiles store(StagedFiles::Order::InPlace);
+    StagedFiles store(session, StagedFiles::Order::InPlace);
     std::string lines = "Time=5\r\n";
     std::set<std::string> names;
     auto progress = std::make_unique<ProgressScope>("Saving slideshow...", 2 * slides.Count());
     progress->Phase("writing");
-    Staging staging = StagePictures(slides, dir, store, lines, names, *progress, report);
+    Staging staging = StagePictures(session, slides, dir, store, lines, names, *progress, report);
     if (staging == Staging::OutOfRoom || staging == Staging::CardGone) {
         int error = store.Error();
         progress.reset();
@@ -262,7 +269,7 @@ void WriteInPlace(const SlideList& slides, const std::string& playListPath, Slid
         return;
     }
     std::vector<StoredFile> pictures = store.Stored();
-    int listResult = WriteWholeFile(playListPath, lines.data(), lines.size());
+    int listResult = WriteWholeFile(session, playListPath, lines.data(), lines.size());
     if (listResult != WHOLE_FILE_OK) {
         int error = listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
         bool notKept = listResult == WHOLE_FILE_ERR_NOT_KEPT || listResult == WHOLE_FILE_ERR_UNREAD;
@@ -293,17 +300,18 @@ std::string CancelledText(SlideshowTarget target, const std::string& dir) {
 
 // The slideshow staged beside the old one and switched in at the end. Returns false with
 // `outOfRoom` set, having changed nothing, when the medium filled up before the switch.
-bool WriteStaged(const SlideList& slides, const std::string& playListPath, SlideshowTarget target,
-                 StoreReport& report, bool& outOfRoom) {
+bool WriteStaged(const CardSession& session, const SlideList& slides,
+                 const std::string& playListPath, SlideshowTarget target, StoreReport& report,
+                 bool& outOfRoom) {
     std::string dir = DirectoryPart(playListPath);
     // On the card the picture folder is replaced as a whole, taking over only the files that
     // belong to no slideshow; on the PC, or where the slideshow's files are links, the files of
     // the same names are replaced, and on the card the old pictures go after the switch.
     bool wholeFolder =
         target == SlideshowTarget::Card && !IsCardRoot(dir) && !SlideshowHoldsLinks(playListPath);
-    std::unique_ptr<StagedFiles> staged = wholeFolder
-                                              ? std::make_unique<StagedFiles>(dir, OutsideSlideshow)
-                                              : std::make_unique<StagedFiles>();
+    std::unique_ptr<StagedFiles> staged =
+        wholeFolder ? std::make_unique<StagedFiles>(session, dir, OutsideSlideshow)
+                    : std::make_unique<StagedFiles>(session);
     StagedFiles& store = *staged;
     std::string lines = "Time=5\r\n";
     std::set<std::string> names;
@@ -311,7 +319,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
     // from the card after the one flush.
     auto progress = std::make_unique<ProgressScope>("Saving slideshow...", 2 * slides.Count() + 1);
     progress->Phase("writing");
-    switch (StagePictures(slides, dir, store, lines, names, *progress, report)) {
+    switch (StagePictures(session, slides, dir, store, lines, names, *progress, report)) {
         case Staging::OutOfRoom:
             store.Abandon();
             outOfRoom = true;
@@ -337,7 +345,7 @@ bool WriteStaged(const SlideList& slides, const std::string& playListPath, Slide
                      store.Commit(
                          [&] {
                              if (target == SlideshowTarget::Card && !wholeFolder)
-                                 DeletePicturesBut(dir, names);
+                                 DeletePicturesBut(session, dir, names);
                          },
                          CommitProgress(*progress, pictures));
     progress.reset();
@@ -371,7 +379,8 @@ std::string PictureFileName(unsigned index) {
 StoreResult WriteSlideshow(const SlideList& slides, const std::string& playListPath,
                            SlideshowTarget target, Prompt& prompt) {
     StoreReport report(prompt);
-    WriteSlideshowInto(slides, playListPath, target, report);
+    CardSession session(CardPlaceOf(playListPath), CurrentProgress());
+    WriteSlideshowInto(session, slides, playListPath, target, report);
     return report.Result();
 }
 
@@ -389,10 +398,10 @@ StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& card
                                 Prompt& prompt) {
     StoreReport report(prompt);
     std::string dir = cardRoot + "\\pictures";
-    auto cardLock = BeginCardStore(dir, report);
-    if (!cardLock) return report.Result();
+    auto session = BeginCardStore(CardPlaceOf(dir), dir, report, CurrentProgress());
+    if (!session) return report.Result();
     bool made = !DirectoryExists(dir);
-    if (!MakeDirectory(dir)) {
+    if (!MakeDirectory(*session, dir)) {
         // A card that turned read-only says so, as every store does.
         if (errno == EROFS)
             report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
@@ -400,25 +409,26 @@ StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& card
             report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
         return report.Result();
     }
-    WriteSlideshowInto(slides, dir + "\\slidshow.txt", SlideshowTarget::Card, report);
-    if (report.Outcome() != STORE_OK && made) RemoveDirectoryIfEmpty(dir);  // "nothing changed"
-    cardLock.reset();  // the card is free before its closing message waits for OK
+    WriteSlideshowInto(*session, slides, dir + "\\slidshow.txt", SlideshowTarget::Card, report);
+    if (report.Outcome() != STORE_OK && made) RemoveDirectoryIfEmpty(*session, dir);
+    session.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }
 
 namespace {
 
-void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath,
-                        SlideshowTarget target, StoreReport& report) {
+void WriteSlideshowInto(const CardSession& session, const SlideList& slides,
+                        const std::string& playListPath, SlideshowTarget target,
+                        StoreReport& report) {
     std::string dir = DirectoryPart(playListPath);
-    if (!CanWriteInto(dir)) {
+    if (!CanWriteInto(session, dir)) {
         int error = errno;
         TellWriteFailure(report, target, error);
         return;
     }
-    RemoveLeftoverTemporaries(dir);
+    RemoveLeftoverTemporaries(session, dir);
     std::string link = target == SlideshowTarget::Card && SlideshowHoldsLinks(playListPath)
-                           ? SlideshowLinkLeavingCard(playListPath)
+                           ? SlideshowLinkLeavingCard(session, playListPath)
                            : std::string();
     if (!link.empty()) {
         report.Failed(LinkLeavingCardText(link));
@@ -427,16 +437,17 @@ void WriteSlideshowInto(const SlideList& slides, const std::string& playListPath
     // The new slideshow is written beside the old one and switched in at the end; only when
     // the medium cannot hold both is the old one's room reused, and a slideshow that would not
     // fit even then is refused before anything is touched.
-    StoreRoom room = SlideshowRoom(slides, playListPath, target);
+    StoreRoom room = SlideshowRoom(session, slides, playListPath, target);
     if (!room.FitsInPlace()) {
         report.Failed(NoRoomText(room, target, dir));
         return;
     }
     bool outOfRoom = !room.FitsBeside();
-    if (!outOfRoom && WriteStaged(slides, playListPath, target, report, outOfRoom)) return;
+    if (!outOfRoom && WriteStaged(session, slides, playListPath, target, report, outOfRoom))
+        return;
     if (!outOfRoom) return;
     report.BeginFallback();
-    WriteInPlace(slides, playListPath, target, report);
+    WriteInPlace(session, slides, playListPath, target, report);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(ManyCards, StopAndWaitEndsEveryJobAndRecordsEveryCard) {
     Prepare();
     std::atomic<bool> holding{false}, release{false};
     std::thread other([&] {
-        CardLock held(e);
+        CardLock held(e, nullptr);
         holding = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });

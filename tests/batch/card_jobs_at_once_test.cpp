@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "cardstore/card_session.h"
 #include "cardstore/staged_files.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +27,8 @@ TEST(CardJobsAtOnce, FourJobsStageAndSwitchTheirFilesTogether) {
         fs::create_directories(card);
         jobs.emplace_back([&, j, card] {
             while (!go) std::this_thread::yield();
-            StagedFiles store;
+            CardSession pc;
+            StagedFiles store(pc);
             for (int f = 0; f < kFiles; ++f) {
                 std::string bytes(100 + f, char('a' + j));
                 if (!store.Stage(card + "/file" + std::to_string(f), bytes.data(), bytes.size()))

@@ -139,7 +139,7 @@ TEST_F(CardLockTest, AStoreOfThisProgramWaitsForItsOtherJobOnTheCard) {
     // The other job holds the card (its whole set) until it is told to end.
     std::atomic<bool> holding{false}, release{false}, stored{false};
     std::thread job([&] {
-        CardLock held(root);
+        CardLock held(root, nullptr);
         holding = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });

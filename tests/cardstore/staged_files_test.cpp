@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "cardstore/card_session.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/staged_files.h"
 #include "cardstore/store_result.h"
@@ -32,10 +33,12 @@ bool OutsideTheSet(const std::string& relative) {
            (!relative.ends_with(".bmp") && relative != "list.txt");
 }
 
-// An old set of three pictures, a play list and a note of the owner's.
+// An old set of three pictures, a play list and a note of the owner's, on a card of its own (a
+// folder taken as the card's root).
 struct OldFolder {
     TempDir dir;
     std::string folder = dir / "pictures";
+    CardSession session{CardPlace{"E:", dir.path(), false}};
     OldFolder() {
         fs::create_directories(folder + "/sub");
         for (const char* name : {"p0.bmp", "p1.bmp", "p2.bmp"})
@@ -71,7 +74,7 @@ void LoseRenamedFoldersFiles(const char* to) {
 
 TEST(WholeFolder, ReplacesTheSetAndCarriesTheRest) {
     OldFolder old;
-    StagedFiles store(old.folder, OutsideTheSet);
+    StagedFiles store(old.session, old.folder, OutsideTheSet);
     ASSERT_TRUE(old.StoreNewSet(store));
     old.ExpectNewSetWhole();
     EXPECT_EQ(store.Count(), 3u);
@@ -80,16 +83,16 @@ TEST(WholeFolder, ReplacesTheSetAndCarriesTheRest) {
 
 TEST(WholeFolder, ACardThatLosesRenamedFoldersFilesIsSwitchedFileByFile) {
     OldFolder old;
-    CardFileCalls().rename = [](const char* a, const char* b) {
-        int done = SystemFileCalls().rename(a, b);
+    CardFileCalls().rename = [](const CardSession& s, const char* a, const char* b) {
+        int done = SystemFileCalls().rename(s, a, b);
         if (done == 0) LoseRenamedFoldersFiles(b);
         return done;
     };
-    CardFileCalls().exchange = [](const char*, const char*) {
+    CardFileCalls().exchange = [](const CardSession&, const char*, const char*) {
         errno = EINVAL;  // such a driver has no exchange either
         return -1;
     };
-    StagedFiles store(old.folder, OutsideTheSet);
+    StagedFiles store(old.session, old.folder, OutsideTheSet);
     ASSERT_TRUE(old.StoreNewSet(store)) << store.Error();
     old.ExpectNewSetWhole();
 }
@@ -98,13 +101,13 @@ TEST(WholeFolder, AFolderMissingItsFilesAtItsNameIsRefusedAndTheOldPutBack) {
     OldFolder old;
     static bool once;
     once = false;
-    CardFileCalls().exchange = [](const char* a, const char* b) {
-        int done = SystemFileCalls().exchange(a, b);
+    CardFileCalls().exchange = [](const CardSession& s, const char* a, const char* b) {
+        int done = SystemFileCalls().exchange(s, a, b);
         if (done == 0 && !once) LoseRenamedFoldersFiles(b);
         once = true;
         return done;
     };
-    StagedFiles store(old.folder, OutsideTheSet);
+    StagedFiles store(old.session, old.folder, OutsideTheSet);
     EXPECT_FALSE(old.StoreNewSet(store));
     EXPECT_TRUE(store.LostInSwitch());
     EXPECT_EQ(store.NotKept().size(), 5u);  // the three staged, the note and the inner file
@@ -120,7 +123,7 @@ TEST(WholeFolder, CarriedFilesKeepLinksTimesAndRights) {
     struct timespec times[2] = {{1400000000, 0}, {1400000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (old.folder + "/notes.txt").c_str(), times, 0), 0);
     ASSERT_EQ(::chmod((old.folder + "/notes.txt").c_str(), 0640), 0);
-    StagedFiles store(old.folder, OutsideTheSet);
+    StagedFiles store(old.session, old.folder, OutsideTheSet);
     ASSERT_TRUE(old.StoreNewSet(store));
     EXPECT_EQ(fs::read_symlink(old.folder + "/manual.pdf"), "../elsewhere/manual.pdf");
     struct stat st {};
@@ -132,7 +135,7 @@ TEST(WholeFolder, CarriedFilesKeepLinksTimesAndRights) {
 TEST(Staging, ANameStagedTwiceHoldsTheLaterBytesAndCountsTwice) {
     OldFolder old;
     for (auto order : {StagedFiles::Order::Staged, StagedFiles::Order::InPlace}) {
-        StagedFiles store(order);
+        StagedFiles store(old.session, order);
         ASSERT_TRUE(store.Stage(old.folder + "/p0.bmp", "first", 5));
         ASSERT_TRUE(store.Stage(old.folder + "/p0.bmp", "second", 6));
         EXPECT_EQ(store.Count(), 2u);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "cardstore/card_session.h"
 #include "cardstore/content_digest.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/read_back.h"
@@ -84,7 +85,8 @@ TEST(ContentDigest, TheSameBytesGiveTheSameValueHoweverTheyAreCut) {
 TEST_F(CardKeepsNothing, ASingleFileIsNotSwitchedIn) {
     WriteText(card + "/labels.dat", "old");
     InstallForgetfulCard();
-    EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new labels", 10), WHOLE_FILE_ERR_NOT_KEPT);
+    EXPECT_EQ(WriteWholeFile(CardSession(CardPlaceOf("E:")), "E:\\labels.dat", "new labels", 10),
+              WHOLE_FILE_ERR_NOT_KEPT);
     EXPECT_GT(readsSeen, 0);
     EXPECT_EQ(ReadText(card + "/labels.dat"), "old");
     EXPECT_TRUE(NoTemporaries(card));
@@ -92,7 +94,7 @@ TEST_F(CardKeepsNothing, ASingleFileIsNotSwitchedIn) {
 
 TEST_F(CardKeepsNothing, AFileOnThePcIsNotReadBack) {
     InstallForgetfulCard();
-    EXPECT_EQ(WriteWholeFile(s.dir / "labels.dat", "new", 3), WHOLE_FILE_OK);
+    EXPECT_EQ(WriteWholeFile(CardSession(), s.dir / "labels.dat", "new", 3), WHOLE_FILE_OK);
     EXPECT_EQ(readsSeen, 0);
     EXPECT_EQ(ReadText(s.dir / "labels.dat"), "new");
 }
@@ -100,7 +102,8 @@ TEST_F(CardKeepsNothing, AFileOnThePcIsNotReadBack) {
 TEST_F(CardKeepsNothing, AStagedStoreSwitchesNothingAndNamesWhatWasLost) {
     WriteText(card + "/a.bin", "old a");
     InstallForgetfulCard();
-    StagedFiles store;
+    CardSession session(CardPlaceOf("E:"));
+    StagedFiles store(session);
     ASSERT_TRUE(store.Stage("E:\\a.bin", "new a", 5));
     ASSERT_TRUE(store.Stage("E:\\b.bin", "new b", 5));
     EXPECT_FALSE(store.Commit());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include "cardstore/card_session.h"
 #include "cardstore/card_store_begin.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/store_result.h"
@@ -139,31 +140,30 @@ TEST_F(LinksOnCard, ALinkThatStaysOnTheCardIsFollowed) {
     EXPECT_EQ(fs::file_size(card + "/shows/labels.txt"), 244u);
 }
 
-// Under a store's hold on the card, a call for a path that is not on it, or that a link leads
-// off it, fails, whatever part of the program makes it.
+// In a store's session on the card, a call for a path that is not on it, or that a link leads
+// off it, fails, whatever part of the program makes it; a session for the PC writes the PC.
 TEST_F(LinksOnCard, CardCallsOfAStoreStayOnTheCard) {
     fs::create_symlink(pc + "/folder", card + "/away");
     StoreReport report(s.prompt);
-    auto held = BeginCardStore("E:\\", report);
-    ASSERT_TRUE(held);
-    const FileCalls& calls = CardFileCalls();
+    auto session = BeginCardStore(CardPlaceOf("E:\\"), "E:\\", report, nullptr);
+    ASSERT_TRUE(session);
     for (const std::string& path : {pc + "/new.txt", card + "/away/new.txt"}) {
         errno = 0;
-        EXPECT_EQ(calls.open(path.c_str(), O_WRONLY | O_CREAT, 0644), -1) << path;
+        EXPECT_EQ(session->Open(path, O_WRONLY | O_CREAT, 0644), -1) << path;
         EXPECT_EQ(errno, EXDEV) << path;
-        EXPECT_EQ(calls.mkdir((path + ".d").c_str(), 0755), -1) << path;
-        EXPECT_EQ(calls.rename((card + "/none").c_str(), path.c_str()), -1) << path;
+        EXPECT_EQ(session->Mkdir(path + ".d", 0755), -1) << path;
+        EXPECT_EQ(session->Rename(card + "/none", path), -1) << path;
     }
-    EXPECT_EQ(calls.unlink((pc + "/file.txt").c_str()), -1);
+    EXPECT_EQ(session->Unlink(pc + "/file.txt"), -1);
     EXPECT_EQ(ReadText(pc + "/file.txt"), "the PC's own");
-    int fd = calls.open((card + "/on-card.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    int fd = session->Open(card + "/on-card.txt", O_WRONLY | O_CREAT, 0644);
     EXPECT_GE(fd, 0);
-    calls.close(fd);
-    EXPECT_EQ(calls.unlink((card + "/on-card.txt").c_str()), 0);
-    held.reset();
-    fd = calls.open((pc + "/after.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-    EXPECT_GE(fd, 0);  // once the store let the card go, the PC is the PC again
-    calls.close(fd);
+    session->Calls().close(fd);
+    EXPECT_EQ(session->Unlink(card + "/on-card.txt"), 0);
+    CardSession pcSession;
+    fd = pcSession.Open(pc + "/after.txt", O_WRONLY | O_CREAT, 0644);
+    EXPECT_GE(fd, 0);
+    pcSession.Calls().close(fd);
 }
 
 }  // namespace

@@ -135,8 +135,8 @@ TEST(QuirkyCards, AFolderThatLacksItsFilesAfterTheSwitchIsNeverSaved) {
     // name.
     static bool dropped;
     dropped = false;
-    CardFileCalls().exchange = [](const char* a, const char* b) {
-        int done = SystemFileCalls().exchange(a, b);
+    CardFileCalls().exchange = [](const CardSession& s, const char* a, const char* b) {
+        int done = SystemFileCalls().exchange(s, a, b);
         if (done == 0 && !dropped && std::string(b).ends_with("/pictures") && (dropped = true))
             for (const auto& e : fs::directory_iterator(b)) fs::remove(e.path());
         return done;

@@ -80,12 +80,13 @@ TEST_F(Protected, ACardTheServiceCallsReadOnlyIsNeverWritten) {
 
 TEST_F(Protected, ACardThatTurnsReadOnlyMidStoreSaysItIsWriteProtected) {
     // Every file made on the card from now on is refused as on a read-only file system.
-    CardFileCalls().open = [](const char* path, int flags, mode_t mode) {
+    CardFileCalls().open = [](const CardSession& session, const char* path, int flags,
+                              mode_t mode) {
         if (flags & O_CREAT) {
             errno = EROFS;
             return -1;
         }
-        return SystemFileCalls().open(path, flags, mode);
+        return SystemFileCalls().open(session, path, flags, mode);
     };
     for (const auto& messages : StoreEverything(bench, s, package))
         EXPECT_EQ(messages, std::vector<std::string>{kCardWriteProtected});
@@ -119,12 +120,13 @@ TEST_F(Protected, EveryCallThatMeetsAReadOnlyCardGivesTheSameMessage) {
 }
 
 TEST_F(Protected, AFolderThatTakesNoNewFilesGetsOneMessage) {
-    CardFileCalls().open = [](const char* path, int flags, mode_t mode) {
+    CardFileCalls().open = [](const CardSession& session, const char* path, int flags,
+                              mode_t mode) {
         if (flags & O_CREAT) {
             errno = EACCES;
             return -1;
         }
-        return SystemFileCalls().open(path, flags, mode);
+        return SystemFileCalls().open(session, path, flags, mode);
     };
     EXPECT_FALSE(SaveSlideshowToCard(bench.slides, bench.drive, s.prompt));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"Could not write to SD card!"});

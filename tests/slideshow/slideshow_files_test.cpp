@@ -78,13 +78,13 @@ TEST_F(SlideshowFiles, AFailureMetAgainInPlaceIsShownOnce) {
         std::string p = path;
         return p.size() > 13 && p.compare(p.size() - 13, 13, "/pict0001.bmp") == 0;
     };
-    CardFileCalls().open = [](const char* path, int flags, mode_t mode) {
-        if (!isSecond(path)) return SystemFileCalls().open(path, flags, mode);
+    CardFileCalls().open = [](const CardSession& s, const char* path, int flags, mode_t mode) {
+        if (!isSecond(path)) return SystemFileCalls().open(s, path, flags, mode);
         errno = EACCES;
         return -1;
     };
-    CardFileCalls().rename = [](const char* from, const char* to) {
-        if (!isSecond(to)) return SystemFileCalls().rename(from, to);
+    CardFileCalls().rename = [](const CardSession& s, const char* from, const char* to) {
+        if (!isSecond(to)) return SystemFileCalls().rename(s, from, to);
         errno = EACCES;
         return -1;
     };

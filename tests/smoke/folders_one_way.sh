@@ -6,8 +6,14 @@ source_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+# The card-store engine reaches the card only through the session it is handed: never through
+# the program's drive table, its services or its progress.
+if grep -nE 'CurrentDrives|services\(\)|CurrentProgress|NativePath\(' "$source_dir"/src/cardstore/*; then
+  echo "the engine above reaches for the program's hidden state"
+  status=1
+fi
 for wrong in "labels/labels_file.cpp:pages/labels_page.h" "card/drive_tracking.cpp:workbench/workbench.h" \
-             "platform/paths.cpp:card/drive_tracking.h" "platform/paths.cpp:cardstore/files.h" \
+             "platform/paths.cpp:card/drive_tracking.h" "platform/paths.cpp:cardstore/card_session.h" \
              "cardstore/staged_files.cpp:card/drive_tracking.h" \
              "cardstore/read_back.cpp:platform_qt/udisks_service.h"; do
   file=${wrong%%:*}

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "card/drive_tracking.h"
+#include "cardstore/card_session.h"
 #include "cardstore/replacing_file.h"
 #include "pages/labels_page.h"
 #include "pages/parameter_page.h"
@@ -16,6 +17,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// One whole file written in a session of its own on the path's card (or the PC).
+int WriteWhole(const std::string& path, const void* data, size_t size) {
+    return WriteWholeFile(CardSession(CardPlaceOf(path)), path, data, size);
+}
 
 class ReplacingWrites : public ::testing::Test {
 protected:
@@ -36,7 +42,7 @@ protected:
 };
 
 TEST_F(ReplacingWrites, BytesAreSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
-    ASSERT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), 0);
+    ASSERT_EQ(WriteWhole("E:\\labels.dat", "new", 3), 0);
     // Written, flushed, read back from the card, and only then renamed into place; the
     // directory is synced after the rename.
     auto first = [&](const char* call) {
@@ -63,7 +69,7 @@ TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
         // A card that cannot give the file back has not shown that it kept it: a failure of its
         // own, not a card that gave other bytes back.
         int expected = std::string(step) == "read" ? WHOLE_FILE_ERR_UNREAD : WHOLE_FILE_ERR_WRITE;
-        EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), expected) << step;
+        EXPECT_EQ(WriteWhole("E:\\labels.dat", "new", 3), expected) << step;
         EXPECT_EQ(ReadText(card + "/labels.dat"), "old") << step;
         EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"})
             << step;  // no temporary behind
@@ -71,15 +77,15 @@ TEST_F(ReplacingWrites, AFailureAtAnyStepIsAFailureAndLeavesTheOldFile) {
     // The directory sync comes after the rename: the new file is there but not known to be on
     // the medium, so it is still no success.
     FileCallSeam::failKind = "fsync";
-    EXPECT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), -3);
+    EXPECT_EQ(WriteWhole("E:\\labels.dat", "new", 3), -3);
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"labels.dat"});
 }
 
 TEST_F(ReplacingWrites, NothingIsTouchedWhenTheTemporaryCannotBeMade) {
-    EXPECT_EQ(WriteWholeFile("E:\\missing\\labels.dat", "x", 1), -1);
-    EXPECT_EQ(WriteWholeFile("F:\\labels.dat", "x", 1), -1);  // no such drive
+    EXPECT_EQ(WriteWhole("E:\\missing\\labels.dat", "x", 1), -1);
+    EXPECT_EQ(WriteWhole("F:\\labels.dat", "x", 1), -1);  // no such drive
     fs::create_directory(card + "/dir.dat");
-    EXPECT_EQ(WriteWholeFile("E:\\dir.dat", "x", 1),
+    EXPECT_EQ(WriteWhole("E:\\dir.dat", "x", 1),
               -1);  // a directory is never replaced by a file
     EXPECT_TRUE(fs::is_directory(card + "/dir.dat"));
     EXPECT_EQ(CardFiles(), std::vector<std::string>{"dir.dat"});
@@ -88,11 +94,11 @@ TEST_F(ReplacingWrites, NothingIsTouchedWhenTheTemporaryCannotBeMade) {
 TEST_F(ReplacingWrites, ALinkIsWrittenThroughAndADeviceNeverReplaced) {
     WriteText(card + "/real.dat", "old");
     fs::create_symlink(card + "/real.dat", card + "/link.dat");
-    ASSERT_EQ(WriteWholeFile("E:\\link.dat", "new", 3), 0);
+    ASSERT_EQ(WriteWhole("E:\\link.dat", "new", 3), 0);
     EXPECT_TRUE(fs::is_symlink(card + "/link.dat"));
     EXPECT_EQ(ReadText(card + "/real.dat"), "new");
     if (Exists("/dev/null")) {
-        EXPECT_EQ(WriteWholeFile("/dev/null", "x", 1), -1);
+        EXPECT_EQ(WriteWhole("/dev/null", "x", 1), -1);
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
         EXPECT_FALSE(Exists("/dev/null.tmp"));
     }
@@ -101,7 +107,7 @@ TEST_F(ReplacingWrites, ALinkIsWrittenThroughAndADeviceNeverReplaced) {
 TEST_F(ReplacingWrites, TheReplacementKeepsTheOldFilesAccessRights) {
     WriteText(card + "/params.par", "old");
     fs::permissions(card + "/params.par", fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_EQ(WriteWholeFile(card + "/params.par", "new", 3), 0);
+    ASSERT_EQ(WriteWhole(card + "/params.par", "new", 3), 0);
     EXPECT_EQ(fs::status(card + "/params.par").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -109,8 +115,8 @@ TEST_F(ReplacingWrites, TheReplacementKeepsTheOldFilesAccessRights) {
 TEST_F(ReplacingWrites, NoOtherFileIsTouchedWhateverItsName) {
     WriteText(card + "/labels.dat.tmp", "a file of the user's");
     std::string longName(255, 'n');  // the longest name a file may have
-    ASSERT_EQ(WriteWholeFile("E:\\labels.dat", "new", 3), 0);
-    ASSERT_EQ(WriteWholeFile("E:\\" + longName, "long", 4), 0);
+    ASSERT_EQ(WriteWhole("E:\\labels.dat", "new", 3), 0);
+    ASSERT_EQ(WriteWhole("E:\\" + longName, "long", 4), 0);
     EXPECT_EQ(CardFiles(), (std::vector<std::string>{"labels.dat", "labels.dat.tmp", longName}));
     EXPECT_EQ(ReadText(card + "/labels.dat.tmp"), "a file of the user's");
 }

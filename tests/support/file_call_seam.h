@@ -39,8 +39,8 @@ struct FileCallSeam {
         failKind.clear();
         kinds.clear();
         FileCalls& c = CardFileCalls();
-        c.open = [](const char* p, int f, mode_t m) {
-            return Step("open") ? -1 : SystemFileCalls().open(p, f, m);
+        c.open = [](const CardSession& s, const char* p, int f, mode_t m) {
+            return Step("open") ? -1 : SystemFileCalls().open(s, p, f, m);
         };
         c.write = [](int fd, const void* d, size_t n) -> ssize_t {
             return Step("write") ? -1 : SystemFileCalls().write(fd, d, n);
@@ -56,23 +56,27 @@ struct FileCallSeam {
             int r = SystemFileCalls().close(fd);  // the descriptor is gone either way
             return Step("close") ? -1 : r;
         };
-        c.rename = [](const char* a, const char* b) {
-            return Step("rename") ? -1 : SystemFileCalls().rename(a, b);
+        c.rename = [](const CardSession& s, const char* a, const char* b) {
+            return Step("rename") ? -1 : SystemFileCalls().rename(s, a, b);
         };
-        c.unlink = [](const char* p) { return Step("unlink") ? -1 : SystemFileCalls().unlink(p); };
+        c.unlink = [](const CardSession& s, const char* p) {
+            return Step("unlink") ? -1 : SystemFileCalls().unlink(s, p);
+        };
         c.syncfs = [](int fd) { return Step("syncfs") ? -1 : SystemFileCalls().syncfs(fd); };
-        c.mkdir = [](const char* p, mode_t m) {
-            return Step("mkdir") ? -1 : SystemFileCalls().mkdir(p, m);
+        c.mkdir = [](const CardSession& s, const char* p, mode_t m) {
+            return Step("mkdir") ? -1 : SystemFileCalls().mkdir(s, p, m);
         };
-        c.rmdir = [](const char* p) { return Step("rmdir") ? -1 : SystemFileCalls().rmdir(p); };
-        c.exchange = [](const char* a, const char* b) {
+        c.rmdir = [](const CardSession& s, const char* p) {
+            return Step("rmdir") ? -1 : SystemFileCalls().rmdir(s, p);
+        };
+        c.exchange = [](const CardSession& s, const char* a, const char* b) {
             if (Step("exchange")) return -1;
-            if (!refuseExchange) return SystemFileCalls().exchange(a, b);
+            if (!refuseExchange) return SystemFileCalls().exchange(s, a, b);
             errno = EINVAL;
             return -1;
         };
-        c.symlink = [](const char* t, const char* p) {
-            return Step("symlink") ? -1 : SystemFileCalls().symlink(t, p);
+        c.symlink = [](const CardSession& s, const char* t, const char* p) {
+            return Step("symlink") ? -1 : SystemFileCalls().symlink(s, t, p);
         };
     }
     static void Remove() {

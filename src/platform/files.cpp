@@ -1,4 +1,4 @@
-#include "cardstore/files.h"
+#include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "cardstore/file_calls.h"
 #include "platform/paths.h"
 
 FILE* OpenFile(const std::string& path, const char* mode) {
@@ -26,32 +25,10 @@ FILE* OpenFile(const std::string& path, const char* mode) {
     return file;
 }
 
-bool MakeDirectory(const std::string& path) {
-    std::string native = NativePath(path);
-    if (native.empty()) return false;
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (CardFileCalls().mkdir(native.c_str(), 0777) == 0) {
-        size_t slash = native.rfind('/');
-        return SyncDirectory(slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : native.substr(0, slash));
-    }
-    struct stat st {};
-    return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool DirectoryExists(const std::string& path) {
     std::string native = NativePath(path);
     struct stat st {};
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void RemoveDirectoryIfEmpty(const std::string& path) {
-    std::string native = NativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (native.empty() || CardFileCalls().rmdir(native.c_str()) != 0)
-        return;  // not empty, or not there
-    SyncDirectory(NativeDirectoryOf(native));
 }
 
 std::vector<DirectoryEntry> ListDirectory(const std::string& directory) {

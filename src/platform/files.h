@@ -3,21 +3,14 @@
 #include <string>
 #include <vector>
 
-// File operations on card paths or native paths; every path goes through NativePath.
+// Reading files and folders on card paths or native paths; every path goes through NativePath.
+// What a store writes goes through its card session instead (cardstore/).
 
 // Opens a file as fopen does; a directory is never opened as a file (null, errno EISDIR).
 FILE* OpenFile(const std::string& path, const char* mode);
 
-// Creates a directory; a directory already there also counts as success. A directory made
-// here is synced into its parent before success is reported.
-bool MakeDirectory(const std::string& path);
-
 // True when `path` names a directory.
 bool DirectoryExists(const std::string& path);
-
-// Removes the directory when it holds nothing (a store that made it and then wrote nothing
-// leaves the card as it found it); anything else stays.
-void RemoveDirectoryIfEmpty(const std::string& path);
 
 struct DirectoryEntry {
     std::string name;

@@ -1,10 +1,11 @@
-#include "cardstore/card_confinement.h"
+#include "cardstore/card_session.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,11 +13,8 @@
 
 #include "cardstore/card_lock.h"
 #include "platform/message_text.h"
-#include "platform/paths.h"
 
 namespace {
-
-thread_local const CardConfinement* current = nullptr;
 
 std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -37,33 +35,54 @@ bool PartBeneath(const std::string& path, const std::string& root, std::string& 
     return true;
 }
 
+bool IsDrivePath(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 }  // namespace
 
-CardConfinement::CardConfinement(const std::string& nativeRoot) {
-    if (nativeRoot.empty()) return;
-    root_ = WithoutTrailingSlash(nativeRoot);
+CardSession::CardSession() : calls_(CardFileCalls()) {}
+
+CardSession::CardSession(const CardPlace& place, Progress* progress)
+    : place_(place), calls_(CardFileCalls()), progress_(progress) {
+    if (place_.root.empty()) return;
+    root_ = WithoutTrailingSlash(place_.root);
     char resolved[PATH_MAX];
     resolvedRoot_ = ::realpath(root_.c_str(), resolved) ? resolved : root_;
     rootFd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    outer_ = current;
-    current = this;
 }
 
-CardConfinement::~CardConfinement() {
-    if (root_.empty()) return;
-    current = outer_;
+CardSession::~CardSession() {
+    lock_.reset();
     if (rootFd_ >= 0) ::close(rootFd_);
 }
 
-const CardConfinement* CardConfinement::Current() { return current; }
-
-CardConfinement::Shared::Shared(const CardConfinement* confinement) : outer_(current) {
-    current = confinement;
+bool CardSession::Lock() {
+    if (!OnCard()) return true;
+    if (!lock_) lock_ = std::make_unique<CardLock>(root_, progress_);
+    return lock_->Held();
 }
 
-CardConfinement::Shared::~Shared() { current = outer_; }
+std::string CardSession::Native(const std::string& path) const {
+    // A native path stays as it is: on a card, the file calls still keep it beneath the root.
+    if (!IsDrivePath(path)) return !path.empty() && path[0] == '\\' ? std::string() : path;
+    if (!OnCard() || root_.empty() || std::toupper(path[0]) != std::toupper(place_.letter[0]))
+        return "";
+    std::string rest = path.substr(2);
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    if (rest.empty()) return root_;
+    if (rest[0] != '/') rest = "/" + rest;
+    return root_ == "/" ? rest : root_ + rest;
+}
 
-bool CardConfinement::Beneath(const char* nativePath, int& rootFd, std::string& relative) const {
+bool CardSession::Beneath(const char* nativePath, int& rootFd, std::string& relative) const {
+    if (!OnCard()) {
+        rootFd = AT_FDCWD;
+        relative = nativePath;
+        return true;
+    }
     std::string path = nativePath;
     if (rootFd_ < 0 ||
         (!PartBeneath(path, root_, relative) && !PartBeneath(path, resolvedRoot_, relative))) {
@@ -74,16 +93,12 @@ bool CardConfinement::Beneath(const char* nativePath, int& rootFd, std::string& 
     return true;
 }
 
-std::string LinkLeavingCard(const std::string& cardPath) {
-    std::string root = CardRootOf(cardPath);
-    if (root.empty()) return "";
-    int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0) return "";
-    std::string found;
+std::string CardSession::LinkLeavingCard(const std::string& cardPath) const {
+    if (!OnCard() || rootFd_ < 0 || !IsDrivePath(cardPath)) return "";
     // Each part of the path in turn, so that the message names the link itself.
     std::string rest = cardPath.substr(2), relative;
     size_t start = 0;
-    while (found.empty() && start < rest.size()) {
+    while (start < rest.size()) {
         size_t end = rest.find('\\', start);
         if (end == std::string::npos) end = rest.size();
         if (end > start) {
@@ -91,16 +106,15 @@ std::string LinkLeavingCard(const std::string& cardPath) {
             open_how how{};
             how.flags = O_PATH | O_CLOEXEC;
             how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-            long fd = ::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
+            long fd = ::syscall(SYS_openat2, rootFd_, relative.c_str(), &how, sizeof how);
             if (fd >= 0)
                 ::close(static_cast<int>(fd));
             else if (errno == EXDEV || errno == ELOOP)
-                found = cardPath.substr(0, 2 + end);
+                return cardPath.substr(0, 2 + end);
         }
         start = end + 1;
     }
-    ::close(rootFd);
-    return found;
+    return "";
 }
 
 std::string LinkLeavingCardText(const std::string& link) {
