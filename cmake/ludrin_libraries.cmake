@@ -68,10 +68,16 @@ ludrin_library(ludrin_cardstore
           cardstore/content_digest.cpp cardstore/content_digest.h cardstore/folder_switch.cpp
           cardstore/folder_switch.h cardstore/read_back.cpp cardstore/read_back.h
           cardstore/replacing_file.cpp cardstore/replacing_file.h cardstore/staged_files.cpp
-          cardstore/staged_files.h cardstore/store_result.cpp cardstore/store_result.h
+          cardstore/staged_files.h cardstore/store_event.cpp cardstore/store_event.h
           cardstore/store_room.cpp cardstore/store_room.h cardstore/write_protection.cpp
           cardstore/write_protection.h
   USES ludrin_platform)
+# What a store tells, above the engine: its report and result, and the words of the engine's
+# events; the beginning every store of the program shares.
+ludrin_library(ludrin_stores
+  SOURCES stores/begin_store.cpp stores/begin_store.h stores/store_result.cpp
+          stores/store_result.h stores/store_texts.cpp stores/store_texts.h
+  USES ludrin_cardstore ludrin_platform)
 ludrin_library(ludrin_card
   SOURCES card/drive_tracking.cpp card/drive_tracking.h card/letter_table_settings.cpp
           card/letter_table_settings.h card/volume_drives.cpp card/volume_drives.h
@@ -92,11 +98,11 @@ ludrin_library(ludrin_firmware
   SOURCES firmware/firmware_deployment.cpp firmware/firmware_deployment.h
           firmware/firmware_package.cpp firmware/firmware_package.h
           firmware/update_check.cpp firmware/update_check.h
-  USES ludrin_card ludrin_cardstore ludrin_net ludrin_platform LINKS PkgConfig::MINIZIP)
+  USES ludrin_stores ludrin_card ludrin_cardstore ludrin_net ludrin_platform LINKS PkgConfig::MINIZIP)
 ludrin_library(ludrin_params
   SOURCES params/factory_defaults.cpp params/factory_defaults.h params/parameter_files.cpp
           params/parameter_files.h params/parameter_set.cpp params/parameter_set.h
-  USES ludrin_card ludrin_cardstore ludrin_device ludrin_net ludrin_platform)
+  USES ludrin_stores ludrin_card ludrin_cardstore ludrin_device ludrin_net ludrin_platform)
 ludrin_library(ludrin_slideshow
   SOURCES slideshow/ordered_import.cpp slideshow/ordered_import.h slideshow/picture_batch.cpp
           slideshow/picture_batch.h slideshow/picture_import.cpp slideshow/picture_import.h slideshow/owned_picture.cpp slideshow/owned_picture.h
@@ -104,18 +110,18 @@ ludrin_library(ludrin_slideshow
           slideshow/picture_worker_protocol.cpp slideshow/picture_worker_protocol.h
           slideshow/slide_list.cpp slideshow/slide_list.h slideshow/slideshow_files.cpp
           slideshow/slideshow_files.h slideshow/slideshow_save.cpp slideshow/targa_check.cpp slideshow/targa_check.h
-  USES ludrin_card ludrin_cardstore ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
+  USES ludrin_stores ludrin_card ludrin_cardstore ludrin_platform LINKS ${FREEIMAGE_LIBRARY})
 target_include_directories(ludrin_slideshow PUBLIC ${FREEIMAGE_INCLUDE_DIR})
 ludrin_library(ludrin_labels
   SOURCES labels/cp1252.cpp labels/cp1252.h labels/labels_actions.cpp labels/labels_actions.h
           labels/labels_file.cpp labels/labels_file.h
-  USES ludrin_card ludrin_cardstore ludrin_platform)
+  USES ludrin_stores ludrin_card ludrin_cardstore ludrin_platform)
 
 # The check of a card's medium: fill, read back, remove.
 ludrin_library(ludrin_check
   SOURCES check/check_blocks.cpp check/check_blocks.h check/card_check.cpp check/card_check.h
           check/check_text.cpp check/check_text.h
-  USES ludrin_cardstore ludrin_platform)
+  USES ludrin_stores ludrin_cardstore ludrin_platform)
 
 # One set onto many cards at once: the jobs, their lines and the record.
 ludrin_library(ludrin_batch

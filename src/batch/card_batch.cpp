@@ -8,7 +8,7 @@
 #include "batch/card_job.h"
 #include "batch/card_set.h"
 #include "batch/card_sink.h"
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "platform/drive_snapshot.h"
 #include "platform/drives.h"
 #include "platform/message_text.h"
@@ -55,7 +55,7 @@ StoreResult CardLife(const CardWork& work, const std::string& card, DriveSnapsho
     SetWritingEvents events;
     events.stopped = [&sink] { return sink.StopRequested(); };
     events.partEnded = [&sink](const char* part, const StoreResult& result) {
-        sink.PartEnded(part, result.outcome);
+        sink.PartEnded(part, result);
     };
     result = WriteSetOnCard(*work.set, card, sink, events);
     if (result.Stored() && eject && !eject(error))
@@ -201,8 +201,8 @@ void CardBatch::Step() {
         if (moved && view_) view_->CardChanged(i, line);
         for (const std::string& text : reading.messages)
             if (view_) view_->CardMessage(i, line, text);
-        for (const auto& [part, outcome] : reading.partsEnded)
-            if (view_) view_->CardPartEnded(i, line, part, outcome);
+        for (const PartEnd& end : reading.partsEnded)
+            if (view_) view_->CardPartEnded(i, line, end);
         if (reading.finished) {
             line.message = reading.firstFailure;
             line.outcome = reading.outcome;

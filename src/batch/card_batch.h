@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "batch/card_record.h"
-#include "cardstore/store_result.h"
+#include "batch/card_sink.h"
+#include "stores/store_result.h"
 #include "check/card_check.h"
 
 class Drives;
@@ -78,9 +79,8 @@ public:
     virtual void CardMessage(size_t index, const CardLine& line, const std::string& text) = 0;
     // A part of the set ("labels") ended on the card; the parts the card never began are not
     // told (its end tells why).
-    virtual void CardPartEnded(size_t index, const CardLine& line, const std::string& part,
-                               StoreOutcome outcome) {
-        (void)index, (void)line, (void)part, (void)outcome;
+    virtual void CardPartEnded(size_t index, const CardLine& line, const PartEnd& end) {
+        (void)index, (void)line, (void)end;
     }
     virtual void CardEnded(size_t index, const CardLine& line) = 0;
 };

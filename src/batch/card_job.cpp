@@ -1,7 +1,7 @@
 #include "batch/card_job.h"
 
 #include "batch/card_set.h"
-#include "cardstore/card_store_begin.h"
+#include "stores/begin_store.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"
@@ -26,7 +26,7 @@ StoreResult WriteSetOnCard(const PreparedSet& prepared, const std::string& card,
                            const SetWritingEvents& events) {
     StoreReport report(prompt);
     // The card is held for the whole set: no other store comes between its parts.
-    auto session = BeginCardStore(CardPlaceOf(card + "\\"), card + "\\", report, CurrentProgress());
+    auto session = BeginStore(card + "\\", report);
     if (!session) return report.Result();
     const CardSet& set = prepared.set;
     bool failed = false;

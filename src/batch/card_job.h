@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 
 class Prompt;
 struct PreparedSet;

@@ -28,10 +28,10 @@ void CardSink::SetDeviceCode(const std::string& code) {
     state_.deviceCode = code;
 }
 
-void CardSink::PartEnded(const std::string& part, StoreOutcome outcome) {
+void CardSink::PartEnded(const std::string& part, const StoreResult& result) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (outcome == STORE_OK) state_.storedParts.push_back(part);
-    state_.partsEnded.emplace_back(part, outcome);
+    if (result.outcome == STORE_OK) state_.storedParts.push_back(part);
+    state_.partsEnded.push_back({part, result.outcome, result.events});
 }
 
 void CardSink::CheckMoved(const CardCheckState& state) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "check/card_check.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
@@ -12,6 +12,13 @@
 // them on its own thread (a card's line, never a message box). Questions are answered as a
 // careful user would with nobody at the screen: keep what is there (No), or go on (Ok). A stop
 // asked by the batch stops the job at its next step, as Cancel does.
+// A part of the set that ended on a card: how, and what happened on the card meanwhile.
+struct PartEnd {
+    std::string part;
+    StoreOutcome outcome = STORE_OK;
+    std::vector<StoreEvent> events;
+};
+
 class CardSink : public Prompt, public Progress {
 public:
     PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
@@ -20,8 +27,8 @@ public:
     void End() override {}
 
     void SetDeviceCode(const std::string& code);
-    // A part of the set ("firmware") ended with `outcome` (STORE_OK: stored and read back).
-    void PartEnded(const std::string& part, StoreOutcome outcome);
+    // A part of the set ("firmware") ended with `result` (STORE_OK: stored and read back).
+    void PartEnded(const std::string& part, const StoreResult& result);
     // Where the card's check stands, and how it ended.
     void CheckMoved(const CardCheckState& state);
     void CheckEnded(const CardCheckResult& result);
@@ -34,8 +41,8 @@ public:
         size_t done = 0, total = 0;
         std::string deviceCode;
         std::vector<std::string> storedParts;
-        // The parts that ended since the last reading, with their outcomes.
-        std::vector<std::pair<std::string, StoreOutcome>> partsEnded;
+        // The parts that ended since the last reading, with their outcomes and what happened.
+        std::vector<PartEnd> partsEnded;
         std::vector<CheckStretch> stretches;  // the card's check along its room
         std::string verdict;                  // the check's, once it ran through
         bool dataLost = false;

@@ -10,10 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/progress.h"
-
-const char* const kCardLockStopped = "Cancelled: nothing on the SD card was changed";
-const char* const kCardLockWaiting = "Waiting for another store onto the SD card to end...";
 
 namespace {
 
@@ -47,7 +43,8 @@ int TryLockDirectory(const std::string& root, bool& unlockable) {
 
 }  // namespace
 
-CardLock::CardLock(const std::string& root, Progress* progress) : root_(root) {
+CardLock::CardLock(const std::string& root, const std::function<bool(bool first)>& waiting)
+    : root_(root) {
     std::unique_lock<std::mutex> lock(guard);
     bool told = false;
     for (;;) {
@@ -67,10 +64,9 @@ CardLock::CardLock(const std::string& root, Progress* progress) : root_(root) {
                 return;
             }
         }
-        lock.unlock();  // the progress may wait for the window
-        if (!told && progress) progress->BeginWaiting(kCardLockWaiting);
+        lock.unlock();  // the caller may wait for the window
+        bool stop = waiting && !waiting(!told);
         told = true;
-        bool stop = progress && (!progress->Advance(0) || progress->StopRequested());
         lock.lock();
         if (stop) return;
         released.wait_for(lock, kRetry);

@@ -10,9 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "cardstore/card_lock.h"
-#include "platform/message_text.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ bool IsDrivePath(const std::string& path) {
 
 CardSession::CardSession() : calls_(CardFileCalls()) {}
 
-CardSession::CardSession(const CardPlace& place, Progress* progress)
-    : place_(place), calls_(CardFileCalls()), progress_(progress) {
+CardSession::CardSession(const CardPlace& place, std::unique_ptr<StoreSink> sink)
+    : place_(place), calls_(CardFileCalls()), sink_(std::move(sink)) {
     if (place_.root.empty()) return;
     root_ = WithoutTrailingSlash(place_.root);
     char resolved[PATH_MAX];
@@ -60,7 +60,12 @@ CardSession::~CardSession() {
 
 bool CardSession::Lock() {
     if (!OnCard()) return true;
-    if (!lock_) lock_ = std::make_unique<CardLock>(root_, progress_);
+    if (!lock_)
+        lock_ = std::make_unique<CardLock>(root_, [this](bool first) {
+            if (!sink_) return true;
+            if (first) sink_->Happened(StoreEvent{StoreEventKind::WaitingForCard});
+            return !sink_->StopAsked();
+        });
     return lock_->Held();
 }
 
@@ -115,10 +120,4 @@ std::string CardSession::LinkLeavingCard(const std::string& cardPath) const {
         start = end + 1;
     }
     return "";
-}
-
-std::string LinkLeavingCardText(const std::string& link) {
-    return MessageText(
-        "'%s' on the SD card is a link that leads out of the card. Nothing was written.",
-        link.c_str());
 }

@@ -7,13 +7,23 @@
 #include "cardstore/file_calls.h"
 #include "platform/paths.h"
 
+#include "cardstore/store_event.h"
+
 class CardLock;
-class Progress;
+
+// What a session tells as it goes (the wait for the card's lock) and asks (whether the user
+// asked to stop): the store's progress, above the engine.
+class StoreSink {
+public:
+    virtual ~StoreSink() = default;
+    virtual void Happened(const StoreEvent& event) = 0;
+    virtual bool StopAsked() = 0;
+};
 
 
 // Everything a store onto one card works through, handed to each engine call: the card's root,
-// opened once when the store begins, the file calls, the card's lock once taken, and the
-// progress that is told of waiting and asked for a stop.
+// opened once when the store begins, the file calls, the card's lock once taken, and the sink
+// that is told of waiting and asked for a stop.
 //
 // Every file call resolves beneath the root as it was opened: a link on the card that stays on it
 // is followed, one that leads out of it fails with EXDEV, and a card unmounted and another
@@ -24,15 +34,14 @@ class CardSession {
 public:
     // The PC's own files.
     CardSession();
-    // The card at `place`; `progress` may be null.
-    explicit CardSession(const CardPlace& place, Progress* progress = nullptr);
+    // The card at `place`; `sink` may be null.
+    explicit CardSession(const CardPlace& place, std::unique_ptr<StoreSink> sink = nullptr);
     ~CardSession();
     CardSession(const CardSession&) = delete;
     CardSession& operator=(const CardSession&) = delete;
 
     bool OnCard() const { return !place_.letter.empty(); }
     const CardPlace& Place() const { return place_; }
-    Progress* progress() const { return progress_; }
     // True once the root could be opened (always for the PC).
     bool Reachable() const { return !OnCard() || rootFd_ >= 0; }
 
@@ -78,9 +87,6 @@ private:
     std::string root_, resolvedRoot_;
     int rootFd_ = -1;
     const FileCalls& calls_;
-    Progress* progress_ = nullptr;
+    std::unique_ptr<StoreSink> sink_;
     std::unique_ptr<CardLock> lock_;
 };
-
-// What a store says of a link that leads out of the card.
-std::string LinkLeavingCardText(const std::string& link);

@@ -1,26 +1,28 @@
 #include "cardstore/card_store_begin.h"
 
+#include <utility>
+
 #include "cardstore/card_lock.h"
 #include "cardstore/folder_switch.h"
 #include "cardstore/staged_files.h"
-#include "cardstore/store_result.h"
 #include "cardstore/write_protection.h"
 
 std::unique_ptr<CardSession> BeginCardStore(const CardPlace& place, const std::string& path,
-                                            StoreReport& report, Progress* progress) {
-    auto session = std::make_unique<CardSession>(place, progress);
+                                            std::unique_ptr<StoreSink> sink,
+                                            StoreEvent& refusal) {
+    auto session = std::make_unique<CardSession>(place, std::move(sink));
     if (!session->OnCard()) return session;
     if (IsWriteProtected(*session, path)) {
-        report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+        refusal = StoreEvent{StoreEventKind::WriteProtected};
         return nullptr;
     }
     std::string link = session->LinkLeavingCard(path);
     if (!link.empty()) {
-        report.Failed(LinkLeavingCardText(link));
+        refusal = StoreEvent{StoreEventKind::LinkLeavesCard, {link}};
         return nullptr;
     }
     if (!session->Lock()) {
-        report.Tell(STORE_STOPPED, kCardLockStopped);
+        refusal = StoreEvent{StoreEventKind::LockWaitStopped};
         return nullptr;
     }
     // A store cut short leaves its temporary beside the file, in the card's root or one of its

@@ -16,8 +16,6 @@
 
 #include "cardstore/card_session.h"
 #include "cardstore/file_calls.h"
-#include "cardstore/store_result.h"
-#include "platform/message_text.h"
 
 namespace {
 
@@ -137,60 +135,4 @@ bool ReadBackMany(const CardSession& session, std::vector<ReadBackItem>& items,
 
 bool IsCardPath(const std::string& path) {
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-}
-
-namespace {
-
-// The files a message is about: up to three by name, else how many.
-std::string FilesNamed(const std::vector<std::string>& files) {
-    constexpr size_t kNamedAtMost = 3;
-    if (files.size() > kNamedAtMost)
-        return MessageText("%u files", static_cast<unsigned>(files.size()));
-    std::string what;
-    for (const std::string& f : files) what += (what.empty() ? "'" : ", '") + f + "'";
-    return what;
-}
-
-}  // namespace
-
-std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchanged) {
-    std::string what = FilesNamed(files);
-    return MessageText(
-               "The SD card did not keep what was written (%s): it gave other bytes back.\n",
-               what.c_str()) +
-           (cardUnchanged ? "Nothing on the SD card was changed. The card may be failing."
-                          : "The SD card may be failing; store onto it again or use another card.");
-}
-
-std::string NotReadBackText(const std::vector<std::string>& files, int error, bool cardUnchanged) {
-    std::string what = FilesNamed(files);
-    return MessageText("What was written to the SD card could not be read back (%s): %s.\n",
-                       what.c_str(), std::strerror(error ? error : EIO)) +
-           (cardUnchanged ? "Nothing on the SD card was changed. Store onto it again."
-                          : "Store onto the SD card again or use another card.");
-}
-
-std::string LostInSwitchText(const std::vector<std::string>& files) {
-    return MessageText(
-               "The SD card lost files when their folder was put in place (%s): they are not at "
-               "their names.\n",
-               FilesNamed(files).c_str()) +
-           "The SD card may be failing; store onto it again or use another card.";
-}
-
-bool TellNotKeptOf(const StagedFiles& store, StoreReport& report, bool cardUnchanged) {
-    if (store.NotKept().empty()) return false;
-    if (store.LostInSwitch())
-        report.Closing(STORE_NOT_KEPT, LostInSwitchText(store.NotKept()));
-    else
-        TellNotKept(report, store.NotKept(), store.ReadBackError(), cardUnchanged);
-    return true;
-}
-
-void TellNotKept(StoreReport& report, const std::vector<std::string>& files, int readError,
-                 bool cardUnchanged) {
-    if (readError)
-        report.Closing(STORE_FAILED, NotReadBackText(files, readError, cardUnchanged));
-    else
-        report.Closing(STORE_NOT_KEPT, NotKeptText(files, cardUnchanged));
 }

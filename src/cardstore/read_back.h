@@ -13,7 +13,6 @@
 enum class ReadBackResult { Kept, Differs, Unreadable };
 
 class CardSession;
-class StoreReport;
 
 // Reads the native file back from its device (O_DIRECT with an aligned buffer where the file
 // system allows it; else its cached pages are written and dropped first and it is read afresh)
@@ -43,25 +42,3 @@ bool ReadBackMany(const CardSession& session, std::vector<ReadBackItem>& items,
 
 // True for a card path ("E:\labels.dat"): what is written there is read back before it counts.
 bool IsCardPath(const std::string& path);
-
-// The message for files that the card did not keep: names them (or says how many when they are
-// many), and whether the card's files are as they were.
-std::string NotKeptText(const std::vector<std::string>& files, bool cardUnchanged);
-
-// The message for files that could not be read back at all (`error` is the read's errno): the
-// card may have kept them, but nothing shows that it did.
-std::string NotReadBackText(const std::vector<std::string>& files, int error, bool cardUnchanged);
-
-// The message for files that were read back but were missing, or of another size, at their
-// names once their folder was put in place: the card's file system lost them in the switch.
-std::string LostInSwitchText(const std::vector<std::string>& files);
-
-// Tells the report that the files did not count: read back as other bytes (`readError` 0, a
-// card that did not keep them) or not read back at all (a failure with its reason).
-void TellNotKept(StoreReport& report, const std::vector<std::string>& files, int readError,
-                 bool cardUnchanged);
-
-class StagedFiles;
-// Tells the report why a commit of `store` did not count: files the card did not keep, could
-// not give back or lost in the switch. False when none of that was the cause.
-bool TellNotKeptOf(const StagedFiles& store, StoreReport& report, bool cardUnchanged);

@@ -1,6 +1,4 @@
 #include "cardstore/replacing_file.h"
-#include "cardstore/store_result.h"
-#include "cardstore/write_protection.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,31 +94,4 @@ int WriteWholeFile(const CardSession& session, const std::string& path, const vo
         return WHOLE_FILE_ERR_UNREAD;
     }
     return file.NotKept() ? WHOLE_FILE_ERR_NOT_KEPT : WHOLE_FILE_ERR_WRITE;
-}
-
-void TellWholeFileStored(StoreReport& report, int result, const std::string& path,
-                         unsigned long long size, const std::string& succeeded,
-                         const std::string& failureText) {
-    int error = errno;  // the read-back's reason, for a file that could not be read back
-    switch (result) {
-        case WHOLE_FILE_OK:
-            report.AddFile(path, size);
-            report.Closing(STORE_OK, succeeded);
-            break;
-        case WHOLE_FILE_ERR_NOT_KEPT:
-            report.Closing(STORE_NOT_KEPT, NotKeptText({path}, true));
-            break;
-        case WHOLE_FILE_ERR_UNREAD:
-            TellNotKept(report, {path}, error, true);
-            break;
-        case WHOLE_FILE_ERR_READ_ONLY:
-            if (IsCardPath(path))
-                report.Closing(STORE_WRITE_PROTECTED, kCardWriteProtected);
-            else
-                report.Closing(STORE_FAILED, failureText);
-            break;
-        default:
-            report.Closing(STORE_FAILED, failureText);
-            break;
-    }
 }

@@ -64,12 +64,3 @@ enum WholeFileResult {
 // The bytes as the whole file; a WholeFileResult. On failure the old file is left as it was.
 int WriteWholeFile(const CardSession& session, const std::string& path, const void* data,
                    size_t size);
-
-class StoreReport;
-
-// Tells the report how a store of one whole file ended (`result`, a WholeFileResult): with
-// `succeeded` and the file of `size` bytes, or why not. A medium that refused the write as
-// read-only is a write-protected card for a card path; any other failure says `failureText`.
-void TellWholeFileStored(StoreReport& report, int result, const std::string& path,
-                         unsigned long long size, const std::string& succeeded,
-                         const std::string& failureText);

@@ -493,6 +493,21 @@ void StagedFiles::Abandon() {
     stagedCount_ = 0;
 }
 
+StoreEvent StagedFiles::Failure() const {
+    StoreEvent event = WriteFailureEvent(error_);
+    if (Cancelled()) event.kind = StoreEventKind::Stopped;
+    if (!notKept_.empty()) {
+        event.files = notKept_;
+        event.error = ReadBackError();
+        event.kind = lostInSwitch_ ? StoreEventKind::LostInSwitch
+                     : event.error ? StoreEventKind::NotReadBack
+                                   : StoreEventKind::NotKept;
+    }
+    // Written over the old files, the card no longer holds them as they were.
+    event.cardUnchanged = order_ != Order::InPlace;
+    return event;
+}
+
 std::vector<StoredFile> StagedFiles::Stored() const {
     if (staged_.empty()) return stored_;
     std::vector<StoredFile> files;

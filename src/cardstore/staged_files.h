@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cardstore/content_digest.h"
-#include "cardstore/store_result.h"
+#include "cardstore/store_event.h"
 
 class CardSession;
 
@@ -81,6 +81,9 @@ public:
     // The read's errno when none of those files gave other bytes back but some could not be
     // read back at all; 0 otherwise.
     int ReadBackError() const { return differs_ ? 0 : readBackError_; }
+    // Why the last commit failed, as an event: the files lost in the switch, not kept or not
+    // read back, a stop, or the write that failed (with whether the card is as it was).
+    StoreEvent Failure() const;
     // Removes the temporaries; the targets keep what they held.
     void Abandon();
 

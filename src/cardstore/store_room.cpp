@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "platform/message_text.h"
 #include "cardstore/card_session.h"
 
 long long FreeBytesIn(const CardSession& session, const std::string& directory) {
@@ -13,10 +12,6 @@ long long FreeBytesIn(const CardSession& session, const std::string& directory) 
     std::string native = session.Native(directory);
     if (native.empty() || ::statvfs(native.c_str(), &fs) != 0) return -1;
     return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
-}
-
-std::string RoomText(long long bytes) {
-    return MessageText("%.1f\u00a0MB", static_cast<double>(bytes) / 1048576.0);
 }
 
 bool IsOutOfRoom(int error) { return error == ENOSPC || error == EDQUOT; }

@@ -23,9 +23,6 @@ struct StoreRoom {
     bool FitsInPlace() const { return free < 0 || free + replaced >= needed; }
 };
 
-// A room for the user to read: "12.3 MB".
-std::string RoomText(long long bytes);
-
 // True for the errors of a medium without room.
 bool IsOutOfRoom(int error);
 

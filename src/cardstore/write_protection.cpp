@@ -6,17 +6,6 @@
 
 #include "cardstore/card_session.h"
 
-const char* const kCardWriteProtected =
-    "The SD card is write-protected: nothing was written. Slide its lock switch to unlock it.";
-
-std::string CardWriteFailureText(int error) {
-    return error == EROFS ? std::string(kCardWriteProtected) : "Could not write to SD card!";
-}
-
-StoreOutcome CardWriteFailureOutcome(int error) {
-    return error == EROFS ? STORE_WRITE_PROTECTED : STORE_FAILED;
-}
-
 bool IsWriteProtected(const CardSession& session, const std::string& path) {
     if (session.OnCard() && session.Place().lockSwitchOn) return true;
     std::string native = session.Native(path);

@@ -17,7 +17,7 @@
 
 #include "cardstore/card_lock.h"
 #include "cardstore/card_session.h"
-#include "cardstore/card_store_begin.h"
+#include "stores/begin_store.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/read_back.h"
 #include "check/check_blocks.h"
@@ -387,12 +387,12 @@ CardCheckResult CheckCard(const std::string& card, uint64_t limit, Prompt& promp
                           const CheckMoved& moved) {
     CardCheckResult result;
     StoreReport report(prompt);
-    CardPlace place = CardPlaceOf(card + "\\");
-    auto session = BeginCardStore(place, card + "\\", report, CurrentProgress());
+    auto session = BeginStore(card + "\\", report);
     if (!session) {
         result.store = report.Result();
         return result;
     }
+    const CardPlace& place = session->Place();
     std::string root = place.root;
     if (root.empty()) {
         report.Tell(STORE_NO_CARD, MessageText("No card drive '%s'", card.c_str()));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 
 class Prompt;
 

@@ -36,10 +36,9 @@ public:
         if (json_) Event(line, "\"event\":\"message\",\"text\":" + JsonString(text));
     }
     // Each part's result, as `store --card` gives it, with the card.
-    void CardPartEnded(size_t index, const CardLine& line, const std::string& part,
-                       StoreOutcome outcome) override {
-        ended_[index].insert(part);
-        if (json_) PartResult(line, part, outcome);
+    void CardPartEnded(size_t index, const CardLine& line, const PartEnd& end) override {
+        ended_[index].insert(end.part);
+        if (json_) PartResult(line, end.part, end.outcome, EventsJson(end.events));
     }
     void CardEnded(size_t index, const CardLine& line) override {
         // The parts the card never began (a write-protected card, a stop, an earlier part that
@@ -62,10 +61,12 @@ private:
     static void Say(const CardLine& line, const std::string& text) {
         std::fprintf(stderr, "%s %s: %s\n", line.card.c_str(), line.label.c_str(), text.c_str());
     }
-    static void PartResult(const CardLine& line, const std::string& part, StoreOutcome outcome) {
+    static void PartResult(const CardLine& line, const std::string& part, StoreOutcome outcome,
+                           const std::string& events = "") {
         int code = ExitCodeOf(outcome);
         Event(line, "\"event\":\"result\",\"job\":" + JsonString(part) + ",\"ok\":" +
-                        (code == 0 ? "true" : "false") + ",\"code\":" + std::to_string(code));
+                        (code == 0 ? "true" : "false") + ",\"code\":" + std::to_string(code) +
+                        events);
     }
     static void Event(const CardLine& line, const std::string& fields) {
         std::printf("{%s,\"card\":%s,\"label\":%s,\"reader\":%s}\n", fields.c_str(),

@@ -178,7 +178,9 @@ CliExit StoreOnCard(Drives& drives, const CliRequest& request, CliOutput& out) {
         begun.insert(part);
         out.BeginJob(part);
     };
-    events.partEnded = [&](const char*, const StoreResult& result) { out.EndJob(result.outcome); };
+    events.partEnded = [&](const char*, const StoreResult& result) {
+        out.EndJobWith(static_cast<CliExit>(ExitCodeOf(result.outcome)), EventsJson(result.events));
+    };
     events.stopped = [] { return CliOutput::Interrupted(); };
     StoreResult result = WriteSetOnCard(prepared, card, out, events);
     // A write-protected card, a stop, or a part that did not succeed keeps the later parts off

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "cli/cli_arguments.h"
 
 class CliOutput;

@@ -42,6 +42,20 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+std::string EventsJson(const std::vector<StoreEvent>& events) {
+    if (events.empty()) return "";
+    std::string json = ",\"events\":[";
+    for (const StoreEvent& event : events) {
+        std::string files;
+        for (const std::string& file : event.files)
+            files += (files.empty() ? "" : ",") + JsonString(file);
+        json += (json.back() == '[' ? "{" : ",{") + std::string("\"kind\":") +
+                JsonString(KindName(event.kind)) + ",\"files\":[" + files +
+                "],\"errno\":" + std::to_string(event.error) + "}";
+    }
+    return json + "]";
+}
+
 CliExit Worse(CliExit a, CliExit b) {
     // A usage error is worse than success only.
     if (a == CLI_USAGE) return b == CLI_OK ? a : b;

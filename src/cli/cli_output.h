@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "cli/cli_arguments.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
@@ -60,6 +61,10 @@ std::string OneLine(const std::string& text);
 
 // The text as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
+
+// What happened on the card in a job, as the fields of its result event:
+// ',"events":[{"kind":"not-kept","files":["E:\\labels.dat"],"errno":0}]'; "" for none.
+std::string EventsJson(const std::vector<StoreEvent>& events);
 
 // The worse of two outcomes: the card not keeping what was written, then a failed store, then
 // no card, then an interruption.

@@ -17,18 +17,18 @@
 #include <vector>
 
 #include "cardstore/card_session.h"
-#include "cardstore/card_store_begin.h"
+#include "stores/begin_store.h"
 #include "cardstore/folders.h"
 #include "cardstore/read_back.h"
 #include "cardstore/staged_files.h"
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "cardstore/store_room.h"
-#include "cardstore/write_protection.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "stores/store_texts.h"
 #include "platform/services.h"
 
 namespace {
@@ -140,8 +140,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         unsigned kept = inPlace ? static_cast<unsigned>(store.Count()) : 0;
         store.Abandon();
         if (ended == Step::CardGone)
-            report.Closing(CardWriteFailureOutcome(store.Error()),
-                           CardWriteFailureText(store.Error()));
+            report.Closing(WriteFailureEvent(store.Error()));
         else if (ended != Step::Damaged)  // the damaged member said so already
             report.Stopped(CancelledText(inPlace, kept));
         return -1;
@@ -154,9 +153,7 @@ int FinishStore(StagedFiles& store, bool staged, Step ended, bool inPlace,
         return -1;
     }
     if (!committed) {
-        if (!TellNotKeptOf(store, report, !inPlace))
-            report.Closing(CardWriteFailureOutcome(store.Error()),
-                           CardWriteFailureText(store.Error()));
+        report.Closing(store.Failure());
         return -1;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
@@ -240,11 +237,11 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
         return report.Result();
     }
     std::string firmware = FirmwareDirectory(cardRoot);
-    auto session = BeginCardStore(CardPlaceOf(firmware), firmware, report, CurrentProgress());
+    auto session = BeginStore(firmware, report);
     if (!session) return report.Result();
     std::string link = session->LinkLeavingCard(cardRoot + "\\firmware\\img");
     if (!link.empty()) {
-        report.Failed(LinkLeavingCardText(link));
+        report.Tell(StoreEvent{StoreEventKind::LinkLeavesCard, {link}});
         return report.Result();
     }
     // Folders this store makes go again when it stores nothing, so that a refused or failed
@@ -261,7 +258,7 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
             removeMade();
             // A card that turned read-only says so, as every store does.
             if (error == EROFS)
-                report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+                report.Tell(WriteFailureEvent(error));
             else
                 report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
             return report.Result();
@@ -279,7 +276,7 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
 StoreResult CopyFirmwareDirectory(const std::string& packagePath, const std::string& cardRoot,
                                   Prompt& prompt) {
     StoreReport report(prompt);
-    CardSession session(CardPlaceOf(cardRoot), CurrentProgress());
+    CardSession session(CardPlaceOf(cardRoot));
     CopyDirectoryInto(session, packagePath, cardRoot, report);
     return report.Result();
 }
@@ -287,7 +284,7 @@ StoreResult CopyFirmwareDirectory(const std::string& packagePath, const std::str
 StoreResult UnpackFirmwareZip(const std::string& packagePath, const std::string& cardRoot,
                               Prompt& prompt) {
     StoreReport report(prompt);
-    CardSession session(CardPlaceOf(cardRoot), CurrentProgress());
+    CardSession session(CardPlaceOf(cardRoot));
     UnpackZipInto(session, packagePath, cardRoot, report);
     return report.Result();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "firmware/firmware_package.h"
 
 class Prompt;

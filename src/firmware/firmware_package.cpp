@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/files.h"
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 

@@ -1,10 +1,10 @@
 #include "labels/labels_actions.h"
 
 #include "card/drive_tracking.h"
-#include "cardstore/card_store_begin.h"
+#include "stores/begin_store.h"
+#include "stores/store_texts.h"
 #include "cardstore/read_back.h"
 #include "cardstore/replacing_file.h"
-#include "cardstore/write_protection.h"
 #include "labels/cp1252.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
@@ -29,7 +29,7 @@ bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
 StoreResult SaveLabels(const std::string& path, const LabelSet& labels, const char* failureText,
                        Prompt& prompt) {
     StoreReport report(prompt);
-    auto session = BeginCardStore(CardPlaceOf(path), path, report, CurrentProgress());
+    auto session = BeginStore(path, report);
     if (!session) return report.Result();
     LabelsRecord record = EncodeLabels(labels);
     TellWholeFileStored(report, WriteLabelsFile(*session, path, record), path, record.size(),

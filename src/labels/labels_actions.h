@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "labels/labels_file.h"
 
 class DriveTracking;

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "cardstore/card_lock.h"
-#include "cardstore/card_store_begin.h"
+#include "stores/begin_store.h"
+#include "stores/store_texts.h"
 #include "cardstore/read_back.h"
 #include "cardstore/replacing_file.h"
-#include "cardstore/write_protection.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "params/parameter_set.h"
@@ -36,7 +36,7 @@ StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
                                   const std::string& cardRoot, Prompt& prompt) {
     StoreReport report(prompt);
     std::string path = cardRoot + "\\velparam.dat";
-    auto session = BeginCardStore(CardPlaceOf(path), path, report, CurrentProgress());
+    auto session = BeginStore(path, report);
     if (!session) return report.Result();
     // The identity and counter records go with the card written: they are read from its own
     // device.dat now, never taken from a block another card gave (one swapped meanwhile).

@@ -3,7 +3,7 @@
 
 class CardSession;
 
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 
 class Prompt;
 struct DeviceBlock;

@@ -13,21 +13,20 @@
 
 #include "card/drive_tracking.h"
 #include "cardstore/card_session.h"
-#include "cardstore/card_store_begin.h"
+#include "stores/begin_store.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/folders.h"
 #include "cardstore/read_back.h"
 #include "cardstore/replacing_file.h"
 #include "cardstore/staged_files.h"
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "cardstore/store_room.h"
-#include "cardstore/write_protection.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
-#include "platform/services.h"
+#include "stores/store_texts.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
@@ -154,10 +153,12 @@ void WriteSlideshowInto(const CardSession& session, const SlideList& slides,
 // A write that failed for `error`: on the card, a card that refuses writes says so; a folder of
 // the PC, read-only or not, gets the failure's own text.
 void TellWriteFailure(StoreReport& report, SlideshowTarget target, int error) {
-    if (target == SlideshowTarget::Card)
-        report.Closing(CardWriteFailureOutcome(error), CardWriteFailureText(error));
-    else
-        report.Closing(STORE_FAILED, "Could not write to SD card!");
+    if (target == SlideshowTarget::Card) {
+        report.Closing(WriteFailureEvent(error));
+        return;
+    }
+    report.Keep(WriteFailureEvent(error));
+    report.Closing(STORE_FAILED, "Could not write to SD card!");
 }
 
 enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
@@ -215,25 +216,25 @@ std::string NoSlideshowLeftText(SlideshowTarget target, const std::string& dir) 
                      dir.c_str());
 }
 
-// Ends an in-place store that failed after the old slideshow was removed: the failure (a write
-// that failed for `error`, or files the card did not keep or could not give back) and, when no
-// play list is there, that no slideshow is left.
+// Ends an in-place store that failed after the old slideshow was removed: the failure (`failure`:
+// a write that failed, or files the card did not keep or could not give back) and, when no play
+// list is there, that no slideshow is left.
 void TellInPlaceFailure(StoreReport& report, SlideshowTarget target,
-                        const std::string& playListPath, int error,
-                        const std::vector<std::string>& notKept = {}, int readBackError = 0) {
-    StoreOutcome outcome = STORE_FAILED;
-    std::string text = "Could not write to SD card!";
-    if (!notKept.empty()) {
-        outcome = readBackError ? STORE_FAILED : STORE_NOT_KEPT;
-        text = readBackError ? NotReadBackText(notKept, readBackError, false)
-                             : NotKeptText(notKept, false);
-    } else if (target == SlideshowTarget::Card) {
-        outcome = CardWriteFailureOutcome(error);
-        text = CardWriteFailureText(error);
+                        const std::string& playListPath, StoreEvent failure) {
+    failure.cardUnchanged = false;
+    std::string more = Exists(playListPath)
+                           ? std::string()
+                           : NoSlideshowLeftText(target, DirectoryPart(playListPath));
+    bool writeFailed = failure.kind == StoreEventKind::WriteFailed ||
+                       failure.kind == StoreEventKind::WriteProtected;
+    if (target == SlideshowTarget::Pc && writeFailed) {
+        // A folder of the PC gets no word about a card's lock switch.
+        report.Keep(failure);
+        report.Closing(STORE_FAILED, more.empty() ? "Could not write to SD card!"
+                                                  : "Could not write to SD card!\n" + more);
+        return;
     }
-    if (!Exists(playListPath))
-        text += "\n" + NoSlideshowLeftText(target, DirectoryPart(playListPath));
-    report.Closing(outcome, text);
+    report.Closing(failure, more);
 }
 
 // The slideshow written with the old one's room reused, for a medium too full to hold both.
@@ -246,7 +247,7 @@ void WriteInPlace(const CardSession& session, const SlideList& slides,
     std::string dir = DirectoryPart(playListPath);
     if (!ClearOldSlideshow(session, playListPath, target)) {
         int error = errno;
-        TellInPlaceFailure(report, target, playListPath, error);
+        TellInPlaceFailure(report, target, playListPath, WriteFailureEvent(error));
         return;
     }
     StagedFiles store(session, StagedFiles::Order::InPlace);
@@ -256,27 +257,34 @@ void WriteInPlace(const CardSession& session, const SlideList& slides,
     progress->Phase("writing");
     Staging staging = StagePictures(session, slides, dir, store, lines, names, *progress, report);
     if (staging == Staging::OutOfRoom || staging == Staging::CardGone) {
-        int error = store.Error();
         progress.reset();
-        TellInPlaceFailure(report, target, playListPath, error);
+        TellInPlaceFailure(report, target, playListPath, WriteFailureEvent(store.Error()));
         return;
     }
-    bool committed = store.Commit({}, CommitProgress(*progress, slides.Count()));
+    // With the old slideshow gone, a stop no longer ends the store before its play list: what
+    // was written is read back and named (a stop between pictures ends the staging above).
+    auto shown = CommitProgress(*progress, slides.Count());
+    bool committed = store.Commit({}, [&](size_t checked) {
+        shown(checked);
+        return true;
+    });
     progress.reset();
     if (!committed) {
-        TellInPlaceFailure(report, target, playListPath, store.Error(), store.NotKept(),
-                           store.ReadBackError());
+        TellInPlaceFailure(report, target, playListPath, store.Failure());
         return;
     }
     std::vector<StoredFile> pictures = store.Stored();
     int listResult = WriteWholeFile(session, playListPath, lines.data(), lines.size());
     if (listResult != WHOLE_FILE_OK) {
         int error = listResult == WHOLE_FILE_ERR_READ_ONLY ? EROFS : errno;
-        bool notKept = listResult == WHOLE_FILE_ERR_NOT_KEPT || listResult == WHOLE_FILE_ERR_UNREAD;
-        TellInPlaceFailure(report, target, playListPath, error,
-                           notKept ? std::vector<std::string>{playListPath}
-                                   : std::vector<std::string>{},
-                           listResult == WHOLE_FILE_ERR_UNREAD ? error : 0);
+        StoreEvent failure = WriteFailureEvent(error);
+        if (listResult == WHOLE_FILE_ERR_NOT_KEPT || listResult == WHOLE_FILE_ERR_UNREAD) {
+            failure.files = {playListPath};
+            failure.kind = listResult == WHOLE_FILE_ERR_UNREAD ? StoreEventKind::NotReadBack
+                                                               : StoreEventKind::NotKept;
+            if (failure.kind == StoreEventKind::NotKept) failure.error = 0;
+        }
+        TellInPlaceFailure(report, target, playListPath, failure);
         return;
     }
     for (const StoredFile& file : pictures) report.AddFile(file.path, file.size);
@@ -359,7 +367,11 @@ bool WriteStaged(const CardSession& session, const SlideList& slides,
             outOfRoom = true;
             return false;
         }
-        if (!TellNotKeptOf(store, report, true)) TellWriteFailure(report, target, store.Error());
+        StoreEvent failure = store.Failure();
+        if (failure.files.empty())
+            TellWriteFailure(report, target, store.Error());
+        else
+            report.Closing(failure);
         return false;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);
@@ -379,7 +391,7 @@ std::string PictureFileName(unsigned index) {
 StoreResult WriteSlideshow(const SlideList& slides, const std::string& playListPath,
                            SlideshowTarget target, Prompt& prompt) {
     StoreReport report(prompt);
-    CardSession session(CardPlaceOf(playListPath), CurrentProgress());
+    CardSession session(CardPlaceOf(playListPath));
     WriteSlideshowInto(session, slides, playListPath, target, report);
     return report.Result();
 }
@@ -398,13 +410,13 @@ StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& card
                                 Prompt& prompt) {
     StoreReport report(prompt);
     std::string dir = cardRoot + "\\pictures";
-    auto session = BeginCardStore(CardPlaceOf(dir), dir, report, CurrentProgress());
+    auto session = BeginStore(dir, report);
     if (!session) return report.Result();
     bool made = !DirectoryExists(dir);
     if (!MakeDirectory(*session, dir)) {
         // A card that turned read-only says so, as every store does.
         if (errno == EROFS)
-            report.Tell(STORE_WRITE_PROTECTED, kCardWriteProtected);
+            report.Tell(WriteFailureEvent(EROFS));
         else
             report.Failed(MessageText("Failed to create directory '%s'", dir.c_str()));
         return report.Result();
@@ -431,7 +443,7 @@ void WriteSlideshowInto(const CardSession& session, const SlideList& slides,
                            ? SlideshowLinkLeavingCard(session, playListPath)
                            : std::string();
     if (!link.empty()) {
-        report.Failed(LinkLeavingCardText(link));
+        report.Tell(StoreEvent{StoreEventKind::LinkLeavesCard, {link}});
         return;
     }
     // The new slideshow is written beside the old one and switched in at the end; only when

@@ -1,6 +1,6 @@
 // The safe-write engine on its own, without a window or the program's other parts: a folder
 // replaced as a whole, the file-by-file switch it falls back to, the confirmation at the
-// folder's name, and what a store tells.
+// folder's name, and what a failed commit says happened.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,6 @@
 #include "cardstore/card_session.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/staged_files.h"
-#include "cardstore/store_result.h"
-#include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +109,9 @@ TEST(WholeFolder, AFolderMissingItsFilesAtItsNameIsRefusedAndTheOldPutBack) {
     EXPECT_FALSE(old.StoreNewSet(store));
     EXPECT_TRUE(store.LostInSwitch());
     EXPECT_EQ(store.NotKept().size(), 5u);  // the three staged, the note and the inner file
+    StoreEvent failure = store.Failure();
+    EXPECT_EQ(failure.kind, StoreEventKind::LostInSwitch);
+    EXPECT_EQ(failure.files, store.NotKept());
     EXPECT_EQ(NamesIn(old.folder), (std::set<std::string>{"p0.bmp", "p1.bmp", "p2.bmp", "list.txt",
                                                           "notes.txt", "sub"}));
     EXPECT_EQ(ReadText(old.folder + "/p0.bmp"), "old");
@@ -142,19 +143,6 @@ TEST(Staging, ANameStagedTwiceHoldsTheLaterBytesAndCountsTwice) {
         ASSERT_TRUE(store.Commit());
         EXPECT_EQ(ReadText(old.folder + "/p0.bmp"), "second");
     }
-}
-
-TEST(Telling, AMessageToldTwiceIsShownTwiceUnlessMetAgainAfterFallingBack) {
-    ScriptedPrompt prompt;
-    StoreReport report(prompt);
-    report.Failed("File 'a' could not be written");
-    report.Failed("File 'a' could not be written");
-    report.BeginFallback();
-    report.Failed("File 'a' could not be written");  // met again in place: said already
-    report.Failed("File 'a' could not be written");  // the second of the two: said already
-    report.Failed("File 'a' could not be written");  // a new failure
-    EXPECT_EQ(prompt.texts, std::vector<std::string>(3, "File 'a' could not be written"));
-    EXPECT_EQ(report.Result().outcome, STORE_FAILED);
 }
 
 }  // namespace

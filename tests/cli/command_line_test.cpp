@@ -293,6 +293,31 @@ TEST_F(CommandLine, EveryCardGivesEachPartItsResultOnEachCard) {
     }
 }
 
+// What happened on the card is told in the same words and given as the same event by both ways
+// of storing: a labels.dat that is a link off the card refuses the labels, the PC's file stays.
+TEST_F(CommandLine, WhatHappenedOnTheCardIsTheSameEventOnEveryFrontEnd) {
+    std::string pcFile = s.dir / "pc-labels.dat";
+    WriteText(pcFile, "the PC's own");
+    fs::create_symlink(pcFile, card->path() + "/labels.dat");
+    for (const std::string mode : {"--card", "--every-card"}) {
+        ProgramRun run = Ludrin(StoreIn(mode, {"--labels", s.dir / "set.lab", "--json"}), home);
+        EXPECT_EQ(run.exit, 1) << mode << run.err;
+        EXPECT_NE(run.err.find("\\labels.dat' on the SD card is a link that leads out of the "
+                               "card. Nothing was written."),
+                  std::string::npos)
+            << mode << run.err;
+        std::string labels;
+        for (const std::string& r : EventsOf(run, "result"))
+            if (Field(r, "job") == "labels") labels = r;
+        EXPECT_NE(labels.find("\"events\":[{\"kind\":\"link-leaves-card\",\"files\":[\""),
+                  std::string::npos)
+            << mode << labels;
+        EXPECT_NE(labels.find("\\\\labels.dat\"],\"errno\":0}]"), std::string::npos)
+            << mode << labels;
+        EXPECT_EQ(ReadText(pcFile), "the PC's own") << mode;
+    }
+}
+
 // A .par the Parameter page would refuse refuses the set, with the page's words and the file:
 // exit 1, and no card gets any of it.
 TEST_F(CommandLine, ParametersThePageRefusesAreNeverStored) {

@@ -13,7 +13,7 @@
 #include "cardstore/card_session.h"
 #include "cardstore/card_store_begin.h"
 #include "cardstore/file_calls.h"
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
 #include "params/parameter_files.h"
@@ -144,8 +144,8 @@ TEST_F(LinksOnCard, ALinkThatStaysOnTheCardIsFollowed) {
 // off it, fails, whatever part of the program makes it; a session for the PC writes the PC.
 TEST_F(LinksOnCard, CardCallsOfAStoreStayOnTheCard) {
     fs::create_symlink(pc + "/folder", card + "/away");
-    StoreReport report(s.prompt);
-    auto session = BeginCardStore(CardPlaceOf("E:\\"), "E:\\", report, nullptr);
+    StoreEvent refusal;
+    auto session = BeginCardStore(CardPlaceOf("E:\\"), "E:\\", nullptr, refusal);
     ASSERT_TRUE(session);
     for (const std::string& path : {pc + "/new.txt", card + "/away/new.txt"}) {
         errno = 0;

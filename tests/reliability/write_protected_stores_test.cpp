@@ -11,6 +11,7 @@
 
 #include "card/volume_drives.h"
 #include "cardstore/file_calls.h"
+#include "stores/store_texts.h"
 #include "cardstore/write_protection.h"
 #include "firmware/firmware_deployment.h"
 #include "pages/labels_page.h"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cardstore/write_protection.h"
+#include "stores/store_texts.h"
 #include "device/device_block.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"

@@ -1,9 +1,10 @@
-#include "cardstore/store_result.h"
+#include "stores/store_result.h"
 
 #include <algorithm>
 
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "stores/store_texts.h"
 
 namespace {
 
@@ -52,11 +53,21 @@ void StoreReport::Tell(StoreOutcome outcome, const std::string& text) {
     prompt_.Show(text);
 }
 
+void StoreReport::Tell(const StoreEvent& event) {
+    result_.events.push_back(event);
+    Tell(OutcomeOf(event), TextOf(event));
+}
+
 void StoreReport::BeginFallback() { toldBeforeFallback_ = result_.messages; }
 
 void StoreReport::Closing(StoreOutcome outcome, const std::string& text) {
     Record(outcome, text);
     closing_.push_back(text);
+}
+
+void StoreReport::Closing(const StoreEvent& event, const std::string& more) {
+    result_.events.push_back(event);
+    Closing(OutcomeOf(event), more.empty() ? TextOf(event) : TextOf(event) + "\n" + more);
 }
 
 void StoreReport::Stopped(const std::string& text) {
@@ -79,6 +90,7 @@ void StoreReport::Include(const StoreResult& part) {
     told_ = true;
     result_.outcome = Worse(result_.outcome, part.outcome);
     result_.files.insert(result_.files.end(), part.files.begin(), part.files.end());
+    result_.events.insert(result_.events.end(), part.events.begin(), part.events.end());
     result_.messages.insert(result_.messages.end(), part.messages.begin(), part.messages.end());
     if (result_.firstFailure.empty()) result_.firstFailure = part.firstFailure;
 }

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "cardstore/store_event.h"
+
 class Prompt;
 
 // How a store onto a card (or a load for one) ended. The numbers are the command line's exit
@@ -22,16 +24,12 @@ StoreOutcome Worse(StoreOutcome a, StoreOutcome b);
 // The exit code of the command line for an outcome.
 int ExitCodeOf(StoreOutcome outcome);
 
-struct StoredFile {
-    std::string path;  // as the store named it ("E:\\pictures\\pict0000.bmp")
-    unsigned long long size = 0;
-};
-
-// What a store did, as a value: its outcome, the files it stored, and the messages it showed,
-// in order and in the words the user saw.
+// What a store did, as a value: its outcome, the files it stored, what happened on the card (as
+// data), and the messages it showed, in order and in the words the user saw.
 struct StoreResult {
     StoreOutcome outcome = STORE_OK;
     std::vector<StoredFile> files;
+    std::vector<StoreEvent> events;
     std::vector<std::string> messages;
     // The first message that told of no success: what a card's line shows.
     std::string firstFailure;
@@ -47,12 +45,19 @@ public:
     explicit StoreReport(Prompt& prompt) : prompt_(prompt) {}
 
     void Tell(StoreOutcome outcome, const std::string& text);
+    // What happened on the card, told in its words (stores/store_texts.h) and kept as it is.
+    void Tell(const StoreEvent& event);
+    // Keeps what happened without a word of its own: the store tells it in its own words.
+    void Keep(const StoreEvent& event) { result_.events.push_back(event); }
     void Succeeded(const std::string& text) { Tell(STORE_OK, text); }
     void Failed(const std::string& text) { Tell(STORE_FAILED, text); }
     // The store's closing message: recorded now, shown when the result is taken, which the store
     // does once it has let the card go (so that another store onto the card never waits for the
     // user to answer a message).
     void Closing(StoreOutcome outcome, const std::string& text);
+    // What happened on the card as the closing message; `more`, when given, is a line of the
+    // store's own after its words.
+    void Closing(const StoreEvent& event, const std::string& more = "");
     // A stop, said as the closing message, unless the window is closing and nobody is left to
     // read it.
     void Stopped(const std::string& text);
