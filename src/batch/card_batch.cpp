@@ -8,11 +8,11 @@
 #include "batch/card_job.h"
 #include "batch/card_set.h"
 #include "batch/card_sink.h"
-#include "stores/store_result.h"
 #include "platform/drive_snapshot.h"
 #include "platform/drives.h"
 #include "platform/message_text.h"
 #include "platform/services.h"
+#include "stores/store_result.h"
 
 struct CardBatch::Job {
     std::string key;  // what tells the card apart while it is present

@@ -6,8 +6,8 @@
 
 #include "batch/card_record.h"
 #include "batch/card_sink.h"
-#include "stores/store_result.h"
 #include "check/card_check.h"
+#include "stores/store_result.h"
 
 class Drives;
 struct PreparedSet;

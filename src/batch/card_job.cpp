@@ -1,7 +1,6 @@
 #include "batch/card_job.h"
 
 #include "batch/card_set.h"
-#include "stores/begin_store.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"
@@ -10,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "slideshow/slideshow_files.h"
+#include "stores/begin_store.h"
 
 const char* const kNoDeviceData = "no device data";
 

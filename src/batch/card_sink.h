@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "stores/store_result.h"
 #include "check/card_check.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "stores/store_result.h"
 
 // Where one card's job speaks: its messages and progress are kept for the batch, which reads
 // them on its own thread (a card's line, never a message box). Questions are answered as a

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <thread>
 
-
 namespace {
 
 // The card locks this program holds: per card root, the locked directory, how often the owning

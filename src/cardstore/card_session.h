@@ -20,7 +20,6 @@ public:
     virtual bool StopAsked() = 0;
 };
 
-
 // Everything a store onto one card works through, handed to each engine call: the card's root,
 // opened once when the store begins, the file calls, the card's lock once taken, and the sink
 // that is told of waiting and asked for a stop.

@@ -62,8 +62,7 @@ struct NameAt {
     }
 };
 
-int SystemRenameWith(const CardSession& session, const char* from, const char* to,
-                     unsigned flags) {
+int SystemRenameWith(const CardSession& session, const char* from, const char* to, unsigned flags) {
     NameAt a, b;
     if (!a.Resolve(session, from) || !b.Resolve(session, to)) return -1;
     return ::renameat2(a.folder, a.name.c_str(), b.folder, b.name.c_str(), flags);

@@ -107,8 +107,7 @@ bool SwitchFolderIn(const CardSession& session, const std::string& folder,
     std::string staged = SwitchFolderFor(folder);
     std::string parent = NativeDirectoryOf(folder);
     if (!Exists(folder)) {
-        if (session.Rename(staged, folder) != 0 || !SyncDirectory(session, parent))
-            return false;
+        if (session.Rename(staged, folder) != 0 || !SyncDirectory(session, parent)) return false;
         return !confirm || confirm() || SwitchBack(session, folder, staged, "", false);
     }
     std::string old = staged;

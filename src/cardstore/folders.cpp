@@ -24,8 +24,6 @@ bool MakeDirectory(const CardSession& session, const std::string& path) {
 void RemoveDirectoryIfEmpty(const CardSession& session, const std::string& path) {
     std::string native = session.Native(path);
     while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (native.empty() || session.Rmdir(native) != 0)
-        return;  // not empty, or not there
+    if (native.empty() || session.Rmdir(native) != 0) return;  // not empty, or not there
     SyncDirectory(session, NativeDirectoryOf(native));
 }
-

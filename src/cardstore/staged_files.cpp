@@ -19,9 +19,9 @@
 
 #include "cardstore/card_session.h"
 #include "cardstore/file_calls.h"
-#include "platform/files.h"
 #include "cardstore/folder_switch.h"
 #include "cardstore/read_back.h"
+#include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
@@ -57,8 +57,7 @@ int StagedFiles::OpenBeside(std::string& target, std::string& temporary) {
         return -1;
     }
     temporary = target;
-    if (order_ == Order::InPlace)
-        return session_.Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (order_ == Order::InPlace) return session_.Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int fd = CreateTemporaryIn(session_, NativeDirectoryOf(target) + "/", temporary);
     if (fd >= 0 && exists) ::fchmod(fd, st.st_mode & 07777);  // keeps the old access rights
     return fd;
@@ -107,8 +106,7 @@ bool StagedFiles::StageWith(const std::string& target, const Writer& write) {
     int fd = -1;
     if (order_ == Order::WholeFolder) {
         temporary = PathInNewFolder(native, &relative);
-        if (!temporary.empty())
-            fd = session_.Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (!temporary.empty()) fd = session_.Open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     } else {
         fd = OpenBeside(native, temporary);
     }
@@ -303,8 +301,7 @@ bool StagedFiles::CarryFile(const std::string& native, const std::string& relati
 }
 
 bool StagedFiles::SwitchFileByFile() {
-    if (!IsRealDirectory(folderNative_) && session_.Mkdir(folderNative_) != 0)
-        return Fail();
+    if (!IsRealDirectory(folderNative_) && session_.Mkdir(folderNative_) != 0) return Fail();
     std::vector<Staged> moved;
     auto undo = [&] {
         int error = errno;
@@ -391,6 +388,16 @@ bool StagedFiles::SwitchFolder() {
     return true;
 }
 
+bool StagedFiles::ListFileSteppedAside() {
+    auto list = std::find_if(staged_.begin(), staged_.end(),
+                             [&](const Staged& s) { return s.shown == listFile_; });
+    if (listFile_.empty() || list == staged_.end()) return true;
+    std::rotate(list, list + 1, staged_.end());
+    const std::string& target = staged_.back().target;
+    if (session_.Unlink(target) != 0 && errno != ENOENT) return Fail();
+    return SyncDirectory(session_, NativeDirectoryOf(target)) || Fail();
+}
+
 bool StagedFiles::ReadBackAll(const std::function<bool(size_t)>& checked) {
     size_t own = Count();  // the carried-over files are read back last, after the progress
     std::vector<ReadBackItem> items;
@@ -459,6 +466,10 @@ bool StagedFiles::Commit(const std::function<void()>& afterSwitch,
         staged_.clear();
         if (afterSwitch) afterSwitch();
         return true;
+    }
+    if (fileByFile_ && !ListFileSteppedAside()) {
+        Abandon();
+        return false;
     }
     for (size_t i = 0; i < staged_.size(); ++i) {
         if (session_.Rename(staged_[i].temporary, staged_[i].target) != 0) {

@@ -51,6 +51,11 @@ public:
     bool Stage(const std::string& target, const void* data, size_t size);
     // Stages a copy of the file `source`.
     bool StageCopy(const std::string& source, const std::string& target);
+    // WholeFolder: `target` (as staged) names the set's other files, as a play list does.
+    // Switched file by file, it is removed before the first rename and comes back last, so that
+    // a cut between the renames leaves no list rather than one that names files of both sets.
+    void SetListFile(const std::string& target) { listFile_ = target; }
+
     // How many files were staged so far (not those carried over from the old folder); a name
     // staged twice, also in another case on a card that does not tell cases apart, counts twice.
     size_t Count() const { return stagedCount_; }
@@ -127,6 +132,8 @@ private:
     std::string PathInNewFolder(const std::string& target, std::string* relativeOut = nullptr);
     bool CarryOver(const std::string& relative);
     bool SwitchFolder();
+    // Switched file by file: the list file goes last, its old self removed first.
+    bool ListFileSteppedAside();
     const CardSession& session_;
     std::string folder_, folderGiven_, folderNative_;  // as given, native, links resolved
     std::function<bool(const std::string&)> carry_;
@@ -137,6 +144,7 @@ private:
     bool carrying_ = false;                     // staging a file of the old folder
     const struct stat* carriedFrom_ = nullptr;  // its times and access rights
     bool fileByFile_ = false;                   // a WholeFolder store switching file by file
+    std::string listFile_;                      // the staged file that names the others
     std::vector<std::string> notKept_;
     bool lostInSwitch_ = false;
     bool differs_ = false;

@@ -17,16 +17,16 @@
 
 #include "cardstore/card_lock.h"
 #include "cardstore/card_session.h"
-#include "stores/begin_store.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/read_back.h"
 #include "check/check_blocks.h"
 #include "check/check_text.h"
 #include "platform/message_text.h"
-#include "platform/progress.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
+#include "stores/begin_store.h"
 
 namespace {
 

@@ -64,9 +64,9 @@ private:
     static void PartResult(const CardLine& line, const std::string& part, StoreOutcome outcome,
                            const std::string& events = "") {
         int code = ExitCodeOf(outcome);
-        Event(line, "\"event\":\"result\",\"job\":" + JsonString(part) + ",\"ok\":" +
-                        (code == 0 ? "true" : "false") + ",\"code\":" + std::to_string(code) +
-                        events);
+        Event(line, "\"event\":\"result\",\"job\":" + JsonString(part) +
+                        ",\"ok\":" + (code == 0 ? "true" : "false") +
+                        ",\"code\":" + std::to_string(code) + events);
     }
     static void Event(const CardLine& line, const std::string& fields) {
         std::printf("{%s,\"card\":%s,\"label\":%s,\"reader\":%s}\n", fields.c_str(),

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "stores/store_result.h"
 #include "cli/cli_arguments.h"
+#include "stores/store_result.h"
 
 class CliOutput;
 class Drives;

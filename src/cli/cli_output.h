@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "stores/store_result.h"
 #include "cli/cli_arguments.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
+#include "stores/store_result.h"
 
 // Where the command line's jobs speak: each message on standard error, one a line, in the
 // pages' own words; with --json also one JSON object a line on standard output for progress,

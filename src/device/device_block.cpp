@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
 #include "cardstore/card_session.h"
 #include "cardstore/replacing_file.h"
+#include "platform/files.h"
 
 namespace {
 constexpr int kRecordLengths[DEVICE_RECORD_TYPES] = {25, 8, 49, 41, 34, 29, 53};

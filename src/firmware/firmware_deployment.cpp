@@ -17,19 +17,19 @@
 #include <vector>
 
 #include "cardstore/card_session.h"
-#include "stores/begin_store.h"
 #include "cardstore/folders.h"
 #include "cardstore/read_back.h"
 #include "cardstore/staged_files.h"
-#include "stores/store_result.h"
 #include "cardstore/store_room.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
-#include "stores/store_texts.h"
 #include "platform/services.h"
+#include "stores/begin_store.h"
+#include "stores/store_result.h"
+#include "stores/store_texts.h"
 
 namespace {
 

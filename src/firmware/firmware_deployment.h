@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "stores/store_result.h"
 #include "firmware/firmware_package.h"
+#include "stores/store_result.h"
 
 class Prompt;
 

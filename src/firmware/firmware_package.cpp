@@ -8,9 +8,9 @@
 #include <new>
 
 #include "platform/files.h"
-#include "stores/store_result.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
+#include "stores/store_result.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "labels/labels_actions.h"
 
 #include "card/drive_tracking.h"
-#include "stores/begin_store.h"
-#include "stores/store_texts.h"
 #include "cardstore/read_back.h"
 #include "cardstore/replacing_file.h"
 #include "labels/cp1252.h"
 #include "platform/message_text.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
+#include "stores/begin_store.h"
+#include "stores/store_texts.h"
 
 bool LoadLabels(const std::string& path, LabelSet& labels, Prompt& prompt) {
     LabelsRecord record;

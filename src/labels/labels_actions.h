@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "stores/store_result.h"
 #include "labels/labels_file.h"
+#include "stores/store_result.h"
 
 class DriveTracking;
 class Prompt;

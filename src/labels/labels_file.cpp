@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/files.h"
 #include "cardstore/card_session.h"
 #include "cardstore/replacing_file.h"
+#include "platform/files.h"
 
 namespace {
 constexpr int kFirstSlot = 4;

@@ -3,8 +3,6 @@
 #include <cstdio>
 
 #include "cardstore/card_lock.h"
-#include "stores/begin_store.h"
-#include "stores/store_texts.h"
 #include "cardstore/read_back.h"
 #include "cardstore/replacing_file.h"
 #include "device/device_block.h"
@@ -12,6 +10,8 @@
 #include "params/parameter_set.h"
 #include "platform/prompt.h"
 #include "platform/services.h"
+#include "stores/begin_store.h"
+#include "stores/store_texts.h"
 
 // The device block's write reports its file's fate in the whole-file codes.
 static_assert(int(DB_OK) == int(WHOLE_FILE_OK) &&
@@ -42,8 +42,9 @@ StoreResult StoreParametersOnCard(DeviceBlock& block, const ParameterSet& set,
     // device.dat now, never taken from a block another card gave (one swapped meanwhile).
     DeviceBlock own;
     if (DeviceBlockRead(own, cardRoot + "\\device.dat") == DB_OK) block = own;
-    TellWholeFileStored(report, StoreParameters(*session, block, set, path), path, DEVICE_BLOCK_SIZE,
-                        "Parameters written successfully", "Could not write to SD card!");
+    TellWholeFileStored(report, StoreParameters(*session, block, set, path), path,
+                        DEVICE_BLOCK_SIZE, "Parameters written successfully",
+                        "Could not write to SD card!");
     session.reset();  // the card is free before its closing message waits for OK
     return report.Result();
 }

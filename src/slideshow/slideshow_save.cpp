@@ -13,23 +13,23 @@
 
 #include "card/drive_tracking.h"
 #include "cardstore/card_session.h"
-#include "stores/begin_store.h"
 #include "cardstore/file_calls.h"
 #include "cardstore/folders.h"
 #include "cardstore/read_back.h"
 #include "cardstore/replacing_file.h"
 #include "cardstore/staged_files.h"
-#include "stores/store_result.h"
 #include "cardstore/store_room.h"
 #include "platform/files.h"
 #include "platform/message_text.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompt.h"
-#include "stores/store_texts.h"
 #include "slideshow/picture_import.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "stores/begin_store.h"
+#include "stores/store_result.h"
+#include "stores/store_texts.h"
 
 namespace {
 
@@ -167,9 +167,8 @@ enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
 // progress shown; the progress ends before the caller's messages. A picture that fails gets
 // its message and no line; a card that is gone, a full medium, or a cancel, ends the staging.
 Staging StagePictures(const CardSession& session, const SlideList& slides, const std::string& dir,
-                      StagedFiles& store,
-                      std::string& lines, std::set<std::string>& names, ProgressScope& progress,
-                      StoreReport& report) {
+                      StagedFiles& store, std::string& lines, std::set<std::string>& names,
+                      ProgressScope& progress, StoreReport& report) {
     Staging result = Staging::AllWritten;
     for (unsigned i = 0; i < slides.Count(); ++i) {
         if (!progress.Advance(i)) return Staging::Cancelled;
@@ -199,7 +198,8 @@ bool ClearOldSlideshow(const CardSession& session, const std::string& playListPa
     if (::realpath(native.c_str(), resolved)) native = resolved;  // a link: its target goes
     if (session.Unlink(native) != 0 && errno != ENOENT) return false;
     if (!SyncDirectory(session, NativeDirectoryOf(native))) return false;
-    if (target == SlideshowTarget::Card) DeletePicturesBut(session, DirectoryPart(playListPath), {});
+    if (target == SlideshowTarget::Card)
+        DeletePicturesBut(session, DirectoryPart(playListPath), {});
     return true;
 }
 
@@ -290,10 +290,9 @@ void WriteInPlace(const CardSession& session, const SlideList& slides,
     for (const StoredFile& file : pictures) report.AddFile(file.path, file.size);
     report.AddFile(playListPath, lines.size());
     if (staging == Staging::Cancelled) {
-        report.Stopped(
-            MessageText("Cancelled: %u of %u pictures were saved, the play list names them",
-                        static_cast<unsigned>(names.size()),
-                        static_cast<unsigned>(slides.Count())));
+        report.Stopped(MessageText(
+            "Cancelled: %u of %u pictures were saved, the play list names them",
+            static_cast<unsigned>(names.size()), static_cast<unsigned>(slides.Count())));
         return;
     }
     if (staging == Staging::SomeFailed) return;
@@ -349,6 +348,7 @@ bool WriteStaged(const CardSession& session, const SlideList& slides,
     bool allWritten = names.size() == slides.Count();
     // Pictures first, the play list last.
     size_t pictures = slides.Count();
+    store.SetListFile(playListPath);
     bool committed = store.Stage(playListPath, lines.data(), lines.size()) &&
                      store.Commit(
                          [&] {
@@ -455,8 +455,7 @@ void WriteSlideshowInto(const CardSession& session, const SlideList& slides,
         return;
     }
     bool outOfRoom = !room.FitsBeside();
-    if (!outOfRoom && WriteStaged(session, slides, playListPath, target, report, outOfRoom))
-        return;
+    if (!outOfRoom && WriteStaged(session, slides, playListPath, target, report, outOfRoom)) return;
     if (!outOfRoom) return;
     report.BeginFallback();
     WriteInPlace(session, slides, playListPath, target, report);

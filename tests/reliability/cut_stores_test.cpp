@@ -150,40 +150,55 @@ void StoreLabelsOnCard(ScriptedPrompt& prompt) {
     SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", prompt);
 }
 
+// How a card's picture folder is switched: by one exchange of names, by two renames where the
+// file system cannot exchange, or file by file where its driver loses a renamed folder's files.
+enum class Switch { Exchange, TwoRenames, FileByFile };
+
 TEST_P(CutSlideshowSave, EveryCutLeavesOneWholeSlideshowAndTheNextSaveCleansUp) {
-    // On the card the new picture folder replaces the old one in one exchange of names, or,
-    // where the file system cannot, in two renames; on the PC each file is renamed over its old
-    // self.
+    // On the PC each file is renamed over its old self.
     bool card = GetParam() == SlideshowTarget::Card;
-    for (bool refuseExchange : card ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+    for (Switch way :
+         card ? std::vector<Switch>{Switch::Exchange, Switch::TwoRenames, Switch::FileByFile}
+              : std::vector<Switch>{Switch::Exchange}) {
+        bool refuseExchange = way == Switch::TwoRenames;
+        bool fileByFile = way == Switch::FileByFile;
         // The calls of a whole save, counted.
         Reset();
         Seam::Install(0, 0, 0);
         Seam::refuseExchange = refuseExchange;
+        Seam::losesRenamedFolders = fileByFile;
         Save();
+        EXPECT_EQ(Contents(dir), newFiles);
         std::vector<std::string> kinds = Seam::kinds;
         Seam::Remove();
         ASSERT_GT(kinds.size(), 10u);
-        int renames = 0, withoutFolder = 0;
+        int renames = 0, withoutFolder = 0, withoutList = 0;
         for (size_t cut = 1; cut <= kinds.size(); ++cut) {
             Reset();
-            RunCutAt(int(cut), [this, refuseExchange] {
+            RunCutAt(int(cut), [this, refuseExchange, fileByFile] {
                 Seam::refuseExchange = refuseExchange;
+                Seam::losesRenamedFolders = fileByFile;
                 Save();
             });
             std::string state = State();
             std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")" +
-                               (refuseExchange ? " without exchange" : "");
+                               (refuseExchange ? " without exchange" : "") +
+                               (fileByFile ? " file by file" : "");
             renames += kinds[cut - 1] == "rename";
             if (card) {
-                // Never a mix; between the two renames, for a moment, no folder.
+                // Never a mix; between the two renames, for a moment, no folder; file by file,
+                // between the old play list's removal and the new one's arrival, no play list.
                 EXPECT_TRUE(state == "old" || state == "new" ||
-                            (refuseExchange && state == "no folder"))
+                            (refuseExchange && state == "no folder") ||
+                            (fileByFile && state == "no play list"))
                     << step << ": " << state;
                 withoutFolder += state == "no folder";
+                withoutList += state == "no play list";
                 // A store of another part puts the old folder back and leaves no temporary.
                 StoreLabelsOnCard(s.prompt);
-                EXPECT_TRUE(State() == "old" || State() == "new") << step << ": " << State();
+                EXPECT_TRUE(State() == "old" || State() == "new" ||
+                            (fileByFile && State() == "no play list"))
+                    << step << ": " << State();
                 EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
                 fs::remove(root + "/labels.dat");
             } else if (kinds[cut - 1] == "rename") {
@@ -203,6 +218,7 @@ TEST_P(CutSlideshowSave, EveryCutLeavesOneWholeSlideshowAndTheNextSaveCleansUp) 
         }
         if (!card) EXPECT_EQ(renames, 4);  // three pictures and the play list
         if (card) EXPECT_EQ(withoutFolder, refuseExchange ? 1 : 0);
+        if (card) EXPECT_EQ(withoutList > 0, fileByFile);  // the list went first
     }
 }
 
@@ -419,30 +435,41 @@ protected:
 
 TEST_F(CutFirmwareStore, EveryCutLeavesOnePackageWholeAndTheNextStoreCleansUp) {
     ASSERT_EQ(newFiles.size(), 4u);  // b.bin, which the package does not hold, is kept
-    for (bool refuseExchange : {false, true}) {
+    for (Switch way : {Switch::Exchange, Switch::TwoRenames, Switch::FileByFile}) {
+        bool refuseExchange = way == Switch::TwoRenames;
+        bool fileByFile = way == Switch::FileByFile;
         Reset();
         Seam::Install(0, 0, 0);
         Seam::refuseExchange = refuseExchange;
+        Seam::losesRenamedFolders = fileByFile;
         Store();
+        EXPECT_EQ(State(), "new");
         std::vector<std::string> kinds = Seam::kinds;
         Seam::Remove();
-        int withoutFolder = 0;
+        int withoutFolder = 0, mixed = 0;
         for (size_t cut = 1; cut <= kinds.size(); ++cut) {
             Reset();
-            RunCutAt(int(cut), [this, refuseExchange] {
+            RunCutAt(int(cut), [this, refuseExchange, fileByFile] {
                 Seam::refuseExchange = refuseExchange;
+                Seam::losesRenamedFolders = fileByFile;
                 Store();
             });
             std::string step = kinds[cut - 1] + " (call " + std::to_string(cut) + ")" +
-                               (refuseExchange ? " without exchange" : "");
+                               (refuseExchange ? " without exchange" : "") +
+                               (fileByFile ? " file by file" : "");
             std::string state = State();
+            // File by file, a package has no file that names the others: between its renames
+            // the folder holds whole files of both, as in the in-place order.
             EXPECT_TRUE(state == "old" || state == "new" ||
-                        (refuseExchange && state == "no folder"))
+                        (refuseExchange && state == "no folder") ||
+                        (fileByFile && state == "mixed"))
                 << step << ": " << state;
             withoutFolder += state == "no folder";
+            mixed += state == "mixed";
             // A store of another part puts the old folder back and leaves no temporary.
             StoreLabelsOnCard(s.prompt);
-            EXPECT_TRUE(State() == "old" || State() == "new") << step << ": " << State();
+            EXPECT_TRUE(State() == "old" || State() == "new" || (fileByFile && State() == "mixed"))
+                << step << ": " << State();
             EXPECT_EQ(Temporaries(root), std::vector<std::string>{}) << step;
             fs::remove(root + "/labels.dat");
             s.prompt.texts.clear();
@@ -452,6 +479,7 @@ TEST_F(CutFirmwareStore, EveryCutLeavesOnePackageWholeAndTheNextStoreCleansUp) {
             EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"3 files saved to SD card"}) << step;
         }
         EXPECT_EQ(withoutFolder, refuseExchange ? 1 : 0);
+        EXPECT_EQ(mixed, fileByFile ? 2 : 0);  // after the first and the second of three renames
     }
 }
 

@@ -11,7 +11,6 @@
 
 #include "card/volume_drives.h"
 #include "cardstore/file_calls.h"
-#include "stores/store_texts.h"
 #include "cardstore/write_protection.h"
 #include "firmware/firmware_deployment.h"
 #include "pages/labels_page.h"
@@ -19,6 +18,7 @@
 #include "resources/dialog_tables.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "stores/store_texts.h"
 #include "support/file_call_seam.h"
 #include "support/page_fixture.h"
 #include "support/tmpfs_card.h"

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "cardstore/write_protection.h"
-#include "stores/store_texts.h"
 #include "device/device_block.h"
 #include "firmware/firmware_deployment.h"
 #include "labels/labels_actions.h"
@@ -16,6 +15,7 @@
 #include "slideshow/picture_support.h"
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
+#include "stores/store_texts.h"
 #include "support/file_call_seam.h"
 #include "support/test_services.h"
 

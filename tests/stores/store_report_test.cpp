@@ -34,24 +34,31 @@ struct EventCase {
 
 TEST(Telling, EachEventIsToldInItsWordsAndKeptAsItHappened) {
     const std::vector<EventCase> cases = {
-        {{StoreEventKind::WriteProtected, {}, EROFS}, STORE_WRITE_PROTECTED,
+        {{StoreEventKind::WriteProtected, {}, EROFS},
+         STORE_WRITE_PROTECTED,
          "The SD card is write-protected: nothing was written. Slide its lock switch to unlock "
          "it."},
-        {{StoreEventKind::LinkLeavesCard, {"E:\\pictures"}}, STORE_FAILED,
+        {{StoreEventKind::LinkLeavesCard, {"E:\\pictures"}},
+         STORE_FAILED,
          "'E:\\pictures' on the SD card is a link that leads out of the card. Nothing was "
          "written."},
-        {{StoreEventKind::LockWaitStopped}, STORE_STOPPED,
+        {{StoreEventKind::LockWaitStopped},
+         STORE_STOPPED,
          "Cancelled: nothing on the SD card was changed"},
-        {{StoreEventKind::NotKept, {"E:\\labels.dat"}}, STORE_NOT_KEPT,
+        {{StoreEventKind::NotKept, {"E:\\labels.dat"}},
+         STORE_NOT_KEPT,
          "The SD card did not keep what was written ('E:\\labels.dat'): it gave other bytes "
          "back.\nNothing on the SD card was changed. The card may be failing."},
-        {{StoreEventKind::NotKept, {"E:\\a", "E:\\b", "E:\\c", "E:\\d"}, 0, false}, STORE_NOT_KEPT,
+        {{StoreEventKind::NotKept, {"E:\\a", "E:\\b", "E:\\c", "E:\\d"}, 0, false},
+         STORE_NOT_KEPT,
          "The SD card did not keep what was written (4 files): it gave other bytes back.\nThe "
          "SD card may be failing; store onto it again or use another card."},
-        {{StoreEventKind::NotReadBack, {"E:\\a", "E:\\b"}, EIO}, STORE_FAILED,
+        {{StoreEventKind::NotReadBack, {"E:\\a", "E:\\b"}, EIO},
+         STORE_FAILED,
          "What was written to the SD card could not be read back ('E:\\a', 'E:\\b'): "
          "Input/output error.\nNothing on the SD card was changed. Store onto it again."},
-        {{StoreEventKind::LostInSwitch, {"E:\\pictures\\pict0000.bmp"}}, STORE_NOT_KEPT,
+        {{StoreEventKind::LostInSwitch, {"E:\\pictures\\pict0000.bmp"}},
+         STORE_NOT_KEPT,
          "The SD card lost files when their folder was put in place "
          "('E:\\pictures\\pict0000.bmp'): they are not at their names.\nThe SD card may be "
          "failing; store onto it again or use another card."},
@@ -79,11 +86,12 @@ TEST(Telling, AWriteThatFailedReadOnlyIsAWriteProtectedCard) {
 TEST(Telling, AClosingEventIsShownWhenTheResultIsTakenWithTheStoresOwnLine) {
     ScriptedPrompt prompt;
     StoreReport report(prompt);
-    report.Closing(StoreEvent{StoreEventKind::WriteFailed, {}, EIO}, "The card holds no slideshow now.");
+    report.Closing(StoreEvent{StoreEventKind::WriteFailed, {}, EIO},
+                   "The card holds no slideshow now.");
     EXPECT_TRUE(prompt.texts.empty());
     StoreResult result = report.Result();
-    EXPECT_EQ(prompt.texts,
-              std::vector<std::string>{"Could not write to SD card!\nThe card holds no slideshow now."});
+    EXPECT_EQ(prompt.texts, std::vector<std::string>{
+                                "Could not write to SD card!\nThe card holds no slideshow now."});
     EXPECT_EQ(result.firstFailure, prompt.texts[0]);
     EXPECT_EQ(result.events.size(), 1u);
 }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct FileCallSeam {
     static inline std::vector<std::string> kinds;
     // A file system that cannot swap two names: every exchange fails with EINVAL.
     static inline bool refuseExchange = false;
+    // A card whose driver loses a renamed folder's files: a folder renamed arrives empty (and,
+    // as such drivers have none, no exchange either).
+    static inline bool losesRenamedFolders = false;
 
     static bool Step(const char* kind) {
         // A store reads its files back on two threads at once.
@@ -30,6 +34,12 @@ struct FileCallSeam {
         if (count != failAt && failKind != kind) return false;
         errno = failWith;
         return true;
+    }
+    static void EmptyFolder(const char* path) {
+        std::error_code error;
+        namespace fs = std::filesystem;
+        if (!fs::is_directory(path, error) || fs::is_symlink(path, error)) return;
+        for (const auto& e : fs::directory_iterator(path, error)) fs::remove_all(e.path(), error);
     }
     static void Install(int cut = 0, int fail = 0, int error = EIO) {
         count = 0;
@@ -57,7 +67,10 @@ struct FileCallSeam {
             return Step("close") ? -1 : r;
         };
         c.rename = [](const CardSession& s, const char* a, const char* b) {
-            return Step("rename") ? -1 : SystemFileCalls().rename(s, a, b);
+            if (Step("rename")) return -1;
+            int done = SystemFileCalls().rename(s, a, b);
+            if (done == 0 && losesRenamedFolders) EmptyFolder(b);
+            return done;
         };
         c.unlink = [](const CardSession& s, const char* p) {
             return Step("unlink") ? -1 : SystemFileCalls().unlink(s, p);
@@ -71,7 +84,7 @@ struct FileCallSeam {
         };
         c.exchange = [](const CardSession& s, const char* a, const char* b) {
             if (Step("exchange")) return -1;
-            if (!refuseExchange) return SystemFileCalls().exchange(s, a, b);
+            if (!refuseExchange && !losesRenamedFolders) return SystemFileCalls().exchange(s, a, b);
             errno = EINVAL;
             return -1;
         };
@@ -81,6 +94,6 @@ struct FileCallSeam {
     }
     static void Remove() {
         CardFileCalls() = SystemFileCalls();
-        refuseExchange = false;
+        refuseExchange = losesRenamedFolders = false;
     }
 };
