@@ -73,6 +73,11 @@ int CVelApp::Run() {
     // The disk service is looked for once the window is painted: its bus, and the service
     // started by it where it is not running yet, can keep a start waiting.
     QTimer::singleShot(0, parts_->disks.get(), &UDisksService::Reach);
+    // Each answer of the service reaches the page at once, not at its next poll: a card the
+    // service has just come to know can be ejected as soon as it is known.
+    CVelView* view = parts_->frame->view();
+    QObject::connect(parts_->disks.get(), &UDisksService::Answered, view,
+                     [view] { view->DrivesChanged(); });
     int code = app_.exec();
     WaitForJobs();  // a card poll's read may still be under way
     return code;

@@ -28,6 +28,10 @@ public:
     void InitialUpdate();
     CPageTabCtrl* tabs() const { return tabs_; }
     CPage* currentPage() const { return page_; }
+    // Tells the page shown that the drives changed.
+    void DrivesChanged() {
+        if (page_) page_->DrivesChanged();
+    }
     int currentIndex() const { return current_; }
     bool hasDevicePicture() const { return picture_ != nullptr || drawing_ != nullptr; }
     QSize devicePictureSize() const {

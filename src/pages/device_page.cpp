@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimerEvent>
 
 #include "firmware/firmware_deployment.h"
@@ -139,17 +139,41 @@ void CDevicePage::OnSelectionChanged(int index) {
     driveList_->setToolTip(driveList_->currentText());
     driveList_->setAccessibleDescription(driveList_->currentText());
     std::string drive = driveList_->itemData(index).toString().toStdString();
-    // A card the desktop knows but nobody mounted is mounted when it is chosen.
-    bool mounted = !services().drives->RootOf(drive[0]).empty();
-    std::string error;
-    if (!services().drives->MakeReady(drive[0], error)) {
-        UserPrompt().Show("The SD card could not be mounted:\n" + error);
-        FillDriveList();  // the choice goes back to what was selected
+    if (!services().drives->RootOf(drive[0]).empty()) {
+        Chosen(drive);
         return;
     }
+    // A card the desktop knows but nobody mounted is mounted when it is chosen: by the disk
+    // service, which may take its time (or ask for a password), so as a job.
+    Drives::Mounting mount = services().drives->MountingOf(drive[0]);
+    auto mounted = std::make_shared<bool>(false);
+    QPointer<CDevicePage> page(this);
+    RunJob(
+        bench_.work,
+        [mount, mounted](Prompt& prompt) {
+            std::string root, error;
+            *mounted = mount(root, error);
+            if (!*mounted) prompt.Show("The SD card could not be mounted:\n" + error);
+        },
+        UserPrompt(), "Mounting the SD card...",
+        [page, drive, mounted] {
+            if (!page) return;
+            if (*mounted)
+                page->Chosen(drive);
+            else
+                page->FillDriveList();  // the choice goes back to what was selected
+        });
+}
+
+void CDevicePage::Chosen(const std::string& drive) {
     bench_.drive.Choose(drive);
-    if (!mounted) FillDriveList();  // the entry now says what the mounted card is
+    FillDriveList();  // the entry says what the card is, mounted
     EnableEject();
+}
+
+void CDevicePage::DrivesChanged() {
+    if (bench_.work.Running()) return;  // the job's end brings its own news
+    ApplyPoll(PollCardApart(bench_, InformationFiller()));
 }
 
 std::function<void()> CDevicePage::InformationFiller() {
@@ -179,16 +203,32 @@ void CDevicePage::timerEvent(QTimerEvent* event) {
 void CDevicePage::OnEject() {
     const std::string drive = bench_.drive.SelectedDrive();
     if (drive.empty()) return;
-    // Every write of the program is on the card when it says so; the unmount flushes the rest.
-    std::string error;
-    if (!services().drives->Eject(drive[0], error)) {
-        UserPrompt().Show("The SD card could not be ejected:\n" + error);
+    Drives::Ejecting eject = services().drives->EjectingOf(drive[0]);
+    if (!eject) {
+        UserPrompt().Show(
+            "The SD card could not be ejected:\nthe drive is not one the disk service knows");
         return;
     }
-    // Gone, as if pulled: the poll deselects it and empties the information.
-    FillDriveList();
-    ApplyPoll(PollCardApart(bench_, InformationFiller()));
-    UserPrompt().Show("The SD card can now be removed.");
+    // Every write of the program is on the card when it says so; the unmount flushes the rest.
+    // The disk service may take its time: the eject is a job, and its message comes when the
+    // eject has ended.
+    auto ejected = std::make_shared<bool>(false);
+    QPointer<CDevicePage> page(this);
+    RunJob(
+        bench_.work,
+        [eject, ejected](Prompt& prompt) {
+            std::string error;
+            *ejected = eject(error);
+            if (!*ejected) prompt.Show("The SD card could not be ejected:\n" + error);
+        },
+        UserPrompt(), "Ejecting the SD card...",
+        [page, ejected] {
+            if (!page || !*ejected) return;
+            // Gone, as if pulled: the poll deselects it and empties the information.
+            page->FillDriveList();
+            page->ApplyPoll(PollCardApart(page->bench_, page->InformationFiller()));
+            UserPrompt().Show("The SD card can now be removed.");
+        });
 }
 
 void CDevicePage::OnBrowse() {
@@ -204,6 +244,7 @@ void CDevicePage::OnStoreOnCard() {
     services().settings->WriteString(kFirmwarePackage.section, kFirmwarePackage.entry, path);
     std::string root =
         driveList_->currentIndex() < 0 ? "" : driveList_->currentData().toString().toStdString();
-    RunJob(bench_.work, [path, root](Prompt& prompt) { StoreFirmwarePackage(path, root, prompt); },
-           UserPrompt());
+    RunJob(
+        bench_.work, [path, root](Prompt& prompt) { StoreFirmwarePackage(path, root, prompt); },
+        UserPrompt());
 }

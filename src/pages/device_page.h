@@ -15,6 +15,7 @@ class CDevicePage : public CPage {
 public:
     CDevicePage(QWidget* parent, Workbench& bench);
     void InitialUpdate() override;
+    void DrivesChanged() override;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -23,6 +24,8 @@ private:
     void FillDriveList();
     void FillInformation();
     void OnSelectionChanged(int index);
+    // The drive chosen, once it is ready: the list, the information and Eject follow.
+    void Chosen(const std::string& drive);
     // Follows the drive poll: the list and the information as the flags say.
     void ApplyPoll(unsigned flags);
     // Fills the information when the poll's read of the device data has come.

@@ -145,7 +145,7 @@ std::unique_ptr<UDisksService> UDisksService::Connect(bool offerLoopDevices) {
     if (!ServicePresent()) return nullptr;
     std::unique_ptr<UDisksService> service(new UDisksService(offerLoopDevices));
     service->Listen();
-    service->Reload();
+    service->ReadNow();
     return service;
 }
 
@@ -154,12 +154,15 @@ std::unique_ptr<UDisksService> UDisksService::Unreached(bool offerLoopDevices) {
 }
 
 void UDisksService::Reach() {
-    if (!ServicePresent()) {
+    // Nothing here waits for the bus: the first reading is sent, and its answer (or that there is
+    // no such service) comes when it comes.
+    if (!QDBusConnection::systemBus().isConnected()) {
         settling_ = false;
+        emit Answered();
         return;
     }
     Listen();
-    AskAgain();
+    Reload();
 }
 
 UDisksService::UDisksService(bool offerLoopDevices) : offerLoopDevices_(offerLoopDevices) {
@@ -181,13 +184,18 @@ void UDisksService::OnPropertiesChanged(const QString& interface, const QVariant
     if (interface == kFilesystem || interface == kBlock || interface == kDrive) Reload();
 }
 
-void UDisksService::Reload() {
+void UDisksService::ReadNow() {
     ++readings_;
     Take(QDBusConnection::systemBus().call(ReadingOfTheObjects(), QDBus::Block, kReadTimeoutMs));
 }
 
-void UDisksService::AskAgain() {
-    if (asking_) return;
+void UDisksService::Reload() {
+    // One reading at a time; a change told meanwhile is read once that one is answered, so the
+    // last change is always read and a burst of signals costs two readings.
+    if (asking_) {
+        askAgainAfter_ = true;
+        return;
+    }
     asking_ = true;
     unsigned reading = ++readings_;
     QDBusPendingCall pending =
@@ -196,11 +204,17 @@ void UDisksService::AskAgain() {
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, reading](QDBusPendingCallWatcher* answered) {
                 asking_ = false;
-                // A reading sent since then has told more recently what the service offers.
+                // A reading taken since then (a store's own, after a mount) is more recent.
                 if (reading == readings_) Take(answered->reply());
                 answered->deleteLater();
+                if (askAgainAfter_) {
+                    askAgainAfter_ = false;
+                    Reload();
+                }
             });
 }
+
+void UDisksService::AskAgain() { Reload(); }
 
 void UDisksService::Take(const QDBusMessage& answer) {
     Objects objects;
@@ -209,9 +223,13 @@ void UDisksService::Take(const QDBusMessage& answer) {
     serving_ = !objects.empty();
     settling_ = false;
     volumes_ = OfferedVolumes(objects, offerLoopDevices_);
+    emit Answered();
     // A service that does not serve is asked again in the background; the mount table serves
-    // meanwhile, without a word (the program keeps no log).
-    if (serving_) {
+    // meanwhile, without a word (the program keeps no log). Where the bus has no such service
+    // at all, nobody is asked again.
+    bool absent = answer.type() == QDBusMessage::ErrorMessage &&
+                  answer.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+    if (serving_ || absent) {
         askAgain_.stop();
         return;
     }
@@ -226,12 +244,23 @@ bool UDisksService::Call(const std::string& object, const QString& interface, co
     // The user may be asked to allow it, as for any program of the desktop.
     call.setInteractiveAuthorizationAllowed(true);
     QDBusMessage answer = QDBusConnection::systemBus().call(call, QDBus::Block, kCallTimeoutMs);
-    // What changed is read at once, without waiting for the service's signal; from a card's job,
-    // on the service's own thread, which keeps what it read.
-    if (QThread::currentThread() == thread())
-        Reload();
-    else
-        QMetaObject::invokeMethod(this, &UDisksService::Reload, Qt::QueuedConnection);
+    // What changed is read at once, without waiting for the service's signal. A job (the window
+    // never calls here on its own thread) reads it on its own thread and hands it to the
+    // service's, ahead of the job's end: when the window learns that the job ended, it knows
+    // the mount too.
+    if (QThread::currentThread() == thread()) {
+        ReadNow();
+    } else {
+        QDBusMessage objects =
+            QDBusConnection::systemBus().call(ReadingOfTheObjects(), QDBus::Block, kReadTimeoutMs);
+        QMetaObject::invokeMethod(
+            this,
+            [this, objects] {
+                ++readings_;  // a reading still under way is older than this one
+                Take(objects);
+            },
+            Qt::QueuedConnection);
+    }
     if (answer.type() == QDBusMessage::ReplyMessage) {
         if (reply) *reply = answer;
         return true;

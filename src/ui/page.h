@@ -16,6 +16,8 @@ public:
     explicit CPage(QWidget* parent);
     virtual void InitialUpdate() {}
     virtual bool SaveAndValidate() { return true; }
+    // The desktop's disk service told of its drives anew (a card came, went, was mounted).
+    virtual void DrivesChanged() {}
 
 protected:
     void paintEvent(QPaintEvent* event) override;  // white background

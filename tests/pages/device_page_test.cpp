@@ -5,10 +5,12 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QTimer>
 #include "device/device_summary.h"
 #include "pages/device_page.h"
 #include "ui/drop_list.h"
 
+#include "card/drive_tracking.h"
 #include "card/volume_drives.h"
 #include "resources/dialog_tables.h"
 #include "support/device_file.h"
@@ -53,6 +55,7 @@ protected:
         QTest::keyClick(popup, Qt::Key_Home);
         for (int i = 0; i < row; ++i) QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
+        FinishJobs();  // a card nobody mounted is mounted as a job
     }
     // The page polls every 20 ms here (set by the test services): many polls have run after
     // this, also on a loaded machine under the sanitizers.
@@ -326,6 +329,7 @@ TEST_F(DevicePageWithDiskService, ChoosingTheCardMountsItThenEjectTakesItOut) {
     EXPECT_EQ(Information()[0], "DEV-0815");
     ASSERT_TRUE(Eject()->isEnabled());
     QTest::mouseClick(Eject(), Qt::LeftButton);
+    FinishJobs();
     EXPECT_EQ(service.calls,
               (std::vector<std::string>{"Mount /card", "Unmount /card", "PowerOff /reader"}));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"The SD card can now be removed."});
@@ -333,6 +337,53 @@ TEST_F(DevicePageWithDiskService, ChoosingTheCardMountsItThenEjectTakesItOut) {
     EXPECT_EQ(Information(), empty);
     EXPECT_FALSE(Eject()->isEnabled());
     WaitForPoll();  // and it stays so: an unmounted card is not taken back by the poll
+    EXPECT_EQ(Drives()->currentIndex(), -1);
+}
+
+// A card the disk service comes to know again is offered for Eject as soon as the service
+// answers, not at the page's next poll (none comes here).
+TEST_F(DevicePageWithDiskService, EjectIsOfferedAsSoonAsTheServiceAnswers) {
+    int interval = CardPollIntervalMs();
+    SetCardPollIntervalMs(3600 * 1000);
+    service.volumes[0].mountPoint = service.mountRoot + "/SDCARD";
+    Open();
+    ChooseEntry(CardEntry());
+    EXPECT_TRUE(Eject()->isEnabled());
+    service.serving = false;  // the service hangs: the mount table, without the card, stands in
+    page->DrivesChanged();    // what the window does with each answer of the service
+    EXPECT_FALSE(Eject()->isEnabled());
+    service.serving = true;
+    page->DrivesChanged();
+    EXPECT_EQ(Drives()->currentText(), "D:  SDCARD");
+    EXPECT_TRUE(Eject()->isEnabled());
+    SetCardPollIntervalMs(interval);
+}
+
+// A disk service that takes seconds over a mount and an unmount never holds up the window: the
+// choice and the click return while the service is still at work, and the window goes on
+// handling events; the result, and Eject's message, come when the service has ended.
+TEST_F(DevicePageWithDiskService, AStallingServiceNeverHoldsUpTheWindow) {
+    service.stallMs = 1500;
+    Open();
+    int card = CardEntry();
+    QTest::mouseClick(Drives(), Qt::LeftButton);
+    QTest::keyClick(Drives()->view(), Qt::Key_Home);
+    for (int i = 0; i < card; ++i) QTest::keyClick(Drives()->view(), Qt::Key_Down);
+    QTest::keyClick(Drives()->view(), Qt::Key_Return);
+    EXPECT_TRUE(JobsRunning());  // the mount is still under way, and the window is free
+    bool ticked = false;
+    QTimer::singleShot(50, [&] { ticked = true; });
+    QTest::qWait(200);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(JobsRunning());
+    FinishJobs();
+    EXPECT_EQ(Drives()->currentText(), "D:  SDCARD");
+    ASSERT_TRUE(Eject()->isEnabled());
+    QTest::mouseClick(Eject(), Qt::LeftButton);
+    EXPECT_TRUE(JobsRunning());
+    EXPECT_TRUE(s.prompt.texts.empty());  // no word before the eject has ended
+    FinishJobs();
+    EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"The SD card can now be removed."});
     EXPECT_EQ(Drives()->currentIndex(), -1);
 }
 
@@ -354,6 +405,7 @@ TEST_F(DevicePageWithDiskService, ABusyCardIsKeptWithTheServicesReason) {
     WaitForPoll();
     service.refuseUnmount = "Error unmounting /dev/sdb1: target is busy";
     QTest::mouseClick(Eject(), Qt::LeftButton);
+    FinishJobs();
     EXPECT_EQ(s.prompt.texts,
               std::vector<std::string>{
                   "The SD card could not be ejected:\nError unmounting /dev/sdb1: target is busy"});

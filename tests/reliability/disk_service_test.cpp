@@ -96,6 +96,7 @@ TEST_F(RealDiskService, ACardIsListedChosenMountedStoredOnAndEjected) {
     QTest::keyClick(list->view(), Qt::Key_Home);
     for (int i = 0; i < entry; ++i) QTest::keyClick(list->view(), Qt::Key_Down);
     QTest::keyClick(list->view(), Qt::Key_Return);
+    FinishJobs();  // the mount is a job
     ASSERT_TRUE(s.prompt.texts.empty()) << s.prompt.texts[0];
     std::string letter = s.settings.ReadString("Device", "Drive", "");
     ASSERT_EQ(letter.size(), 2u);

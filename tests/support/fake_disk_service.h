@@ -1,7 +1,9 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/disk_service.h"
@@ -18,6 +20,7 @@ public:
         return serving ? volumes : std::vector<ServiceVolume>();
     }
     bool Mount(const std::string& object, std::string& mountPoint, std::string& error) override {
+        Stall();
         std::lock_guard<std::mutex> lock(mutex);
         calls.push_back("Mount " + object);
         if (!refuseMount.empty()) {
@@ -31,6 +34,7 @@ public:
         return true;
     }
     bool Unmount(const std::string& object, std::string& error) override {
+        Stall();
         std::lock_guard<std::mutex> lock(mutex);
         calls.push_back("Unmount " + object);
         if (!refuseUnmount.empty()) {
@@ -45,6 +49,11 @@ public:
         calls.push_back("PowerOff " + drive);
         return true;
     }
+    // A service that takes its time over a mount or an unmount (checking the file system,
+    // asking for a password).
+    void Stall() {
+        if (stallMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+    }
     ServiceVolume* Find(const std::string& object) {
         for (ServiceVolume& v : volumes)
             if (v.object == object) return &v;
@@ -57,6 +66,7 @@ public:
     std::string mountRoot;      // where mounts appear
     std::string refuseMount;    // the reason a mount is refused, "" to allow it
     std::string refuseUnmount;  // the reason an unmount is refused (busy), "" to allow it
+    int stallMs = 0;            // how long each mount and unmount takes
     std::vector<std::string> calls;
     std::mutex mutex;
 };
