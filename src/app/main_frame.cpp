@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWindow>
 
@@ -14,6 +15,7 @@
 #include "app/screen_placement.h"
 #include "app/vel_view.h"
 #include "app/version_text.h"
+#include "batch/card_batch.h"
 #include "platform/progress.h"
 #include "platform/services.h"
 #include "platform/settings_keys.h"
@@ -166,12 +168,29 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+namespace {
+// How often a close waiting for the cards' jobs looks whether they have stopped.
+constexpr int kCardsClosingStepMs = 50;
+}  // namespace
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (bench_.work.Running()) {
         // Stopped as Cancel stops it; the window closes when the work has ended.
         closeAfterWork_ = true;
         if (services().progress) services().progress->RequestStop();
         event->ignore();
+        return;
+    }
+    CardBatch* cards = bench_.cardBatch.get();
+    if (cards && (cards->Busy() || cards->Taking() || cards->Recording())) {
+        // Every card's job stops at its next step and gets its record line; the window goes on
+        // painting meanwhile and closes once they have.
+        cards->Stop();
+        event->ignore();
+        QTimer::singleShot(kCardsClosingStepMs, this, [this] {
+            if (bench_.cardBatch) bench_.cardBatch->Step();
+            close();
+        });
         return;
     }
     SavePlacement();

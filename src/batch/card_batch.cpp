@@ -169,19 +169,23 @@ CardCounts CountResults(const std::vector<CardLine>& lines) {
 
 CardBatch::CardBatch(const CardWork& work, Drives& drives, CardBatchView& view,
                      std::string recordPath)
-    : work_(work), drives_(drives), view_(&view), recordPath_(std::move(recordPath)) {}
+    : work_(work),
+      drives_(drives),
+      view_(&view),
+      record_(std::make_unique<RecordWriter>(std::move(recordPath))) {}
 
 CardBatch::~CardBatch() { StopAndWait(); }
 
 void CardBatch::StopAndWait() {
     Stop();
-    while (Busy()) {
+    while (Busy() || Recording()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Step();
     }
 }
 
 void CardBatch::Step() {
+    TellRecordFailures();
     for (size_t i = 0; i < jobs_.size(); ++i) {
         Job& job = *jobs_[i];
         if (!job.running) continue;
@@ -309,12 +313,15 @@ void CardBatch::Record(size_t index) {
     if (line.result == CardResult::DataLost && !work_.set) record.result = "counterfeit or failing";
     // A card taken out during its check has no verdict, whatever its reads said.
     record.check = line.result == CardResult::Removed ? "" : line.verdict;
-    std::string error = AppendCardRecord(recordPath_, record);
-    if (!error.empty())
-        if (view_)
-            view_->CardMessage(index, line,
+    record_->Append(index, record);
+}
+
+void CardBatch::TellRecordFailures() {
+    for (const auto& [index, error] : record_->Failures())
+        if (view_ && index < lines_.size())
+            view_->CardMessage(index, lines_[index],
                                MessageText("The record '%s' could not be written: %s",
-                                           recordPath_.c_str(), error.c_str()));
+                                           record_->Path().c_str(), error.c_str()));
 }
 
 void CardBatch::Stop() {
@@ -349,6 +356,8 @@ std::vector<CardLine> CardBatch::LatestLines() const {
 bool CardBatch::Busy() const {
     return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& job) { return job->running; });
 }
+
+bool CardBatch::Recording() const { return record_->Pending(); }
 
 StoreOutcome CardBatch::Worst() const {
     StoreOutcome worst = STORE_OK;

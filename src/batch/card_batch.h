@@ -6,6 +6,7 @@
 
 #include "batch/card_record.h"
 #include "batch/card_sink.h"
+#include "batch/record_writer.h"
 #include "check/card_check.h"
 #include "stores/store_result.h"
 
@@ -124,6 +125,8 @@ public:
     void TakeNoNewCards() { taking_ = false; }
 
     bool Busy() const;  // a job runs
+    // A card's record line is still being appended, or its failure not told yet (Step tells it).
+    bool Recording() const;
     const CardWork& work() const { return work_; }
     bool Taking() const { return taking_; }
     const std::vector<CardLine>& Lines() const { return lines_; }
@@ -139,11 +142,13 @@ private:
     void Launch(size_t index);
     void Finish(size_t index);
     void Record(size_t index);
+    // Tells each card whose record line could not be appended why.
+    void TellRecordFailures();
 
     CardWork work_;
     Drives& drives_;
     CardBatchView* view_;  // null while no page shows the batch
-    std::string recordPath_;
+    std::unique_ptr<RecordWriter> record_;
     bool taking_ = true;
     std::vector<CardLine> lines_;
     std::vector<std::unique_ptr<Job>> jobs_;  // one per line

@@ -131,9 +131,10 @@ CliExit StoreOnEveryCard(Drives& drives, const CliRequest& request, CliOutput& o
     QObject::connect(&steps, &QTimer::timeout, [&] {
         if (CliOutput::Interrupted()) batch.Stop();
         batch.Step();
-        if (!batch.Busy() && !(request.wait && batch.Taking())) QCoreApplication::quit();
+        if (!batch.Busy() && !batch.Recording() && !(request.wait && batch.Taking()))
+            QCoreApplication::quit();
     });
-    if (batch.Busy() || (request.wait && batch.Taking())) {
+    if (batch.Busy() || batch.Recording() || (request.wait && batch.Taking())) {
         steps.start(kStepInterval);
         QCoreApplication::exec();
     }

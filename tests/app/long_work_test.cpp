@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -17,6 +18,8 @@
 
 #include "app/main_frame.h"
 #include "app/vel_view.h"
+#include "batch/card_batch.h"
+#include "labels/labels_file.h"
 #include "pages/images_page.h"
 #include "platform_qt/qt_settings_store.h"
 #include "platform_widgets/qt_progress.h"
@@ -26,6 +29,7 @@
 #include "slideshow/slide_list.h"
 #include "slideshow/slideshow_files.h"
 #include "support/finish_jobs.h"
+#include "support/temp_dir.h"
 #include "support/test_services.h"
 #include "workbench/workbench.h"
 
@@ -240,6 +244,37 @@ TEST_F(LongWorkInTheWindow, CloseDuringAnImportStopsItAndThenCloses) {
     QSettings file(QSettings::NativeFormat, QSettings::UserScope, "VELRange", "Ludrin");
     EXPECT_TRUE(file.contains("Main Window/w"));
     EXPECT_TRUE(s.prompt.texts.empty());
+}
+
+// A close while the Cards page still takes every card inserted: the window does not wait on its
+// own thread; each card's job stops, the card keeps its record line, and the window closes then.
+TEST_F(LongWorkInTheWindow, CloseWhileTheCardsAreWrittenStopsThemAndThenCloses) {
+    TempDir data;
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    std::string card = s.AddCard('E');
+    LabelSet labels = DefaultLabels();
+    ASSERT_EQ(WriteLabelsFile(s.dir / "set.lab", EncodeLabels(labels)), 0);
+    ClickTab(4);
+    auto* field = View()->currentPage()->findChild<QLineEdit*>("LabelsPath");
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, QString::fromStdString(s.dir / "set.lab"));
+    ClickButton("WriteEveryCard");
+    for (int i = 0; i < 200 && !std::filesystem::exists(card + "/labels.dat"); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(bench.cardBatch && bench.cardBatch->Taking());
+    EXPECT_FALSE(frame->close());  // held back: the batch still takes cards
+    EXPECT_TRUE(frame->isVisible());
+    for (int i = 0; i < 100 && frame->isVisible(); ++i) QTest::qWait(20);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(bench.cardBatch->Taking());
+    EXPECT_FALSE(bench.cardBatch->Recording());
+    std::ifstream record(data.path() + "/ludrin/cards.csv");
+    std::string header, line;
+    std::getline(record, header);
+    std::getline(record, line);
+    EXPECT_NE(line.find("written and read back"), std::string::npos) << line;
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

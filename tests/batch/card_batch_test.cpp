@@ -70,14 +70,16 @@ protected:
         return root;
     }
     void Prepare() { ASSERT_TRUE(PrepareSet(set, prepared, s.prompt)); }
-    // Steps the batch as the page's timer does until no job runs.
+    // Steps the batch as the page's timer does until no job runs and every card's record line is
+    // appended.
     void RunToEnd(CardBatch& batch) {
         batch.Step();
-        for (int i = 0; i < 1000 && batch.Busy(); ++i) {
+        for (int i = 0; i < 1000 && (batch.Busy() || batch.Recording()); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             batch.Step();
         }
         ASSERT_FALSE(batch.Busy());
+        ASSERT_FALSE(batch.Recording());
     }
     TestServices s;
     CardSet set;
@@ -121,6 +123,22 @@ TEST_F(ManyCards, EveryCardGetsTheSetOrItsOneFailureAndALineInTheRecord) {
         const std::string& line = lines[size_t(i) + 1];
         EXPECT_EQ(line.substr(line.find(",CARD")), ends[i]) << line;
     }
+}
+
+// The record is appended apart from the thread that steps the cards; a line that cannot be
+// appended (its folder is a file) is told on its card's line, and the card is still written.
+TEST_F(ManyCards, ARecordThatCannotBeWrittenIsToldOnTheCardsLine) {
+    std::string e = Card('E', "DEV-0001");
+    WriteText(s.dir / "data", "a file where the record's folder would be");
+    Prepare();
+    CardBatch batch(prepared, s.drives, view, record);
+    RunToEnd(batch);
+    EXPECT_EQ(Bytes(e + "/labels.dat"), Bytes(set.labels));
+    EXPECT_EQ(view.ended, std::vector<std::string>{"E: written and read back"});
+    EXPECT_EQ(view.messages,
+              (std::vector<std::string>{
+                  "E: Labels written successfully",
+                  "E: The record '" + record + "' could not be written: Not a directory"}));
 }
 
 TEST_F(ManyCards, ACardInsertedIsWrittenOnceWhileItStaysAndAgainWhenInsertedAgain) {
