@@ -135,10 +135,10 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
             pictures.insert(pictures.end(), inFolder.begin(), inFolder.end());
         } else if (IsDirectory(path)) {
             listed = Readable(playList, prompt) &&
-                     ReadSlideshow(read, playList, prompt, [] {}, {}, &refused);
+                     ReadSlideshow(read, playList, prompt, {}, {}, &refused);
         } else if (fs::path(path).extension() == ".txt") {
             listed = Readable(path, prompt) &&
-                     ReadSlideshow(read, path, prompt, [] {}, {}, &refused);  // of any name
+                     ReadSlideshow(read, path, prompt, {}, {}, &refused);  // of any name
         } else {
             pictures.push_back(path);
         }
@@ -149,7 +149,9 @@ bool CollectSlides(const std::vector<std::string>& paths, SlideList& slides, Pro
         whole = whole && listed && refused == 0;
     }
     size_t refused = 0;
-    if (!pictures.empty() && !ImportSlides(slides, pictures, prompt, [] {}, &refused)) return false;
+    if (!pictures.empty() && !ImportSlides(
+                                 slides, pictures, prompt, [] {}, &refused))
+        return false;
     return whole && refused == 0 && !WorkStopped();
 }
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include <memory>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
+#include <memory>
 
 #include "platform/file_dialogs.h"
 #include "platform/long_work.h"
@@ -159,15 +159,30 @@ void CImagesPage::ShowAddedSlide() {
     EnableSaveButtons();
 }
 
+namespace {
+
+// Moves the slide the job has just added to `incoming` into the workbench, on the window's
+// thread: the run's data is written there only.
+void TakeSlide(Workbench& bench, SlideList& incoming) {
+    OnWindowThread([&] {
+        auto slide = incoming.Remove(incoming.Count() - 1);
+        bench.slides.Append(std::move(slide.first), std::move(slide.second));
+    });
+}
+
+}  // namespace
+
 void CImagesPage::ImportFiles(const std::vector<std::string>& paths) {
-    // The slides go into the workbench; the page, which the window keeps while the work runs,
-    // only shows them.
+    // The job imports into a list of its own; each slide joins the workbench on the window's
+    // thread, and the page, which the window keeps while the work runs, shows it.
     Workbench& bench = bench_;
     QPointer<CImagesPage> page(this);
     RunJob(
         bench.work,
         [&bench, paths, page](Prompt& prompt) {
-            ImportSlides(bench.slides, paths, prompt, [page] {
+            SlideList incoming;
+            ImportSlides(incoming, paths, prompt, [&] {
+                TakeSlide(bench, incoming);
                 OnWindowThread([page] {
                     if (page) page->ShowAddedSlide();
                 });
@@ -228,12 +243,24 @@ void CImagesPage::OnLoadSlideshow() {
     };
     auto read = std::make_shared<bool>(false);
     std::string playList = *path;
+    size_t slidesThere = bench.slides.Count();  // nothing changes them while the job runs
     RunJob(
         bench.work,
-        [&bench, playList, read, cleared, appended](Prompt& prompt) {
+        [&bench, playList, read, cleared, appended, slidesThere](Prompt& prompt) {
+            SlideList incoming;
+            auto clear = [&] {
+                OnWindowThread([&] {
+                    bench.slides.Clear();
+                    cleared();
+                });
+            };
             *read = ReadSlideshow(
-                bench.slides, playList, prompt, [&] { OnWindowThread(cleared); },
-                [&] { OnWindowThread(appended); });
+                incoming, playList, prompt,
+                [&] { return AskToReplaceSlides(slidesThere, prompt, clear); },
+                [&] {
+                    TakeSlide(bench, incoming);
+                    OnWindowThread(appended);
+                });
         },
         UserPrompt(), "Loading slideshow...",
         [page, read] {

@@ -241,13 +241,21 @@ bool CParameterPage::NoDriveSelected() {
 void CParameterPage::OnStoreOnCard() {
     if (NoDriveSelected() || !Take()) return;
     std::string card = bench_.drive.SelectedDrive();
+    // The job stores a copy of the parameters; the block it wrote (with the card's own identity
+    // and counter records) becomes the workbench's on the window's thread.
+    auto block = std::make_shared<DeviceBlock>(bench_.deviceBlock);
+    auto stored = std::make_shared<bool>(false);
+    ParameterSet parameters = bench_.parameters;
     Workbench& bench = bench_;
     RunJob(
         bench_.work,
-        [&bench, card](Prompt& prompt) {
-            StoreParametersOnCard(bench.deviceBlock, bench.parameters, card, prompt);
+        [block, stored, parameters, card](Prompt& prompt) {
+            *stored = StoreParametersOnCard(*block, parameters, card, prompt).Stored();
         },
-        UserPrompt(), "Storing parameters on the SD card...");
+        UserPrompt(), "Storing parameters on the SD card...",
+        [&bench, block, stored] {
+            if (*stored) bench.deviceBlock = *block;
+        });
 }
 
 void CParameterPage::OnSaveToPc() {
@@ -260,18 +268,33 @@ void CParameterPage::OnSaveToPc() {
 void CParameterPage::OnLoadFromCard() {
     if (NoDriveSelected()) return;
     std::string path = bench_.drive.SelectedDrive() + "\\velparam.dat";
-    auto loaded = std::make_shared<bool>(false);
+    // The job reads into a load of its own; the workbench takes it on the window's thread.
+    struct Load {
+        bool loaded = false;
+        DeviceBlock block;
+        ParameterSet parameters;
+        DeviceSummary summary;
+    };
+    auto load = std::make_shared<Load>();
+    load->block = bench_.deviceBlock;
+    load->parameters = bench_.parameters;
+    load->summary = bench_.summary;
     Workbench& bench = bench_;
     QPointer<CParameterPage> page(this);
     RunJob(
         bench_.work,
-        [&bench, path, loaded](Prompt& prompt) {
-            *loaded =
-                LoadParameters(bench.deviceBlock, bench.parameters, bench.summary, path, prompt);
+        [load, path](Prompt& prompt) {
+            load->loaded =
+                LoadParameters(load->block, load->parameters, load->summary, path, prompt);
         },
         UserPrompt(), "Loading parameters from the SD card...",
-        [page, loaded] {
-            if (*loaded && page) page->Show();
+        [&bench, page, load] {
+            // Taken whatever the load said, as a load in place would leave them: a block without
+            // parameters is still the card's block (its other records go with the next store).
+            bench.deviceBlock = load->block;
+            bench.parameters = load->parameters;
+            bench.summary = load->summary;
+            if (load->loaded && page) page->Show();
         });
 }
 
@@ -284,15 +307,20 @@ void CParameterPage::OnLoadFromPc() {
 
 void CParameterPage::OnCheckFactorySettings() {
     // The download runs apart from the window; the fields are filled on the window's thread.
+    // The job fills a copy; the workbench takes it on the window's thread when the fields are
+    // filled.
     QPointer<CParameterPage> page(this);
-    ParameterSet& parameters = bench_.parameters;
+    Workbench& bench = bench_;
+    ParameterSet start = bench_.parameters;
     RunJob(
         bench_.work,
-        [&parameters, page, now = services().nowSeconds](Prompt& prompt) {
+        [&bench, start, page, now = services().nowSeconds](Prompt& prompt) {
+            ParameterSet parameters = start;
             CheckFactorySettings(
                 parameters, prompt,
-                [page] {
-                    OnWindowThread([page] {
+                [&] {
+                    OnWindowThread([&] {
+                        bench.parameters = parameters;
                         if (page) page->Show();
                     });
                 },

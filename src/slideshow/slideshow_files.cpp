@@ -61,8 +61,16 @@ bool ParseLine(const std::string& line, ListLine& parsed) {
 
 }  // namespace
 
+bool AskToReplaceSlides(size_t slidesThere, Prompt& prompt, const std::function<void()>& clear) {
+    if (slidesThere == 0) return true;
+    PromptAnswer answer = prompt.Ask("Delete current image list?", PromptButtons::YesNoCancel);
+    if (answer == PromptAnswer::Cancel) return false;
+    if (answer == PromptAnswer::Yes) clear();
+    return true;
+}
+
 bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& prompt,
-                   const std::function<void()>& cleared, const std::function<void()>& appended,
+                   const std::function<bool()>& before, const std::function<void()>& appended,
                    size_t* refused) {
     FILE* file = OpenFile(playListPath, "rb");
     std::vector<std::string> lines;
@@ -74,14 +82,7 @@ bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& p
     }
     // Cancel (or the window closing) while the play list was read stops here, before a question.
     if (WorkStopped()) return false;
-    if (slides.Count() > 0) {
-        PromptAnswer answer = prompt.Ask("Delete current image list?", PromptButtons::YesNoCancel);
-        if (answer == PromptAnswer::Cancel) return false;
-        if (answer == PromptAnswer::Yes) {
-            slides.Clear();
-            if (cleared) cleared();
-        }
-    }
+    if (before && !before()) return false;
     std::string dir = DirectoryPart(playListPath);
     std::vector<ListLine> listed;
     std::vector<std::string> paths;

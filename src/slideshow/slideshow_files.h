@@ -31,13 +31,18 @@ StoreResult SaveSlideshowToCard(const SlideList& slides, const DriveTracking& dr
 StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot,
                                 Prompt& prompt);
 
-// Reads a play list and appends its slides to the slide list. When slides are there already it
-// asks "Delete current image list?": Cancel stops, Yes clears them (and calls `cleared`), No
-// keeps them. `appended` is called after each slide joins the list, so a view can show it
-// before the next picture's messages appear. The pictures are decoded in worker processes with
-// progress shown; a cancel there stops after the current picture and keeps the slides read.
-// False when the file cannot be opened or the question was cancelled. `refused`, when given, is
-// told how many listed pictures were refused (each with its message).
+// Reads a play list and appends its slides to `slides`. Once the play list is read, and before
+// any picture is, `before` may stop the read (false): where the slides go into a list that holds
+// some already, it asks with AskToReplaceSlides. `appended` is called after each slide joins
+// `slides`, so a view can take it and show it before the next picture's messages appear. The
+// pictures are decoded in worker processes with progress shown; a cancel there stops after the
+// current picture and keeps the slides read. False when the file cannot be opened or `before`
+// stopped it. `refused`, when given, is told how many listed pictures were refused (each with
+// its message).
 bool ReadSlideshow(SlideList& slides, const std::string& playListPath, Prompt& prompt,
-                   const std::function<void()>& cleared, const std::function<void()>& appended = {},
+                   const std::function<bool()>& before, const std::function<void()>& appended = {},
                    size_t* refused = nullptr);
+
+// Asks before a play list's slides join a list of `slidesThere` slides: "Delete current image
+// list?". False on Cancel (nothing is read); Yes calls `clear`; No keeps them.
+bool AskToReplaceSlides(size_t slidesThere, Prompt& prompt, const std::function<void()>& clear);

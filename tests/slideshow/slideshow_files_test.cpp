@@ -24,6 +24,16 @@ protected:
         FreeImage_Unload(b);
         bench.slides.Append(MakeDisplayText(source), OwnedPicture(slide));
     }
+    // What the Images page does before a play list is read into its list: asks, where slides
+    // are there, whether to delete them.
+    std::function<bool()> Asking(bool* cleared = nullptr) {
+        return [this, cleared] {
+            return AskToReplaceSlides(bench.slides.Count(), s.prompt, [this, cleared] {
+                bench.slides.Clear();
+                if (cleared) *cleared = true;
+            });
+        };
+    }
     std::vector<std::string> Names(const std::string& dir) {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir))
@@ -180,8 +190,8 @@ TEST_F(SlideshowFiles, SavedAndLoadedBackGivesSameSlidesAndSources) {
         WriteSlideshow(bench.slides, s.dir / "show/slidshow.txt", SlideshowTarget::Pc, s.prompt));
     s.prompt.answers = {PromptAnswer::Yes};
     bool cleared = false;
-    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "show/slidshow.txt", s.prompt,
-                              [&] { cleared = true; }));
+    ASSERT_TRUE(
+        ReadSlideshow(bench.slides, s.dir / "show/slidshow.txt", s.prompt, Asking(&cleared)));
     EXPECT_TRUE(cleared);
     SlideList& list = bench.slides;
     ASSERT_EQ(list.Count(), 2u);
@@ -205,7 +215,7 @@ TEST_F(SlideshowFiles, LineRules) {
               "pict0003.bmp[with]bracket]]\r\n"
               "pict0003.bmp[" +
                   longSource + "]\n");
-    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
+    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, Asking()));
     SlideList& list = bench.slides;
     ASSERT_EQ(list.Count(), 4u);  // the rest of the long line has no "[" and is skipped
     EXPECT_EQ(list.SourceOf(0), "C:\\x.jpg");
@@ -218,7 +228,7 @@ TEST_F(SlideshowFiles, MissingPicturesAreReportedOneByOne) {
     AddSlide("kept");
     WriteText(s.dir / "list.txt", "Time=5\r\npict0000.bmp[a]\r\npict0001.bmp[b]\r\n");
     s.prompt.answers = {PromptAnswer::Yes};
-    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
+    ASSERT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, Asking()));
     EXPECT_EQ(s.prompt.texts,
               (std::vector<std::string>{"Delete current image list?",
                                         "'" + (s.dir / "pict0000.bmp") + "' can not be loaded!",
@@ -231,19 +241,19 @@ TEST_F(SlideshowFiles, CancelAndNoAnswers) {
     WriteText(s.dir / "list.txt", "p.bmp[new]\n");
     AddSlide("old");
     s.prompt.answers = {PromptAnswer::Cancel, PromptAnswer::No};
-    EXPECT_FALSE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
+    EXPECT_FALSE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, Asking()));
     EXPECT_EQ(bench.slides.Count(), 1u);
-    EXPECT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, {}));
+    EXPECT_TRUE(ReadSlideshow(bench.slides, s.dir / "list.txt", s.prompt, Asking()));
     ASSERT_EQ(bench.slides.Count(), 2u);
     EXPECT_EQ(bench.slides.SourceOf(0), "old");
     EXPECT_EQ(bench.slides.SourceOf(1), "new");
     s.prompt.texts.clear();
-    EXPECT_FALSE(ReadSlideshow(bench.slides, s.dir / "absent.txt", s.prompt, {}));
+    EXPECT_FALSE(ReadSlideshow(bench.slides, s.dir / "absent.txt", s.prompt, Asking()));
     EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"File could not be opened!"});
     // A directory, and a file whose reading fails, are no (empty) play lists; nothing is asked.
     for (std::string path : {s.dir.path(), std::string("/proc/self/mem")}) {
         s.prompt.texts.clear();
-        EXPECT_FALSE(ReadSlideshow(bench.slides, path, s.prompt, {})) << path;
+        EXPECT_FALSE(ReadSlideshow(bench.slides, path, s.prompt, Asking())) << path;
         EXPECT_EQ(s.prompt.texts, std::vector<std::string>{"File could not be opened!"}) << path;
         EXPECT_EQ(bench.slides.Count(), 2u);
     }
@@ -290,7 +300,7 @@ TEST_F(SlideshowFiles, CancelledLoadKeepsTheSlidesRead) {
     s.progress.work.clear();
     bench.slides.Clear();
     s.progress.cancelAtStep = 3;
-    EXPECT_TRUE(ReadSlideshow(bench.slides, s.dir / "show/slidshow.txt", s.prompt, {}));
+    EXPECT_TRUE(ReadSlideshow(bench.slides, s.dir / "show/slidshow.txt", s.prompt, Asking()));
     ASSERT_EQ(bench.slides.Count(), 3u);
     EXPECT_EQ(bench.slides.DisplayText(2), "pict0002.bmp (C:\\pics\\2.jpg)");
     ASSERT_EQ(s.progress.work.size(), 1u);
