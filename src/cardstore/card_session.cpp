@@ -63,7 +63,7 @@ bool CardSession::Lock() {
     if (!lock_)
         lock_ = std::make_unique<CardLock>(root_, [this](bool first) {
             if (!sink_) return true;
-            if (first) sink_->Happened(StoreEvent{StoreEventKind::WaitingForCard});
+            if (first) sink_->Happened(EventOf(StoreEventKind::WaitingForCard));
             return !sink_->StopAsked();
         });
     return lock_->Held();

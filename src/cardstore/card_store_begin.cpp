@@ -12,16 +12,16 @@ std::unique_ptr<CardSession> BeginCardStore(const CardPlace& place, const std::s
     auto session = std::make_unique<CardSession>(place, std::move(sink));
     if (!session->OnCard()) return session;
     if (IsWriteProtected(*session, path)) {
-        refusal = StoreEvent{StoreEventKind::WriteProtected};
+        refusal = EventOf(StoreEventKind::WriteProtected);
         return nullptr;
     }
     std::string link = session->LinkLeavingCard(path);
     if (!link.empty()) {
-        refusal = StoreEvent{StoreEventKind::LinkLeavesCard, {link}};
+        refusal = EventOf(StoreEventKind::LinkLeavesCard, {link});
         return nullptr;
     }
     if (!session->Lock()) {
-        refusal = StoreEvent{StoreEventKind::LockWaitStopped};
+        refusal = EventOf(StoreEventKind::LockWaitStopped);
         return nullptr;
     }
     // A store cut short leaves its temporary beside the file, in the card's root or a folder

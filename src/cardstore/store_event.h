@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 // What happened in a store, as data: the engine says what happened and to which files; the
@@ -22,6 +23,15 @@ struct StoreEvent {
     int error = 0;                   // the errno of the step that failed; 0 when none did
     bool cardUnchanged = true;       // nothing on the card was changed by the store
 };
+
+// An event of `kind` about `files`, with the errno of the step that failed.
+inline StoreEvent EventOf(StoreEventKind kind, std::vector<std::string> files = {}, int error = 0) {
+    StoreEvent event;
+    event.kind = kind;
+    event.files = std::move(files);
+    event.error = error;
+    return event;
+}
 
 // A write that failed for `error`: a medium that refuses it as read-only is a write-protected
 // card, anything else a failed write.

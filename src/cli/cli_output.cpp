@@ -100,7 +100,7 @@ PromptAnswer CliOutput::Ask(const std::string& text, PromptButtons buttons) {
                : PromptAnswer::Ok;
 }
 
-void CliOutput::Begin(const std::string& label, size_t total) {
+void CliOutput::Begin(const std::string&, size_t total) {
     total_ = total;
     phase_.clear();
     lastDone_ = static_cast<size_t>(-1);

@@ -241,7 +241,7 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
     if (!session) return report.Result();
     std::string link = session->LinkLeavingCard(cardRoot + "\\firmware\\img");
     if (!link.empty()) {
-        report.Tell(StoreEvent{StoreEventKind::LinkLeavesCard, {link}});
+        report.Tell(EventOf(StoreEventKind::LinkLeavesCard, {link}));
         return report.Result();
     }
     // Folders this store makes go again when it stores nothing, so that a refused or failed

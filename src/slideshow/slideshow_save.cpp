@@ -443,7 +443,7 @@ void WriteSlideshowInto(const CardSession& session, const SlideList& slides,
                            ? SlideshowLinkLeavingCard(session, playListPath)
                            : std::string();
     if (!link.empty()) {
-        report.Tell(StoreEvent{StoreEventKind::LinkLeavesCard, {link}});
+        report.Tell(EventOf(StoreEventKind::LinkLeavesCard, {link}));
         return;
     }
     // The new slideshow is written beside the old one and switched in at the end; only when

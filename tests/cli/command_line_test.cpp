@@ -409,7 +409,9 @@ TEST_F(CommandLine, EveryCardAsksOnATerminalAndNeedsYesWithoutOne) {
         EXPECT_NE(output.find(card->path()), std::string::npos) << output;
         EXPECT_NE(output.find("exit " + std::to_string(c.exit)), std::string::npos) << output;
         EXPECT_EQ(Exists(card->path() + "/labels.dat"), c.written) << output;
-        if (!c.written) EXPECT_NE(output.find("Nothing was written."), std::string::npos) << output;
+        if (!c.written) {
+            EXPECT_NE(output.find("Nothing was written."), std::string::npos) << output;
+        }
     }
 }
 
@@ -521,8 +523,9 @@ TEST_F(CommandLine, EveryFrontEndLeavesTheSameCard) {
         else
             EXPECT_NE(run.err.find(card->path() + ": written and read back\n"), std::string::npos)
                 << run.err;
-        if (std::string(mode) == "--every-card")  // the run ends with how the cards ended
+        if (std::string(mode) == "--every-card") {  // the run ends with how the cards ended
             EXPECT_NE(run.err.find("\n1 written and read back"), std::string::npos) << run.err;
+        }
         for (const char* file : files)
             EXPECT_EQ(Bytes(card->path() + "/" + file), Bytes(pages + "/" + file)) << file;
         DeviceBlock stored;
@@ -650,7 +653,9 @@ TEST_F(CommandLine, CardsEscapesTabsAndLineBreaksInItsFields) {
     for (std::istringstream lines(run.out); !lines.eof();) {
         std::string line;
         std::getline(lines, line);
-        if (!line.empty()) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+        if (!line.empty()) {
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+        }
     }
 }
 

@@ -34,35 +34,30 @@ struct EventCase {
 
 TEST(Telling, EachEventIsToldInItsWordsAndKeptAsItHappened) {
     const std::vector<EventCase> cases = {
-        {{StoreEventKind::WriteProtected, {}, EROFS},
-         STORE_WRITE_PROTECTED,
+        {EventOf(StoreEventKind::WriteProtected, {}, EROFS), STORE_WRITE_PROTECTED,
          "The SD card is write-protected: nothing was written. Slide its lock switch to unlock "
          "it."},
-        {{StoreEventKind::LinkLeavesCard, {"E:\\pictures"}},
-         STORE_FAILED,
+        {EventOf(StoreEventKind::LinkLeavesCard, {"E:\\pictures"}), STORE_FAILED,
          "'E:\\pictures' on the SD card is a link that leads out of the card. Nothing was "
          "written."},
-        {{StoreEventKind::LockWaitStopped},
-         STORE_STOPPED,
+        {EventOf(StoreEventKind::LockWaitStopped), STORE_STOPPED,
          "Cancelled: nothing on the SD card was changed"},
-        {{StoreEventKind::NotKept, {"E:\\labels.dat"}},
-         STORE_NOT_KEPT,
+        {EventOf(StoreEventKind::NotKept, {"E:\\labels.dat"}), STORE_NOT_KEPT,
          "The SD card did not keep what was written ('E:\\labels.dat'): it gave other bytes "
          "back.\nNothing on the SD card was changed. The card may be failing."},
         {{StoreEventKind::NotKept, {"E:\\a", "E:\\b", "E:\\c", "E:\\d"}, 0, false},
          STORE_NOT_KEPT,
          "The SD card did not keep what was written (4 files): it gave other bytes back.\nThe "
          "SD card may be failing; store onto it again or use another card."},
-        {{StoreEventKind::NotReadBack, {"E:\\a", "E:\\b"}, EIO},
-         STORE_FAILED,
+        {EventOf(StoreEventKind::NotReadBack, {"E:\\a", "E:\\b"}, EIO), STORE_FAILED,
          "What was written to the SD card could not be read back ('E:\\a', 'E:\\b'): "
          "Input/output error.\nNothing on the SD card was changed. Store onto it again."},
-        {{StoreEventKind::LostInSwitch, {"E:\\pictures\\pict0000.bmp"}},
-         STORE_NOT_KEPT,
+        {EventOf(StoreEventKind::LostInSwitch, {"E:\\pictures\\pict0000.bmp"}), STORE_NOT_KEPT,
          "The SD card lost files when their folder was put in place "
          "('E:\\pictures\\pict0000.bmp'): they are not at their names.\nThe SD card may be "
          "failing; store onto it again or use another card."},
-        {{StoreEventKind::WriteFailed, {}, ENOSPC}, STORE_FAILED, "Could not write to SD card!"},
+        {EventOf(StoreEventKind::WriteFailed, {}, ENOSPC), STORE_FAILED,
+         "Could not write to SD card!"},
     };
     for (const EventCase& c : cases) {
         ScriptedPrompt prompt;
@@ -86,7 +81,7 @@ TEST(Telling, AWriteThatFailedReadOnlyIsAWriteProtectedCard) {
 TEST(Telling, AClosingEventIsShownWhenTheResultIsTakenWithTheStoresOwnLine) {
     ScriptedPrompt prompt;
     StoreReport report(prompt);
-    report.Closing(StoreEvent{StoreEventKind::WriteFailed, {}, EIO},
+    report.Closing(EventOf(StoreEventKind::WriteFailed, {}, EIO),
                    "The card holds no slideshow now.");
     EXPECT_TRUE(prompt.texts.empty());
     StoreResult result = report.Result();
