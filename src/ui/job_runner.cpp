@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -54,10 +55,14 @@ public:
 };
 
 // The window's progress, reached from the job's thread; a stop asked of the window's progress
-// (Cancel, or the window closing) is the job's stop.
+// (Cancel, or the window closing) is the job's stop. A step never waits for the window: the
+// latest count is left for it, and one update at a time is on its way there (the window shows
+// the count as it is when the update arrives). A piece's beginning and end wait for the window,
+// so that the dialog is there before its first count and gone before the job's end is applied.
 class CrossThreadProgress : public Progress {
 public:
-    explicit CrossThreadProgress(Progress* target) : target_(target) {}
+    explicit CrossThreadProgress(Progress* target)
+        : target_(target), shared_(std::make_shared<Shared>()) {}
     void Begin(const std::string& label, size_t total) override {
         OnWindowThread([&] {
             // A Cancel of the work so far holds for the piece that begins now.
@@ -66,19 +71,37 @@ public:
         });
     }
     bool Advance(size_t done) override {
-        bool goOn = true;
-        OnWindowThread([&] {
-            goOn = target_->Advance(done);
-            if (target_->StopRequested()) RequestStop();
-        });
-        return goOn && !StopRequested();
+        shared_->latest = done;
+        if (!shared_->underWay.exchange(true)) {
+            std::shared_ptr<Shared> shared = shared_;
+            Progress* target = target_;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [shared, target] {
+                    shared->underWay = false;
+                    if (!target->Advance(shared->latest)) shared->cancelled = true;
+                    if (target->StopRequested()) shared->closing = true;
+                },
+                Qt::QueuedConnection);
+        }
+        if (shared_->closing) RequestStop();
+        return !shared_->cancelled && !StopRequested();
     }
     void End() override {
         OnWindowThread([&] { target_->End(); });
     }
 
 private:
+    // What the job's thread and the window's share: the latest count, whether an update is on
+    // its way, and whether the window asked to stop (Cancel), or to stop because it closes.
+    struct Shared {
+        std::atomic<size_t> latest{0};
+        std::atomic<bool> underWay{false};
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> closing{false};
+    };
     Progress* target_;
+    std::shared_ptr<Shared> shared_;
 };
 
 // One job under way, owned by the window's thread until it has ended.
