@@ -74,12 +74,7 @@ std::string CardSession::Native(const std::string& path) const {
     if (!IsDrivePath(path)) return !path.empty() && path[0] == '\\' ? std::string() : path;
     if (!OnCard() || root_.empty() || std::toupper(path[0]) != std::toupper(place_.letter[0]))
         return "";
-    std::string rest = path.substr(2);
-    for (char& c : rest)
-        if (c == '\\') c = '/';
-    if (rest.empty()) return root_;
-    if (rest[0] != '/') rest = "/" + rest;
-    return root_ == "/" ? rest : root_ + rest;
+    return NativePathUnder(root_, path);
 }
 
 bool CardSession::Beneath(const char* nativePath, int& rootFd, std::string& relative) const {

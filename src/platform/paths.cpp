@@ -11,7 +11,10 @@ std::string NativePath(const std::string& path) {
     if (!hasDrive) return !path.empty() && path[0] == '\\' ? std::string() : path;
     Drives* drives = CurrentDrives();
     std::string root = drives ? drives->RootOf(path[0]) : std::string();
-    if (root.empty()) return "";
+    return root.empty() ? std::string() : NativePathUnder(root, path);
+}
+
+std::string NativePathUnder(std::string root, const std::string& path) {
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     std::string rest = path.substr(2);
     for (char& c : rest)

@@ -7,6 +7,10 @@
 // Any other path is taken to be native already and is returned unchanged.
 std::string NativePath(const std::string& path);
 
+// The native path of the card path `path` ("E:\\pictures") beneath the card's mount point `root`
+// ("/media/tech/SDCARD/pictures"); its letter is not looked at.
+std::string NativePathUnder(std::string root, const std::string& path);
+
 // Where a store writes: a card's drive ("E:") and its mount point, as the drive table tells them
 // when the store begins. An empty letter stands for the PC's own files.
 struct CardPlace {
