@@ -129,6 +129,7 @@ ludrin_library(ludrin_batch
           batch/card_record.cpp batch/card_record.h batch/card_sink.cpp batch/card_sink.h
           batch/card_job.cpp batch/card_job.h batch/card_batch.cpp batch/card_batch.h
           batch/batch_texts.cpp batch/batch_texts.h batch/record_writer.cpp batch/record_writer.h
+          batch/set_room.cpp batch/set_room.h
   USES ludrin_check ludrin_firmware ludrin_params ludrin_slideshow ludrin_labels ludrin_device ludrin_card
        ludrin_cardstore ludrin_platform)
 # The run's data, handed to the pages.

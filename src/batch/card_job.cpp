@@ -1,6 +1,7 @@
 #include "batch/card_job.h"
 
 #include "batch/card_set.h"
+#include "batch/set_room.h"
 #include "device/device_block.h"
 #include "device/device_summary.h"
 #include "firmware/firmware_deployment.h"
@@ -28,6 +29,13 @@ StoreResult WriteSetOnCard(const PreparedSet& prepared, const std::string& card,
     // The card is held for the whole set: no other store comes between its parts.
     auto session = BeginStore(card + "\\", report);
     if (!session) return report.Result();
+    // A card without room for the whole set gets none of it: no part is written only for a
+    // later one to fail for room.
+    StoreRoom room = SetRoomOn(*session, prepared, card);
+    if (!room.FitsInPlace()) {
+        report.Failed(SetNoRoomText(room));
+        return report.Result();
+    }
     const CardSet& set = prepared.set;
     bool failed = false;
     auto part = [&](bool given, const char* name, const auto& store) {

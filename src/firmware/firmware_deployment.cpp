@@ -179,6 +179,17 @@ long long RoomOfOthers(const CardSession& session, const std::string& dir,
     return room;
 }
 
+// Each file of a folder package with its size.
+std::vector<std::pair<std::string, long long>> SizesOf(const std::vector<DirectoryEntry>& files) {
+    std::vector<std::pair<std::string, long long>> sizes;
+    for (const DirectoryEntry& f : files) {
+        std::error_code error;
+        auto size = std::filesystem::file_size(NativePath(f.fullPath), error);
+        sizes.emplace_back(f.name, error ? 0 : static_cast<long long>(size));
+    }
+    return sizes;
+}
+
 StoreRoom PackageRoomOn(const CardSession& session,
                         const std::vector<std::pair<std::string, long long>>& files,
                         const std::string& cardRoot) {
@@ -223,6 +234,21 @@ std::unique_ptr<StagedFiles> PackageStore(const CardSession& session, bool inPla
 }
 
 }  // namespace
+
+StoreRoom FirmwarePackageRoom(const CardSession& session, const std::string& packagePath,
+                              const std::string& cardRoot) {
+    std::vector<std::pair<std::string, long long>> members;
+    if (IsZipPackage(packagePath)) {
+        unzFile zip = unzOpen(NativePath(packagePath).c_str());
+        if (zip) {
+            members = ArchiveMembers(zip);
+            unzClose(zip);
+        }
+    } else {
+        members = SizesOf(PackageFiles(packagePath));
+    }
+    return PackageRoomOn(session, members, cardRoot);
+}
 
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name) {
     bool picture = name.size() >= 4 && EndsWithIgnoringCase(name, ".bmp");
@@ -301,12 +327,7 @@ int CopyDirectoryInto(const CardSession& session, const std::string& packagePath
         return 0;
     }
     std::vector<DirectoryEntry> files = PackageFiles(packagePath);
-    std::vector<std::pair<std::string, long long>> sizes;
-    for (const DirectoryEntry& f : files) {
-        std::error_code error;
-        auto size = std::filesystem::file_size(NativePath(f.fullPath), error);
-        sizes.emplace_back(f.name, error ? 0 : static_cast<long long>(size));
-    }
+    std::vector<std::pair<std::string, long long>> sizes = SizesOf(files);
     bool inPlace = false;
     if (!CheckRoom(session, sizes, cardRoot, inPlace, report)) return 0;
     // Beside the old package where the card has the room; file by file over it where it has not,

@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
 
+#include "cardstore/store_room.h"
 #include "firmware/firmware_package.h"
 #include "stores/store_result.h"
 
+class CardSession;
 class Prompt;
 
 // Puts a firmware package, a directory or a .zip archive, on the card: its files into
@@ -13,6 +15,11 @@ StoreResult StoreFirmwarePackage(const std::string& packagePath, const std::stri
                                  Prompt& prompt);
 
 std::string FirmwareTargetPath(const std::string& cardRoot, const std::string& name);
+
+// The room the package takes on the card `cardRoot` ("E:"), against the room of the files it
+// replaces there and the card's free room, as its store works it out.
+StoreRoom FirmwarePackageRoom(const CardSession& session, const std::string& packagePath,
+                              const std::string& cardRoot);
 
 // Copies the regular files of the directory (not its sub-directories); a directory that is or
 // lies inside the card's own \firmware is refused, and a name that would leave \firmware is

@@ -2,7 +2,10 @@
 #include <functional>
 #include <string>
 
+#include "cardstore/store_room.h"
 #include "stores/store_result.h"
+
+class CardSession;
 
 class DriveTracking;
 class Prompt;
@@ -27,6 +30,11 @@ StoreResult WriteSlideshow(const SlideList& slides, const std::string& playListP
 // "Save slideshow to SD card": \pictures\slidshow.txt on the selected drive.
 StoreResult SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive,
                                 Prompt& prompt);
+// The room the slideshow takes in the card's \pictures, against the room of the old slideshow
+// there, as its store works it out.
+StoreRoom SlideshowRoomOnCard(const CardSession& session, const SlideList& slides,
+                              const std::string& cardRoot);
+
 // The same onto the card drive `cardRoot` ("E:").
 StoreResult SaveSlideshowOnCard(const SlideList& slides, const std::string& cardRoot,
                                 Prompt& prompt);

@@ -396,6 +396,12 @@ StoreResult WriteSlideshow(const SlideList& slides, const std::string& playListP
     return report.Result();
 }
 
+StoreRoom SlideshowRoomOnCard(const CardSession& session, const SlideList& slides,
+                              const std::string& cardRoot) {
+    return SlideshowRoom(session, slides, cardRoot + "\\pictures\\slidshow.txt",
+                         SlideshowTarget::Card);
+}
+
 StoreResult SaveSlideshowToCard(const SlideList& slides, const DriveTracking& drive,
                                 Prompt& prompt) {
     if (drive.SelectedDrive().empty()) {

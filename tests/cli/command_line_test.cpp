@@ -350,9 +350,9 @@ TEST_F(CommandLine, ParametersThePageRefusesAreNeverStored) {
     }
 }
 
-// A card that fails after some parts went onto it says which, never that nothing was changed:
-// on its line, in the record and in --json.
-TEST_F(CommandLine, ACardThatFailsAfterSomePartsNamesThem) {
+// A card without room for the whole set gets none of it, and says so before the first part: on
+// its line, in the record and in --json; the cards with room get the set.
+TEST_F(CommandLine, ACardWithoutRoomForTheWholeSetGetsNoneOfIt) {
     TmpfsCard small("2m", "small");
     if (!small.mounted()) GTEST_SKIP() << "no second tmpfs here";
     std::vector<std::string> parts{"--firmware", package, "--parameters", s.dir / "set.par",
@@ -366,13 +366,16 @@ TEST_F(CommandLine, ACardThatFailsAfterSomePartsNamesThem) {
         if (Field(line, "job") == "card" &&
             line.find(JsonString(small.path())) != std::string::npos)
             result = Field(line, "result");
-    EXPECT_EQ(result.rfind("failed after firmware, parameters: Not enough room on the SD card", 0),
-              0u)
+    EXPECT_EQ(result.rfind("failed: Not enough room on the SD card: the set needs ", 0), 0u)
         << run.out;
-    EXPECT_EQ(result.find("Nothing was changed"), std::string::npos) << result;
-    EXPECT_TRUE(Exists(small.path() + "/velparam.dat"));
+    EXPECT_NE(result.find("Nothing was changed."), std::string::npos) << result;
+    EXPECT_FALSE(Exists(small.path() + "/velparam.dat"));
+    EXPECT_FALSE(Exists(small.path() + "/firmware"));
+    EXPECT_TRUE(Exists(card->path() + "/velparam.dat"));  // the card with room has the set
     std::string record = ReadText(home + "/.local/share/ludrin/cards.csv");
-    EXPECT_NE(record.find("failed after firmware, parameters: "), std::string::npos) << record;
+    EXPECT_NE(record.find("failed: Not enough room on the SD card: the set needs "),
+              std::string::npos)
+        << record;
 }
 
 // --every-card names the cards and asks first, on a terminal; --yes answers for a script, and
