@@ -77,6 +77,10 @@ void AddSlides(SlideList& slides, unsigned firstMark, unsigned count) {
     }
 }
 
+// How a card's picture folder is switched: by one exchange of names, by two renames where the
+// file system cannot exchange, or file by file where its driver loses a renamed folder's files.
+enum class Switch { Exchange, TwoRenames, FileByFile };
+
 // A slideshow save onto the card or a PC folder over an old slideshow of four pictures; the new
 // one has three, so the fourth old picture must go on the card.
 class CutSlideshowSave : public ::testing::TestWithParam<SlideshowTarget> {
@@ -110,6 +114,7 @@ protected:
                          .Stored();
     }
     void Save() { Write(newSlides); }
+    void SweepEveryCut(Switch way);
 
     // "old", "new" or "new without failed pictures" when the play list and every picture it
     // names belong to one set; "mixed" when they do not; "broken" when a named picture is missing.
@@ -150,16 +155,12 @@ void StoreLabelsOnCard(ScriptedPrompt& prompt) {
     SaveLabels("E:\\labels.dat", labels, "Could not write to SD card!", prompt);
 }
 
-// How a card's picture folder is switched: by one exchange of names, by two renames where the
-// file system cannot exchange, or file by file where its driver loses a renamed folder's files.
-enum class Switch { Exchange, TwoRenames, FileByFile };
-
-TEST_P(CutSlideshowSave, EveryCutLeavesOneWholeSlideshowAndTheNextSaveCleansUp) {
+// A save cut at every call in turn, the card's folder switched `way`: afterwards the card holds
+// one whole slideshow (or, file by file, for a moment none), and the next saves clean up.
+void CutSlideshowSave::SweepEveryCut(Switch way) {
     // On the PC each file is renamed over its old self.
     bool card = GetParam() == SlideshowTarget::Card;
-    for (Switch way :
-         card ? std::vector<Switch>{Switch::Exchange, Switch::TwoRenames, Switch::FileByFile}
-              : std::vector<Switch>{Switch::Exchange}) {
+    {
         bool refuseExchange = way == Switch::TwoRenames;
         bool fileByFile = way == Switch::FileByFile;
         // The calls of a whole save, counted.
@@ -216,10 +217,27 @@ TEST_P(CutSlideshowSave, EveryCutLeavesOneWholeSlideshowAndTheNextSaveCleansUp) 
             EXPECT_EQ(Contents(dir), newFiles) << step;
             EXPECT_EQ(s.prompt.texts.size(), 1u) << step;  // "Saved slideshow to ..."
         }
-        if (!card) EXPECT_EQ(renames, 4);  // three pictures and the play list
-        if (card) EXPECT_EQ(withoutFolder, refuseExchange ? 1 : 0);
-        if (card) EXPECT_EQ(withoutList > 0, fileByFile);  // the list went first
+        if (card) {
+            EXPECT_EQ(withoutFolder, refuseExchange ? 1 : 0);
+            EXPECT_EQ(withoutList > 0, fileByFile);  // the list went first
+        } else {
+            EXPECT_EQ(renames, 4);  // three pictures and the play list
+        }
     }
+}
+
+TEST_P(CutSlideshowSave, EveryCutLeavesOneWholeSlideshowAndTheNextSaveCleansUp) {
+    SweepEveryCut(Switch::Exchange);
+}
+
+TEST_P(CutSlideshowSave, EveryCutWithoutAnExchangeLeavesOneWholeSlideshow) {
+    if (GetParam() != SlideshowTarget::Card) GTEST_SKIP() << "the PC's folder is not replaced";
+    SweepEveryCut(Switch::TwoRenames);
+}
+
+TEST_P(CutSlideshowSave, EveryCutFileByFileLeavesOneSlideshowOrNoPlayList) {
+    if (GetParam() != SlideshowTarget::Card) GTEST_SKIP() << "the PC's folder is not replaced";
+    SweepEveryCut(Switch::FileByFile);
 }
 
 // Files in the card's picture folder that belong to no slideshow stay, in a folder of their own
