@@ -395,7 +395,9 @@ TEST_F(CardsPageCheckTest, CheckEveryCardGivesTheVerdictThePaceAndTheRecord) {
               "1 genuine, 0 counterfeit or failing, 0 not checked, 0 being checked. Every card "
               "inserted is checked until Stop.");
     Click(CardsIds::Stop);
-    // The record names the check in its own column; the set's columns are empty.
+    // The record names the check in its own column; the set's columns are empty. (It is
+    // appended apart from the window, a moment after the line ends.)
+    ASSERT_EVENTUALLY(Record().find(",,,,,genuine,\"Genuine: ") != std::string::npos, 5000);
     std::string record = Record();
     EXPECT_NE(record.find(",result,check\n"), std::string::npos) << record;
     EXPECT_NE(record.find(",,,,,genuine,\"Genuine: "), std::string::npos) << record;
@@ -431,7 +433,8 @@ TEST_F(CardsPageCheckTest, EachCardIsCheckedBeforeWritingWhenTicked) {
               "1 written and read back, 0 not, 0 being written. Checked: 1 genuine, 0 counterfeit "
               "or failing (not written). Every card inserted is written until Stop.");
     Click(CardsIds::Stop);
-    EXPECT_NE(Record().find("written and read back,\"Genuine: "), std::string::npos) << Record();
+    ASSERT_EVENTUALLY(Record().find("written and read back,\"Genuine: ") != std::string::npos,
+                      5000);
     // The tick outlives the page, as the fields do.
     ASSERT_TRUE(page->SaveAndValidate());
     Open();

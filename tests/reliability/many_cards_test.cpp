@@ -172,8 +172,9 @@ TEST_F(ManyCardsWithTheDiskService, EveryCardEndsItsOwnWayAndIsRecorded) {
     EXPECT_EQ(ReadText(check + "/labels.dat"), ReadText(s.dir / "set.lab"));
     std::system(("umount " + check).c_str());
 
+    // The record is appended apart from the window, a moment after each line ends.
+    ASSERT_EVENTUALLY(RecordLines(record).size() == 5u, 5000);
     std::vector<std::string> lines = RecordLines(record);
-    ASSERT_EQ(lines.size(), 5u) << Joined(lines);
     EXPECT_EQ(LinesWith(lines, "CARDONE,DEV-0001,,,,set.lab (244 bytes),written and read back"),
               1u);
     EXPECT_EQ(LinesWith(lines, "CARDTWO,DEV-0002,,,,set.lab (244 bytes),write-protected"), 1u);
@@ -188,9 +189,9 @@ TEST_F(ManyCardsWithTheDiskService, EveryCardEndsItsOwnWayAndIsRecorded) {
     ASSERT_EVENTUALLY(ResultOf("DEV-0003") == "written and read back", 30000);
     ASSERT_EVENTUALLY(AllEnded(4), 30000);
     EXPECT_EQ(ResultOf("DEV-0002"), "write-protected");
+    // The lying card and the write-protected one again.
+    ASSERT_EVENTUALLY(RecordLines(record).size() == 7u, 5000);
     lines = RecordLines(record);
-    EXPECT_EQ(lines.size(), 7u) << Joined(
-        lines);  // the lying card and the write-protected one again
     EXPECT_EQ(LinesWith(lines, "DEV-0001"), 1u);
     EXPECT_EQ(LinesWith(lines, "DEV-0004"), 1u);
     EXPECT_EQ(Table()->rowCount(), 4);
