@@ -1,5 +1,7 @@
 #include "cli/cli_jobs.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -103,17 +105,27 @@ CliExit ShowDeviceData(Drives& drives, const CliRequest& request, CliOutput& out
     if (card.empty()) return CLI_NO_CARD;
     DeviceBlock block;
     DeviceSummary summary;
-    if (DeviceBlockRead(block, card + "\\device.dat") != DB_OK) {
-        out.Ask("Could not read file!", PromptButtons::Ok);
+    std::string path = card + "\\device.dat";
+    errno = 0;
+    if (DeviceBlockRead(block, path) != DB_OK) {
+        // The file and why, as every "Could not read file!" of the command line.
+        out.Ask(MessageText("Could not read file! '%s': %s", path.c_str(),
+                            std::strerror(errno ? errno : EIO)),
+                PromptButtons::Ok);
         return CLI_FAILED;
     }
     RebuildDeviceSummary(summary, block);
     const char* captions[] = {"Device code", "Software version", "Hardware version",
                               "First use",   "Total runtime",    "Total water output"};
-    for (int i = 0; i < 6; ++i)
-        out.Line(std::string(captions[i]) + "\t" + summary.Slot(i),
-                 "{\"event\":\"device\",\"field\":" + JsonString(captions[i]) +
-                     ",\"value\":" + JsonString(summary.Slot(i)) + "}");
+    const char* keys[] = {"deviceCode", "softwareVersion", "hardwareVersion",
+                          "firstUse",   "totalRuntime",    "totalWaterOutput"};
+    // On the terminal a line a field; with --json one event with a key a field.
+    std::string json = "{\"event\":\"device\",\"card\":" + JsonString(card);
+    for (int i = 0; i < 6; ++i) {
+        if (!out.json()) out.Line(std::string(captions[i]) + "\t" + summary.Slot(i), "");
+        json += ",\"" + std::string(keys[i]) + "\":" + JsonString(summary.Slot(i));
+    }
+    if (out.json()) out.Line("", json + "}");
     return CLI_OK;
 }
 

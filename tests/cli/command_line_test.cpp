@@ -124,10 +124,23 @@ TEST_F(CommandLine, DeviceShowsWhatTheDevicePageShows) {
     EXPECT_EQ(run.exit, 0) << run.err;
     EXPECT_NE(run.out.find("Device code\tVEL-4711\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Software version\tV1.02\n"), std::string::npos) << run.out;
+    // With --json: one event, a stable key a field.
+    ProgramRun json = Ludrin({"device", "--card", card->path(), "--json"}, home);
+    EXPECT_EQ(json.exit, 0) << json.err;
+    ASSERT_EQ(json.lines.size(), 1u) << json.out;
+    EXPECT_EQ(Field(json.lines[0], "event"), "device");
+    EXPECT_EQ(Field(json.lines[0], "deviceCode"), "VEL-4711");
+    EXPECT_EQ(Field(json.lines[0], "softwareVersion"), "V1.02");
+    for (const char* key :
+         {"card", "hardwareVersion", "firstUse", "totalRuntime", "totalWaterOutput"})
+        EXPECT_NE(json.lines[0].find(std::string("\"") + key + "\":"), std::string::npos) << key;
     fs::remove(card->path() + "/device.dat");
     ProgramRun none = Ludrin({"device", "--card", card->path()}, home);
     EXPECT_EQ(none.exit, 1);
-    EXPECT_EQ(none.err, "Could not read file!\n");
+    // The file and why, as every "Could not read file!" of the command line.
+    EXPECT_EQ(none.err.rfind("Could not read file! '", 0), 0u) << none.err;
+    EXPECT_NE(none.err.find("\\device.dat': No such file or directory\n"), std::string::npos)
+        << none.err;
 }
 
 // All four parts, in the pages' order, with the pages' files: the same bytes as the pages'
