@@ -59,7 +59,7 @@ CliRequest ReadCliArguments(const std::vector<std::string>& typed) {
         // checked or written would not be.
         if ((a == "--card" || a == "--size") && !given.insert(a).second) {
             request.error = "option " + a + " given twice";
-        } else if (a == "--json" && request.command != "eject") {
+        } else if (a == "--json") {
             request.json = true;
         } else if (a == "--every-card" && request.command == "store") {
             request.everyCard = true;
@@ -137,7 +137,8 @@ std::string CliUsageText() {
            "                                   with --card. It names the cards and asks\n"
            "                                   first on a terminal; --yes answers for a\n"
            "                                   script (without a terminal it is needed)\n"
-           "  ludrin eject --card CARD         unmounts the card and powers its reader off\n"
+           "  ludrin eject --card CARD [--json]\n"
+           "                                   unmounts the card and powers its reader off\n"
            "  ludrin check --card CARD [--size MB] [--json]\n"
            "                                   checks the card's medium: fills its free room\n"
            "                                   with files of numbered blocks, reads them back\n"

@@ -8,7 +8,7 @@
 //   ludrin store --card CARD [--firmware PACKAGE] [--parameters FILE.par]
 //                [--slideshow PATH...] [--labels FILE] [--json]
 //   ludrin store --every-card [--wait] [--yes] [the parts] [--json]
-//   ludrin eject --card CARD
+//   ludrin eject --card CARD [--json]
 //   ludrin check --card CARD [--size MB] [--json]
 struct CliRequest {
     std::string command;  // "cards", "device", "store", "eject" or "check"

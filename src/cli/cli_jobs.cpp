@@ -216,5 +216,9 @@ CliExit EjectCard(Drives& drives, const CliRequest& request, CliOutput& out) {
         report.Failed("The SD card could not be ejected:\n" + error);
     else
         report.Succeeded("The SD card can now be removed.");
-    return out.EndJob(report.Result().outcome);
+    StoreOutcome outcome = report.Result().outcome;
+    // Whether the card may be pulled now, for a script that waits to say so.
+    return out.EndJobWith(
+        static_cast<CliExit>(ExitCodeOf(outcome)),
+        std::string(",\"mayBeRemoved\":") + (outcome == STORE_OK ? "true" : "false"));
 }

@@ -260,6 +260,12 @@ TEST_F(CommandLine, EveryPartIsAccountedForAndEveryFailureNamed) {
     ProgramRun eject = Ludrin({"eject", "--card", card->path()}, home);
     EXPECT_EQ(eject.err,
               "The SD card could not be ejected: the card's reader can not be ejected here\n");
+    // With --json its result says whether the card may be pulled.
+    ProgramRun ejectJson = Ludrin({"eject", "--card", card->path(), "--json"}, home);
+    std::vector<std::string> ejectResults = EventsOf(ejectJson, "result");
+    ASSERT_EQ(ejectResults.size(), 1u) << ejectJson.out;
+    EXPECT_EQ(Field(ejectResults[0], "job"), "eject");
+    EXPECT_NE(ejectResults[0].find("\"mayBeRemoved\":false"), std::string::npos) << ejectResults[0];
 }
 
 TEST(CommandLineOutput, AMessageOfSeveralLinesIsOneLineOnStandardErrorAndWholeInJson) {
@@ -778,8 +784,11 @@ TEST(CommandLineWithTheDiskService, FindsMountsStoresOnAndEjectsACardByItsLabel)
     mountPoint.pop_back();
     EXPECT_EQ(Bytes(mountPoint + "/labels.dat"), Bytes(s.dir / "set.lab"));
 
-    ProgramRun ejected = Ludrin({"eject", "--card", "VELCARD"}, home, -1, true);
+    ProgramRun ejected = Ludrin({"eject", "--card", "VELCARD", "--json"}, home, -1, true);
     EXPECT_EQ(ejected.exit, 0) << ejected.err;
+    EXPECT_NE(ejected.out.find("\"job\":\"eject\",\"ok\":true,\"code\":0,\"mayBeRemoved\":true"),
+              std::string::npos)
+        << ejected.out;
     EXPECT_EQ(CommandOutput("findmnt -n -o TARGET " + loop.device()), "");
 }
 
