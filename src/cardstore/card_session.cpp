@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "cardstore/card_lock.h"
+#include "cardstore/read_back.h"
 
 namespace {
 
@@ -33,11 +34,6 @@ bool PartBeneath(const std::string& path, const std::string& root, std::string& 
     while (!relative.empty() && relative[0] == '/') relative.erase(0, 1);
     if (relative.empty()) relative = ".";
     return true;
-}
-
-bool IsDrivePath(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ bool CardSession::Lock() {
 
 std::string CardSession::Native(const std::string& path) const {
     // A native path stays as it is: on a card, the file calls still keep it beneath the root.
-    if (!IsDrivePath(path)) return !path.empty() && path[0] == '\\' ? std::string() : path;
+    if (!IsCardPath(path)) return !path.empty() && path[0] == '\\' ? std::string() : path;
     if (!OnCard() || root_.empty() || std::toupper(path[0]) != std::toupper(place_.letter[0]))
         return "";
     return NativePathUnder(root_, path);
@@ -94,7 +90,7 @@ bool CardSession::Beneath(const char* nativePath, int& rootFd, std::string& rela
 }
 
 std::string CardSession::LinkLeavingCard(const std::string& cardPath) const {
-    if (!OnCard() || rootFd_ < 0 || !IsDrivePath(cardPath)) return "";
+    if (!OnCard() || rootFd_ < 0 || !IsCardPath(cardPath)) return "";
     // Each part of the path in turn, so that the message names the link itself.
     std::string rest = cardPath.substr(2), relative;
     size_t start = 0;

@@ -150,15 +150,25 @@ void WriteSlideshowInto(const CardSession& session, const SlideList& slides,
                         const std::string& playListPath, SlideshowTarget target,
                         StoreReport& report);
 
-// A write that failed for `error`: on the card, a card that refuses writes says so; a folder of
-// the PC, read-only or not, gets the failure's own text.
-void TellWriteFailure(StoreReport& report, SlideshowTarget target, int error) {
-    if (target == SlideshowTarget::Card) {
-        report.Closing(WriteFailureEvent(error));
+// Tells how a store failed (`failure`, with `more`, a line of the store's own, after it): on the
+// card in the words of the event; a folder of the PC whose write failed, read-only or not, gets
+// the store's own text.
+void TellFailure(StoreReport& report, SlideshowTarget target, const StoreEvent& failure,
+                 const std::string& more = "") {
+    bool writeFailed = failure.kind == StoreEventKind::WriteFailed ||
+                       failure.kind == StoreEventKind::WriteProtected;
+    if (target == SlideshowTarget::Pc && writeFailed) {
+        // A folder of the PC gets no word about a card's lock switch.
+        report.Keep(failure);
+        std::string text = "Could not write to SD card!";
+        report.Closing(STORE_FAILED, more.empty() ? text : text + "\n" + more);
         return;
     }
-    report.Keep(WriteFailureEvent(error));
-    report.Closing(STORE_FAILED, "Could not write to SD card!");
+    report.Closing(failure, more);
+}
+
+void TellWriteFailure(StoreReport& report, SlideshowTarget target, int error) {
+    TellFailure(report, target, WriteFailureEvent(error));
 }
 
 enum class Staging { AllWritten, SomeFailed, Cancelled, CardGone, OutOfRoom };
@@ -225,16 +235,7 @@ void TellInPlaceFailure(StoreReport& report, SlideshowTarget target,
     std::string more = Exists(playListPath)
                            ? std::string()
                            : NoSlideshowLeftText(target, DirectoryPart(playListPath));
-    bool writeFailed = failure.kind == StoreEventKind::WriteFailed ||
-                       failure.kind == StoreEventKind::WriteProtected;
-    if (target == SlideshowTarget::Pc && writeFailed) {
-        // A folder of the PC gets no word about a card's lock switch.
-        report.Keep(failure);
-        report.Closing(STORE_FAILED, more.empty() ? "Could not write to SD card!"
-                                                  : "Could not write to SD card!\n" + more);
-        return;
-    }
-    report.Closing(failure, more);
+    TellFailure(report, target, failure, more);
 }
 
 // The slideshow written with the old one's room reused, for a medium too full to hold both.
@@ -367,11 +368,7 @@ bool WriteStaged(const CardSession& session, const SlideList& slides,
             outOfRoom = true;
             return false;
         }
-        StoreEvent failure = store.Failure();
-        if (failure.files.empty())
-            TellWriteFailure(report, target, store.Error());
-        else
-            report.Closing(failure);
+        TellFailure(report, target, store.Failure());
         return false;
     }
     for (const StoredFile& file : store.Stored()) report.AddFile(file.path, file.size);

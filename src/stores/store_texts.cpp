@@ -135,5 +135,8 @@ void TellWholeFileStored(StoreReport& report, int result, const std::string& pat
         default:
             break;
     }
+    // Told in the store's own words, and kept as what happened.
+    event.kind = StoreEventKind::WriteFailed;
+    report.Keep(event);
     report.Closing(STORE_FAILED, failureText);
 }
